@@ -1,0 +1,69 @@
+#pragma once
+
+#include "TStrings.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The memo pad's pages and the page file.
+//
+// A page is kept as raw bytes: its lines, each followed by CR LF, exactly as the page file
+// holds them. A page with no lines is the empty text; a page with one empty line is "\r\n".
+// Only the page shown lives in the editor, so a large file costs its bytes and little more.
+//
+// The page file is every page's lines followed by a separator line holding the single byte
+// 0x01, all lines ending in CR LF. Reading is lenient: the text ends at the first NUL, lines
+// end at CR LF, CR or LF, and content lines after the last separator (or in a file with no
+// separator at all) form one last page, so nothing in a page file is dropped.
+class TMemoList {
+public:
+    /// Loads the page file at `fileName` and shows the first page in `editorLines`.
+    /// Throws EFOpenError or EReadError when the file exists but cannot be read.
+    TMemoList(TStrings& editorLines, std::string fileName);
+    ~TMemoList() = default;
+    TMemoList(const TMemoList&) = delete;
+    TMemoList& operator=(const TMemoList&) = delete;
+
+    /// Stores the editor's text into the page being left, selects `index` (0 below the
+    /// start; one new empty page at or past the end), shows it and returns the index now
+    /// current.
+    int SelectPage(int index);
+
+    /// Stores the editor's text into the current page and writes the page file; the store's
+    /// end. Throws EFCreateError or EWriteError, leaving the old file whole.
+    void Close();
+
+    /// Appends one page whose lines are read from `text` by the page file's line rules.
+    void AddPage(std::string_view text);
+    /// The current page takes the editor's lines.
+    void StoreCurrent();
+    /// The editor's lines become the current page's.
+    void ShowCurrent();
+    /// Reads the page file into the pages.
+    void LoadPages();
+    /// Writes every page to the page file.
+    void SavePages();
+
+    /// The page file's bytes for the current pages (the current one as last stored).
+    std::string FileText() const;
+
+    int Current() const { return m_current; }
+    int PageCount() const { return static_cast<int>(m_pages.size()); }
+    /// Page i as its lines, each followed by CR LF.
+    const std::string& PageText(int index) const { return m_pages.at(static_cast<size_t>(index)); }
+    const std::string& FileName() const { return m_fileName; }
+
+private:
+    std::vector<std::string> m_pages;
+    TStrings& m_editorLines;
+    std::string m_buffer;
+    int m_current = 0;
+    std::string m_fileName;
+};
+
+/// The pages that a page file's text holds, each as its lines followed by CR LF; at least one.
+std::vector<std::string> ParsePages(std::string_view fileText);
+
+/// The page file's text for `pages` (each as its lines followed by CR LF).
+std::string FormatPages(const std::vector<std::string>& pages);

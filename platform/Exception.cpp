@@ -1,0 +1,24 @@
+#include "Exception.h"
+
+namespace {
+
+std::string WithName(const char* before, const std::string& fileName, const char* after)
+{
+    return std::string(before) + fileName + after;
+}
+
+} // namespace
+
+EFCreateError::EFCreateError(const std::string& fileName)
+    : Exception(WithName("ファイル ", fileName, " を作成できません"))
+{
+}
+
+EFOpenError::EFOpenError(const std::string& fileName)
+    : Exception(WithName("ファイル ", fileName, " を開けません"))
+{
+}
+
+EReadError::EReadError() : Exception("ストリームの読み込みエラー") {}
+
+EWriteError::EWriteError() : Exception("ストリームへの書き込みエラー") {}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+// The plain failure of a routine that cannot do its job. Messages are short and lower case;
+// the application object appends the full stop when it shows one.
+class Exception : public std::runtime_error {
+public:
+    explicit Exception(const std::string& message) : std::runtime_error(message) {}
+    /// The message as given.
+    std::string Message() const { return what(); }
+};
+
+// A file could not be created or replaced; the old file is left as it was.
+class EFCreateError : public Exception {
+public:
+    explicit EFCreateError(const std::string& fileName);
+};
+
+// A file exists but could not be opened for reading.
+class EFOpenError : public Exception {
+public:
+    explicit EFOpenError(const std::string& fileName);
+};
+
+// Reading an opened file failed part way.
+class EReadError : public Exception {
+public:
+    EReadError();
+};
+
+// Writing fell short (a full disk, a failing flush); the old file is left as it was.
+class EWriteError : public Exception {
+public:
+    EWriteError();
+};

@@ -1,0 +1,137 @@
+#include "Files.h"
+
+#include "Exception.h"
+#include "SysUtils.h"
+#include "TSysCalls.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <random>
+
+namespace {
+
+constexpr size_t ReadChunk = 1 << 20;
+constexpr size_t WriteChunk = 1 << 24;
+constexpr int TempNameAttempts = 16;
+constexpr mode_t NewFileMode = 0666;
+
+// A symlinked page file stays a link: its target is what gets replaced.
+std::string ResolveLink(const std::string& fileName)
+{
+    struct stat st {};
+    if (::lstat(fileName.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return fileName;
+    char resolved[PATH_MAX];
+    if (::realpath(fileName.c_str(), resolved) == nullptr)
+        return fileName;
+    return resolved;
+}
+
+std::string TempSuffix()
+{
+    static std::mt19937_64 generator{std::random_device{}()};
+    static constexpr char Alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::string suffix = ".tmp";
+    for (int i = 0; i < 8; ++i)
+        suffix += Alphabet[generator() % (sizeof(Alphabet) - 1)];
+    return suffix;
+}
+
+bool WriteAll(int fd, const std::string& data)
+{
+    size_t done = 0;
+    while (done < data.size()) {
+        const size_t chunk = std::min(data.size() - done, WriteChunk);
+        const ssize_t n = TSysCalls::Get().Write(fd, data.data() + done, chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+void FlushFolder(const std::string& folder)
+{
+    TFileHandle dir(TSysCalls::Get().Open(folder.empty() ? "." : folder.c_str(),
+                                          O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+    // The rename has already happened; a folder that cannot be flushed (some file systems
+    // refuse) is no reason to report the replace as failed.
+    if (dir.Valid())
+        (void)TSysCalls::Get().Fsync(dir.Fd());
+}
+
+// Opens a fresh temporary file beside `target`; -1 when none can be created.
+int CreateTemp(const std::string& target, std::string& tempName)
+{
+    const std::string folder = ExtractFilePath(target);
+    const std::string base = "." + ExtractFileName(target);
+    for (int attempt = 0; attempt < TempNameAttempts; ++attempt) {
+        tempName = folder + base + TempSuffix();
+        const int fd = TSysCalls::Get().Open(tempName.c_str(),
+                                             O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                                             NewFileMode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+} // namespace
+
+std::optional<std::string> ReadWholeFile(const std::string& fileName)
+{
+    if (!FileExists(fileName))
+        return std::nullopt;
+    TFileHandle file(TSysCalls::Get().Open(fileName.c_str(), O_RDONLY | O_CLOEXEC, 0));
+    if (!file.Valid())
+        throw EFOpenError(fileName);
+    std::string data;
+    struct stat st {};
+    if (TSysCalls::Get().Fstat(file.Fd(), &st) == 0 && st.st_size > 0)
+        data.reserve(static_cast<size_t>(st.st_size));
+    std::string chunk(ReadChunk, '\0');
+    for (;;) {
+        const ssize_t n = TSysCalls::Get().Read(file.Fd(), chunk.data(), chunk.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw EReadError();
+        if (n == 0)
+            break;
+        data.append(chunk.data(), static_cast<size_t>(n));
+    }
+    return data;
+}
+
+void ReplaceFileDurably(const std::string& fileName, const std::string& data)
+{
+    const std::string target = ResolveLink(fileName);
+    struct stat old {};
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+    if (exists && (S_ISDIR(old.st_mode) || (old.st_mode & S_IWUSR) == 0 ||
+                   ::access(target.c_str(), W_OK) != 0))
+        throw EFCreateError(fileName);
+
+    std::string tempName;
+    TFileHandle temp(CreateTemp(target, tempName));
+    if (!temp.Valid())
+        throw EFCreateError(fileName);
+
+    bool ok = !exists || TSysCalls::Get().Fchmod(temp.Fd(), old.st_mode & 07777) == 0;
+    ok = ok && WriteAll(temp.Fd(), data);
+    ok = ok && TSysCalls::Get().Fsync(temp.Fd()) == 0;
+    ok = temp.Close() == 0 && ok;
+    ok = ok && TSysCalls::Get().Rename(tempName.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        (void)TSysCalls::Get().Unlink(tempName.c_str());
+        throw EWriteError();
+    }
+    FlushFolder(ExtractFilePath(target));
+}

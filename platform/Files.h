@@ -1,0 +1,17 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+/// The whole content of the file at `fileName`, or nothing when no file is there (a folder
+/// counts as none). Throws EFOpenError when the file exists but cannot be opened and
+/// EReadError when reading fails part way.
+std::optional<std::string> ReadWholeFile(const std::string& fileName);
+
+/// Replaces the file at `fileName` with `data` durably: the bytes go to a temporary file in
+/// the same folder, are flushed to disk and renamed over the old file, and the folder is
+/// flushed. A link is followed and its target replaced. The old file's mode is kept. Throws
+/// EFCreateError when the file is read-only or cannot be created there and EWriteError when
+/// writing, flushing or renaming fails; in both cases the old file stays byte for byte and
+/// no temporary file is left.
+void ReplaceFileDurably(const std::string& fileName, const std::string& data);

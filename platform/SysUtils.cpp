@@ -1,0 +1,149 @@
+#include "SysUtils.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t HexDigitsMax = 8;
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Where the digits start when the text at `pos` carries a hexadecimal prefix, or npos.
+size_t HexDigitsStart(const std::string& text, size_t pos)
+{
+    if (pos < text.size() && (text[pos] == '$' || text[pos] == 'x' || text[pos] == 'X'))
+        return pos + 1;
+    if (pos + 1 < text.size() && text[pos] == '0' && (text[pos + 1] == 'x' || text[pos + 1] == 'X'))
+        return pos + 2;
+    return std::string::npos;
+}
+
+bool ParseHex(const std::string& text, size_t pos, bool negative, int32_t& result)
+{
+    if (pos >= text.size())
+        return false;
+    uint32_t value = 0;
+    uint32_t significant = 0;
+    for (; pos < text.size(); ++pos) {
+        const int digit = HexValue(text[pos]);
+        if (digit < 0)
+            return false;
+        if (value != 0 || digit != 0)
+            ++significant;
+        if (significant > HexDigitsMax)
+            return false;
+        value = (value << 4) | static_cast<uint32_t>(digit);
+    }
+    if (negative)
+        value = 0u - value;
+    result = static_cast<int32_t>(value);
+    return true;
+}
+
+bool ParseDecimal(const std::string& text, size_t pos, bool negative, int32_t& result)
+{
+    if (pos >= text.size())
+        return false;
+    // Accumulate the magnitude in 64 bits; the range check happens after every digit so
+    // that any length of digits is handled without overflow.
+    const int64_t limit = negative ? -static_cast<int64_t>(INT32_MIN) : INT32_MAX;
+    int64_t value = 0;
+    for (; pos < text.size(); ++pos) {
+        const char c = text[pos];
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + (c - '0');
+        if (value > limit)
+            return false;
+    }
+    result = static_cast<int32_t>(negative ? -value : value);
+    return true;
+}
+
+bool Stat(const std::string& path, struct stat& st)
+{
+    return !path.empty() && ::stat(path.c_str(), &st) == 0;
+}
+
+} // namespace
+
+int32_t StrToIntDef(const std::string& text, int32_t defaultValue)
+{
+    size_t pos = 0;
+    while (pos < text.size() && text[pos] == ' ')
+        ++pos;
+    bool negative = false;
+    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
+        negative = text[pos] == '-';
+        ++pos;
+    }
+    int32_t result = 0;
+    const size_t hexStart = HexDigitsStart(text, pos);
+    const bool ok = hexStart != std::string::npos ? ParseHex(text, hexStart, negative, result)
+                                                  : ParseDecimal(text, pos, negative, result);
+    return ok ? result : defaultValue;
+}
+
+std::string IntToStr(int32_t value)
+{
+    return std::to_string(value);
+}
+
+std::string ChangeFileExt(const std::string& fileName, const std::string& extension)
+{
+    const size_t slash = fileName.rfind('/');
+    const size_t dot = fileName.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return fileName + extension;
+    return fileName.substr(0, dot) + extension;
+}
+
+std::string ExtractFilePath(const std::string& fileName)
+{
+    const size_t slash = fileName.rfind('/');
+    return slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
+}
+
+std::string ExtractFileName(const std::string& fileName)
+{
+    const size_t slash = fileName.rfind('/');
+    return slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+}
+
+bool FileExists(const std::string& fileName)
+{
+    struct stat st {};
+    return Stat(fileName, st) && !S_ISDIR(st.st_mode);
+}
+
+bool DirectoryExists(const std::string& path)
+{
+    struct stat st {};
+    return Stat(path, st) && S_ISDIR(st.st_mode);
+}
+
+std::string ExecutablePath()
+{
+    std::vector<char> buffer(PATH_MAX + 1);
+    for (;;) {
+        const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (n < 0)
+            return {};
+        if (static_cast<size_t>(n) < buffer.size())
+            return std::string(buffer.data(), static_cast<size_t>(n));
+        buffer.resize(buffer.size() * 2);
+    }
+}

@@ -1,0 +1,161 @@
+#include "TIniFile.h"
+
+#include "Files.h"
+#include "SysUtils.h"
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> SplitIniLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(start));
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
+    }
+    return lines;
+}
+
+std::string_view Trim(std::string_view text)
+{
+    constexpr std::string_view Blanks = " \t";
+    const size_t first = text.find_first_not_of(Blanks);
+    if (first == std::string_view::npos)
+        return {};
+    const size_t last = text.find_last_not_of(Blanks);
+    return text.substr(first, last - first + 1);
+}
+
+bool SameText(std::string_view a, std::string_view b)
+{
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+// The section name of a header line, or nothing when the line is no header.
+std::optional<std::string_view> SectionName(std::string_view line)
+{
+    line = Trim(line);
+    if (line.empty() || line.front() != '[')
+        return std::nullopt;
+    const size_t close = line.find(']');
+    if (close == std::string_view::npos)
+        return std::nullopt;
+    return Trim(line.substr(1, close - 1));
+}
+
+bool IsComment(std::string_view line)
+{
+    line = Trim(line);
+    return !line.empty() && (line.front() == ';' || line.front() == '#');
+}
+
+// The key name of a key line, or nothing.
+std::optional<std::string_view> KeyName(std::string_view line)
+{
+    if (IsComment(line) || SectionName(line))
+        return std::nullopt;
+    const size_t eq = line.find('=');
+    if (eq == std::string_view::npos)
+        return std::nullopt;
+    return Trim(line.substr(0, eq));
+}
+
+std::string ValueOf(std::string_view line)
+{
+    std::string_view value = Trim(line.substr(line.find('=') + 1));
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+    return std::string(value);
+}
+
+struct TLocation {
+    size_t sectionLine = std::string::npos; // header line of the section
+    size_t sectionEnd = 0;                  // one past its last non-blank line
+    size_t keyLine = std::string::npos;     // the key's line, when present
+};
+
+TLocation Locate(const std::vector<std::string>& lines, const std::string& section, const std::string& key)
+{
+    TLocation where;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (auto name = SectionName(lines[i]); name && SameText(*name, section)) {
+            where.sectionLine = i;
+            break;
+        }
+    }
+    if (where.sectionLine == std::string::npos)
+        return where;
+    where.sectionEnd = where.sectionLine + 1;
+    for (size_t i = where.sectionLine + 1; i < lines.size() && !SectionName(lines[i]); ++i) {
+        if (!Trim(lines[i]).empty())
+            where.sectionEnd = i + 1;
+        if (auto name = KeyName(lines[i]); name && where.keyLine == std::string::npos && SameText(*name, key))
+            where.keyLine = i;
+    }
+    return where;
+}
+
+} // namespace
+
+std::string TIniFile::ReadString(const std::string& section, const std::string& key,
+                                 const std::string& defaultValue) const
+{
+    std::optional<std::string> text;
+    try {
+        text = ReadWholeFile(m_fileName);
+    } catch (...) {
+        return defaultValue;
+    }
+    if (!text)
+        return defaultValue;
+    const std::vector<std::string> lines = SplitIniLines(*text);
+    const TLocation where = Locate(lines, section, key);
+    if (where.keyLine == std::string::npos)
+        return defaultValue;
+    return ValueOf(lines[where.keyLine]);
+}
+
+int32_t TIniFile::ReadInteger(const std::string& section, const std::string& key, int32_t defaultValue) const
+{
+    return StrToIntDef(ReadString(section, key, std::string()), defaultValue);
+}
+
+void TIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value)
+{
+    const std::optional<std::string> text = ReadWholeFile(m_fileName);
+    std::vector<std::string> lines = text ? SplitIniLines(*text) : std::vector<std::string>{};
+    const TLocation where = Locate(lines, section, key);
+    const std::string keyLine = key + "=" + value;
+    if (where.keyLine != std::string::npos) {
+        const std::string_view old = lines[where.keyLine];
+        lines[where.keyLine] = std::string(Trim(old.substr(0, old.find('=')))) + "=" + value;
+    } else if (where.sectionLine != std::string::npos) {
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(where.sectionEnd), keyLine);
+    } else {
+        lines.push_back("[" + section + "]");
+        lines.push_back(keyLine);
+    }
+    std::string out;
+    for (const std::string& line : lines) {
+        out += line;
+        out += "\r\n";
+    }
+    ReplaceFileDurably(m_fileName, out);
+}
+
+void TIniFile::WriteInteger(const std::string& section, const std::string& key, int32_t value)
+{
+    WriteString(section, key, IntToStr(value));
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// A settings file with the rules of the classic private-profile functions: "[section]"
+// headers and "key=value" lines, section and key names matched without regard to ASCII
+// letter case, spaces around names and values ignored, a value in matching quotes taken
+// without them, the first of duplicate sections or keys the one in force, comment lines
+// (";" or "#") and everything else left alone. Every read looks at the file as it is now;
+// every write replaces the whole file durably, keeping all other sections and keys.
+class TIniFile {
+public:
+    /// Remembers the file name; touches no file.
+    explicit TIniFile(std::string fileName) : m_fileName(std::move(fileName)) {}
+
+    const std::string& FileName() const { return m_fileName; }
+
+    /// The value text under section/key, or `defaultValue` when anything is missing or the
+    /// file cannot be read.
+    std::string ReadString(const std::string& section, const std::string& key,
+                           const std::string& defaultValue) const;
+    /// The integer under section/key, read by StrToIntDef, or `defaultValue`.
+    int32_t ReadInteger(const std::string& section, const std::string& key, int32_t defaultValue) const;
+
+    /// Stores the value text, replacing the key's value or adding the key at the end of its
+    /// section, creating the section and the file when missing. Throws when the file cannot
+    /// be read or written.
+    void WriteString(const std::string& section, const std::string& key, const std::string& value);
+    /// Stores the integer in decimal.
+    void WriteInteger(const std::string& section, const std::string& key, int32_t value);
+
+    /// Flushes pending changes; writes happen at once, so there is nothing to do.
+    void UpdateFile() {}
+
+private:
+    std::string m_fileName;
+};

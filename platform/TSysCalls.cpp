@@ -1,0 +1,40 @@
+#include "TSysCalls.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+namespace {
+
+TSysCalls g_realCalls;
+TSysCalls* g_calls = &g_realCalls;
+
+} // namespace
+
+int TSysCalls::Open(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+ssize_t TSysCalls::Read(int fd, void* buffer, size_t count) { return ::read(fd, buffer, count); }
+ssize_t TSysCalls::Write(int fd, const void* buffer, size_t count) { return ::write(fd, buffer, count); }
+int TSysCalls::Fsync(int fd) { return ::fsync(fd); }
+int TSysCalls::Close(int fd) { return ::close(fd); }
+int TSysCalls::Rename(const char* from, const char* to) { return ::rename(from, to); }
+int TSysCalls::Unlink(const char* path) { return ::unlink(path); }
+int TSysCalls::Fstat(int fd, struct stat* st) { return ::fstat(fd, st); }
+int TSysCalls::Fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
+
+TSysCalls& TSysCalls::Get() { return *g_calls; }
+
+TSysCalls* TSysCalls::Install(TSysCalls* calls)
+{
+    TSysCalls* previous = g_calls;
+    g_calls = calls ? calls : &g_realCalls;
+    return previous;
+}
+
+int TFileHandle::Close() noexcept
+{
+    if (m_fd < 0)
+        return 0;
+    const int fd = m_fd;
+    m_fd = -1;
+    return TSysCalls::Get().Close(fd);
+}

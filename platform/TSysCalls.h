@@ -1,0 +1,48 @@
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstddef>
+
+// The one seam for the file system calls of the platform layer. Production code uses the
+// real calls; tests install a subclass that fails chosen calls (a short write, a failing
+// fsync or rename) without root or a special file system. Return values and errno follow
+// the POSIX calls of the same names.
+class TSysCalls {
+public:
+    virtual ~TSysCalls() = default;
+
+    virtual int Open(const char* path, int flags, mode_t mode);
+    virtual ssize_t Read(int fd, void* buffer, size_t count);
+    virtual ssize_t Write(int fd, const void* buffer, size_t count);
+    virtual int Fsync(int fd);
+    virtual int Close(int fd);
+    virtual int Rename(const char* from, const char* to);
+    virtual int Unlink(const char* path);
+    virtual int Fstat(int fd, struct stat* st);
+    virtual int Fchmod(int fd, mode_t mode);
+
+    /// The calls in force.
+    static TSysCalls& Get();
+    /// Installs `calls` (nullptr restores the real ones); returns the previous ones.
+    static TSysCalls* Install(TSysCalls* calls);
+};
+
+// Closes a descriptor when it goes out of scope.
+class TFileHandle {
+public:
+    explicit TFileHandle(int fd = -1) noexcept : m_fd(fd) {}
+    ~TFileHandle() noexcept { Reset(); }
+    TFileHandle(const TFileHandle&) = delete;
+    TFileHandle& operator=(const TFileHandle&) = delete;
+
+    int Fd() const noexcept { return m_fd; }
+    bool Valid() const noexcept { return m_fd >= 0; }
+    /// Closes now and reports the close's own result (0 on success).
+    int Close() noexcept;
+    void Reset() noexcept { (void)Close(); }
+
+private:
+    int m_fd;
+};

@@ -1,0 +1,168 @@
+#include "Exception.h"
+#include "Files.h"
+#include "TSysCalls.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+enum class TFault { None, ShortWrite, WriteError, Fsync, Rename, CreateTemp, OpenForRead, Eintr };
+
+// Real system calls, except the one chosen to fail.
+class TFaultyCalls final : public TSysCalls {
+public:
+    explicit TFaultyCalls(TFault fault) : m_fault(fault) {}
+
+    int Open(const char* path, int flags, mode_t mode) override
+    {
+        if ((m_fault == TFault::CreateTemp && (flags & O_CREAT)) ||
+            (m_fault == TFault::OpenForRead && !(flags & O_CREAT) && !(flags & O_DIRECTORY)))
+            return Fail(EACCES);
+        return TSysCalls::Open(path, flags, mode);
+    }
+    ssize_t Write(int fd, const void* buffer, size_t count) override
+    {
+        if (m_fault == TFault::ShortWrite)
+            // A full disk: part of the first write lands, then nothing more.
+            return m_writes++ == 0 ? TSysCalls::Write(fd, buffer, count / 2) : Fail(ENOSPC);
+        if (m_fault == TFault::WriteError)
+            return Fail(EIO);
+        if (m_fault == TFault::Eintr && m_writes++ % 2 == 0)
+            return Fail(EINTR);
+        if (m_fault == TFault::Eintr)
+            return TSysCalls::Write(fd, buffer, count > 3 ? 3 : count);
+        return TSysCalls::Write(fd, buffer, count);
+    }
+    int Fsync(int fd) override
+    {
+        struct stat st {};
+        ::fstat(fd, &st);
+        return m_fault == TFault::Fsync && S_ISREG(st.st_mode) ? Fail(EIO) : TSysCalls::Fsync(fd);
+    }
+    int Rename(const char* from, const char* to) override
+    {
+        return m_fault == TFault::Rename ? Fail(EXDEV) : TSysCalls::Rename(from, to);
+    }
+
+private:
+    static int Fail(int error)
+    {
+        errno = error;
+        return -1;
+    }
+    TFault m_fault;
+    int m_writes = 0;
+};
+
+// Installs faulty calls for one scope.
+class TFaultScope {
+public:
+    explicit TFaultScope(TFault fault) : m_calls(fault) { m_previous = TSysCalls::Install(&m_calls); }
+    ~TFaultScope() { TSysCalls::Install(m_previous); }
+
+private:
+    TFaultyCalls m_calls;
+    TSysCalls* m_previous = nullptr;
+};
+
+class FilesTest : public ::testing::Test {
+protected:
+    TTempDir dir;
+    std::string name = dir.File("pagememo.dat");
+    const std::string oldBytes = "old\r\n\x01\r\n";
+    const std::string newBytes = std::string(100000, 'n') + "\r\n\x01\r\n";
+};
+
+struct TFaultCase {
+    TFault fault;
+    bool createError; // EFCreateError rather than EWriteError
+};
+
+class ReplaceFault : public FilesTest, public ::testing::WithParamInterface<TFaultCase> {};
+
+TEST_P(ReplaceFault, LeavesTheOldFileWholeAndNoTemporary)
+{
+    WriteBytes(name, oldBytes);
+    {
+        TFaultScope scope(GetParam().fault);
+        if (GetParam().createError)
+            EXPECT_THROW(ReplaceFileDurably(name, newBytes), EFCreateError);
+        else
+            EXPECT_THROW(ReplaceFileDurably(name, newBytes), EWriteError);
+    }
+    EXPECT_EQ(ReadBytes(name), oldBytes);
+    EXPECT_EQ(CountEntries(dir.Path()), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ReplaceFault,
+                         ::testing::Values(TFaultCase{TFault::ShortWrite, false},
+                                           TFaultCase{TFault::WriteError, false},
+                                           TFaultCase{TFault::Fsync, false},
+                                           TFaultCase{TFault::Rename, false},
+                                           TFaultCase{TFault::CreateTemp, true}));
+
+TEST_F(FilesTest, ReplaceWritesEveryByteThroughInterruptedAndPartialWrites)
+{
+    WriteBytes(name, oldBytes);
+    ::chmod(name.c_str(), 0640);
+    {
+        TFaultScope scope(TFault::Eintr);
+        ReplaceFileDurably(name, newBytes);
+    }
+    EXPECT_EQ(ReadBytes(name), newBytes);
+    struct stat st {};
+    ::stat(name.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(CountEntries(dir.Path()), 1);
+}
+
+TEST_F(FilesTest, ReplaceCreatesAMissingFile)
+{
+    ReplaceFileDurably(name, newBytes);
+    EXPECT_EQ(ReadBytes(name), newBytes);
+}
+
+TEST_F(FilesTest, ReadOnlyFileIsRespected)
+{
+    WriteBytes(name, oldBytes);
+    ::chmod(name.c_str(), 0444);
+    EXPECT_THROW(ReplaceFileDurably(name, newBytes), EFCreateError);
+    EXPECT_EQ(ReadBytes(name), oldBytes);
+    EXPECT_EQ(CountEntries(dir.Path()), 1);
+}
+
+TEST_F(FilesTest, LinkStaysALinkAndItsTargetIsReplaced)
+{
+    const std::string target = dir.File("real.dat");
+    WriteBytes(target, oldBytes);
+    ASSERT_EQ(::symlink(target.c_str(), name.c_str()), 0);
+    ReplaceFileDurably(name, newBytes);
+    struct stat st {};
+    ASSERT_EQ(::lstat(name.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(ReadBytes(target), newBytes);
+}
+
+TEST_F(FilesTest, ReadWholeFileTellsNoFileFromUnreadable)
+{
+    EXPECT_FALSE(ReadWholeFile(name).has_value());
+    EXPECT_FALSE(ReadWholeFile(dir.Path()).has_value()); // a folder counts as no file
+    WriteBytes(name, newBytes);
+    EXPECT_EQ(ReadWholeFile(name).value(), newBytes);
+    TFaultScope scope(TFault::OpenForRead);
+    EXPECT_THROW(ReadWholeFile(name), EFOpenError);
+}
+
+TEST(ExceptionText, NamesTheFile)
+{
+    EXPECT_STREQ(EFCreateError("/x/pagememo.dat").what(), "ファイル /x/pagememo.dat を作成できません");
+    EXPECT_STREQ(EWriteError().what(), "ストリームへの書き込みエラー");
+}
+
+} // namespace

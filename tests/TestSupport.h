@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+// A unique empty folder for one test, removed with everything in it when the object goes.
+class TTempDir {
+public:
+    TTempDir();
+    ~TTempDir();
+    TTempDir(const TTempDir&) = delete;
+    TTempDir& operator=(const TTempDir&) = delete;
+
+    /// The folder's path, without a trailing "/".
+    const std::string& Path() const { return m_path; }
+    /// Path() + "/" + name.
+    std::string File(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+/// The bytes of a file; empty when it cannot be read.
+std::string ReadBytes(const std::string& path);
+/// Writes `data` to `path`, replacing it.
+void WriteBytes(const std::string& path, const std::string& data);
+/// Number of entries in a folder (without . and ..).
+int CountEntries(const std::string& folder);

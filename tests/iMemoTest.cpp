@@ -1,0 +1,149 @@
+#include "Exception.h"
+#include "TStringList.h"
+#include "TestSupport.h"
+#include "iMemo.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <vector>
+
+namespace {
+
+using TPages = std::vector<std::string>;
+
+const std::string WorkedExample = "abc\r\nde\r\n\x01\r\n\x01\r\n\r\nf\r\n\x01\r\n";
+
+struct TReadCase {
+    const char* name;
+    std::string file;
+    TPages pages;
+};
+
+// Reading rules, byte for byte. Each page is its lines followed by CR LF.
+const TReadCase ReadCases[] = {
+    {"worked example", WorkedExample, {"abc\r\nde\r\n", "", "\r\nf\r\n"}},
+    {"LF endings", "abc\nde\n\x01\n\x01\n\nf\n\x01\n", {"abc\r\nde\r\n", "", "\r\nf\r\n"}},
+    {"CR endings", "abc\rde\r\x01\r\x01\r\rf\r\x01\r", {"abc\r\nde\r\n", "", "\r\nf\r\n"}},
+    {"LF CR is a line end and an empty line", "a\n\rb\r\n\x01\r\n", {"a\r\n\r\nb\r\n"}},
+    {"separator without line end", "a\r\n\x01", {"a\r\n"}},
+    {"nothing after NUL is read", std::string("a\r\n\x01\r\nb\0c\r\n\x01\r\n", 13), {"a\r\n", "b\r\n"}},
+    {"file starting with NUL", std::string("\0a\r\n\x01\r\n", 7), {""}},
+    {"byte-order mark is content", "\xEF\xBB\xBFhi\r\n\x01\r\n", {"\xEF\xBB\xBFhi\r\n"}},
+    {"0x01 with other bytes is content", "\x01 \r\n \x01\r\n\x01\x01\r\n\x01\r\n", {"\x01 \r\n \x01\r\n\x01\x01\r\n"}},
+    {"content after the last separator is a last page", "a\r\n\x01\r\nb\r\nc", {"a\r\n", "b\r\nc\r\n"}},
+    {"lines without any separator form one page", "x\r\ny\r\n", {"x\r\ny\r\n"}},
+    {"empty file", "", {""}},
+    {"one empty line and a bare separator", "\r\n\x01\r\n\x01\r\n", {"\r\n", ""}},
+};
+
+TEST(PageFile, ReadsByTheRules)
+{
+    for (const TReadCase& c : ReadCases)
+        EXPECT_EQ(ParsePages(c.file), c.pages) << c.name;
+}
+
+TEST(PageFile, WrittenFormRoundTripsByteForByte)
+{
+    EXPECT_EQ(FormatPages(ParsePages(WorkedExample)), WorkedExample);
+    EXPECT_EQ(FormatPages({""}), "\x01\r\n");
+    EXPECT_EQ(FormatPages({"\r\n"}), "\r\n\x01\r\n");
+}
+
+class MemoListTest : public ::testing::Test {
+protected:
+    TTempDir dir;
+    std::string file = dir.File("pagememo.dat");
+    TStringList editor;
+};
+
+TEST_F(MemoListTest, NoFileGivesOneEmptyPageAndWritesASeparator)
+{
+    TMemoList store(editor, file);
+    EXPECT_EQ(store.PageCount(), 1);
+    EXPECT_EQ(editor.Count(), 0);
+    store.Close();
+    EXPECT_EQ(ReadBytes(file), "\x01\r\n");
+}
+
+TEST_F(MemoListTest, FolderOfThatNameCountsAsNoFile)
+{
+    TMemoList store(editor, dir.Path());
+    EXPECT_EQ(store.PageCount(), 1);
+}
+
+TEST_F(MemoListTest, FirstPageIsShownAndUnshownPagesWriteBackUnchanged)
+{
+    WriteBytes(file, WorkedExample);
+    TMemoList store(editor, file);
+    EXPECT_EQ(editor.Lines(), (std::vector<std::string>{"abc", "de"}));
+    store.Close();
+    EXPECT_EQ(ReadBytes(file), WorkedExample);
+}
+
+struct TSelectCase {
+    int index;
+    int expected;
+    int pagesAfter;
+};
+
+TEST_F(MemoListTest, SelectPageClampsBelowAndAppendsOnePastTheEnd)
+{
+    const TSelectCase cases[] = {{-5, 0, 3}, {1, 1, 3}, {3, 3, 4}, {1000, 4, 5}, {3, 3, 5}, {0, 0, 5}};
+    WriteBytes(file, WorkedExample);
+    TMemoList store(editor, file);
+    for (const TSelectCase& c : cases) {
+        EXPECT_EQ(store.SelectPage(c.index), c.expected) << c.index;
+        EXPECT_EQ(store.PageCount(), c.pagesAfter) << c.index;
+    }
+}
+
+TEST_F(MemoListTest, FlippingStoresTheEditorIntoThePageLeft)
+{
+    TMemoList store(editor, file);
+    editor.Add("first");
+    EXPECT_EQ(store.SelectPage(1), 1);
+    EXPECT_EQ(editor.Count(), 0);
+    editor.Add("second");
+    editor.Add("");
+    EXPECT_EQ(store.SelectPage(0), 0);
+    EXPECT_EQ(editor.Lines(), std::vector<std::string>{"first"});
+    store.Close();
+    EXPECT_EQ(ReadBytes(file), "first\r\n\x01\r\nsecond\r\n\r\n\x01\r\n");
+}
+
+TEST_F(MemoListTest, LongLinesAreNeverCut)
+{
+    const std::string longLine(100000, 'w');
+    TMemoList store(editor, file);
+    editor.Add(longLine);
+    store.Close();
+    EXPECT_EQ(ReadBytes(file), longLine + "\r\n\x01\r\n");
+}
+
+TEST_F(MemoListTest, NulTypedIntoTheEditorCannotCutOffLaterPages)
+{
+    TMemoList store(editor, file);
+    editor.Add(std::string("a\0b", 3));
+    store.SelectPage(1);
+    editor.Add("later");
+    store.Close();
+    EXPECT_EQ(ParsePages(ReadBytes(file)), (TPages{"ab\r\n", "later\r\n"}));
+}
+
+TEST_F(MemoListTest, ReadOnlyFileIsLeftAsItWasAndTheErrorNamesIt)
+{
+    WriteBytes(file, WorkedExample);
+    ::chmod(file.c_str(), 0444);
+    TMemoList store(editor, file);
+    editor.Add("changed");
+    try {
+        store.Close();
+        FAIL() << "no error";
+    } catch (const EFCreateError& e) {
+        EXPECT_EQ(e.Message(), "ファイル " + file + " を作成できません");
+    }
+    EXPECT_EQ(ReadBytes(file), WorkedExample);
+}
+
+} // namespace
