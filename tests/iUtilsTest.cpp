@@ -1,0 +1,318 @@
+#include "iUtils.h"
+
+#include "Exception.h"
+#include "ShellExecute.h"
+#include "SysUtils.h"
+#include "TMemoryStatus.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct TSizeCase {
+    int64_t count;
+    const char* text;
+};
+
+constexpr TSizeCase SizeCases[] = {
+    {0, "0.0KB"},
+    {51, "0.0KB"},
+    {52, "0.1KB"},
+    {256, "0.3KB"},
+    {1023, "1.0KB"},
+    {1280, "1.3KB"},
+    {1048575, "1024.0KB"},
+    {1048576, "1024.0KB"},
+    {1048577, "1.0MB"},
+    {123456789, "117.7MB"},
+    {2147483647, "2048.0MB"},
+    {-1, "0.0KB"},
+    {-52, "-0.1KB"},
+    {-1048577, "-1024.0KB"},
+    {-2147483648LL, "-2097152.0KB"},
+    // Beyond 32 bits.
+    {4294967296LL, "4096.0MB"},
+    {8589934592LL, "8192.0MB"},
+    {17179869184LL, "16384.0MB"},
+    {1310720, "1.3MB"},
+    // A half that a double keeps exactly and would round to even: 8796093022207.25.
+    {9223372036853989376LL, "8796093022207.3MB"},
+    {INT64_MAX, "8796093022208.0MB"},
+    {-4294967296LL, "-4194304.0KB"},
+    {INT64_MIN, "-9007199254740992.0KB"},
+};
+
+TEST(SizeText, WritesEveryCountOfTheTable)
+{
+    for (const TSizeCase& c : SizeCases)
+        EXPECT_EQ(SizeText(c.count, "."), c.text) << c.count;
+}
+
+struct TSeparatorCase {
+    const char* separator;
+    const char* text;
+};
+
+constexpr TSeparatorCase SeparatorCases[] = {
+    {",", "1024,0KB"},
+    {"\xD9\xAB", "1024\xD9\xAB" "0KB"}, // U+066B, one character in two bytes
+    {"||", "1024.0KB"},
+    {",\xD9\xAB", "1024.0KB"},
+    {"", "1024.0KB"},
+    {"\x80", "1024.0KB"},               // a stray continuation byte
+    {"\xD9", "1024.0KB"},               // a sequence cut short
+};
+
+TEST(SizeText, UsesOneCharacterSeparatorsAndFallsBackToAPoint)
+{
+    for (const TSeparatorCase& c : SeparatorCases)
+        EXPECT_EQ(SizeText(1048576, c.separator), c.text) << '"' << c.separator << '"';
+}
+
+TEST(SizeText, TakesTheSeparatorOfTheCurrentLocale)
+{
+    EXPECT_EQ(SizeText(256), "0.3KB");
+    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+    const char* commaLocale = nullptr;
+    for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8", "ru_RU.UTF-8", "it_IT.UTF-8"})
+        if (std::setlocale(LC_NUMERIC, name) != nullptr) {
+            commaLocale = name;
+            break;
+        }
+    if (commaLocale == nullptr)
+        GTEST_SKIP() << "no locale with a decimal comma is installed";
+    const std::string text = SizeText(1048576);
+    std::setlocale(LC_NUMERIC, previous.c_str());
+    EXPECT_EQ(text, "1024,0KB") << commaLocale;
+}
+
+enum class TKind { Folder, File, Neither };
+
+TEST(PathIsFolder, SortsFoldersFilesAndNothing)
+{
+    TTempDir dir;
+    ASSERT_EQ(::mkdir(dir.File("folder").c_str(), 0700), 0);
+    WriteBytes(dir.File("file"), "x");
+    ASSERT_EQ(::symlink("folder", dir.File("to-folder").c_str()), 0);
+    ASSERT_EQ(::symlink("missing", dir.File("dangling").c_str()), 0);
+    const struct {
+        std::string path;
+        TKind kind;
+    } cases[] = {
+        {dir.File("folder"), TKind::Folder},   {dir.File("folder") + "/", TKind::Folder},
+        {dir.File("to-folder"), TKind::Folder}, {dir.File("file"), TKind::File},
+        {"", TKind::Neither},                  {dir.File("missing"), TKind::Neither},
+        {dir.File("dangling"), TKind::Neither}, {dir.File("file") + "/", TKind::Neither},
+    };
+    for (const auto& c : cases) {
+        if (c.kind == TKind::Neither) {
+            try {
+                PathIsFolder(c.path);
+                ADD_FAILURE() << '"' << c.path << "\" did not throw";
+            } catch (const Exception& e) {
+                EXPECT_EQ(e.Message(), "is not path");
+            }
+        } else {
+            EXPECT_EQ(PathIsFolder(c.path), c.kind == TKind::Folder) << c.path;
+        }
+    }
+}
+
+// Sets an environment variable for one test and puts back what was there.
+class TEnvVar {
+public:
+    TEnvVar(const char* name, const std::string& value) : m_name(name)
+    {
+        if (const char* old = ::getenv(name))
+            m_old = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~TEnvVar()
+    {
+        if (m_old)
+            ::setenv(m_name, m_old->c_str(), 1);
+        else
+            ::unsetenv(m_name);
+    }
+    TEnvVar(const TEnvVar&) = delete;
+    TEnvVar& operator=(const TEnvVar&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+struct TOpenRequest {
+    std::string target;
+    std::string workDir;
+};
+
+// Records every request instead of starting a program, for the life of the object.
+class TRecordingOpener {
+public:
+    explicit TRecordingOpener(bool answer)
+    {
+        m_previous = InstallShellOpener([this, answer](const std::string& target, const std::string& workDir) {
+            requests.push_back({target, workDir});
+            return answer;
+        });
+    }
+    ~TRecordingOpener() { InstallShellOpener(std::move(m_previous)); }
+    TRecordingOpener(const TRecordingOpener&) = delete;
+    TRecordingOpener& operator=(const TRecordingOpener&) = delete;
+
+    std::vector<TOpenRequest> requests;
+
+private:
+    TShellOpener m_previous;
+};
+
+TEST(ShellOpen, HandsTheTargetToTheOpenerInTheExecutablesFolder)
+{
+    const std::string exeFolder = ExtractFilePath(ExecutablePath());
+    ASSERT_FALSE(exeFolder.empty());
+    for (bool answer : {true, false}) {
+        TRecordingOpener opener(answer);
+        EXPECT_EQ(ShellOpen("https://example.org/a b"), answer);
+        EXPECT_EQ(ShellOpen(exeFolder), answer);
+        ASSERT_EQ(opener.requests.size(), 2u);
+        EXPECT_EQ(opener.requests[0].target, "https://example.org/a b");
+        EXPECT_EQ(opener.requests[0].workDir, exeFolder);
+        EXPECT_EQ(opener.requests[1].target, exeFolder);
+        EXPECT_EQ(opener.requests[1].workDir, exeFolder);
+    }
+}
+
+// No child is left to reap: the opener went to init, the intermediate child was waited for.
+void ExpectNoChildren()
+{
+    errno = 0;
+    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+}
+
+TEST(ShellOpen, StartsTheNamedOpenerAndTellsWhetherItRan)
+{
+    TTempDir dir;
+    WriteBytes(dir.File("not-executable"), "#!/bin/sh\n");
+    const struct {
+        std::string opener;
+        std::string workDir;
+        bool started;
+    } cases[] = {
+        {"/bin/true", dir.Path(), true},
+        {"true", "", true}, // found in PATH
+        {"/bin/true", dir.File("missing"), false},
+        {dir.File("missing"), dir.Path(), false},
+        {"pagememo-test-no-such-opener", dir.Path(), false},
+        {dir.File("not-executable"), dir.Path(), false},
+        {dir.Path(), dir.Path(), false},
+    };
+    for (const auto& c : cases) {
+        TEnvVar opener("PAGEMEMO_OPENER", c.opener);
+        EXPECT_EQ(ShellExecute("target", c.workDir), c.started) << c.opener << " in " << c.workDir;
+    }
+    ExpectNoChildren();
+}
+
+TEST(ShellOpen, PassesTheTargetAsOneArgumentWithoutAShell)
+{
+    TTempDir dir;
+    const std::string script = dir.File("opener");
+    const std::string report = dir.File("report");
+    WriteBytes(script, "#!/bin/sh\n"
+                       "{ echo \"$#\"; pwd -P; printf '%s' \"$1\"; } > '" + report + ".part'\n"
+                       "mv '" + report + ".part' '" + report + "'\n");
+    ASSERT_EQ(::chmod(script.c_str(), 0700), 0);
+    const std::string target = "a b; $(touch " + dir.File("injected") + ") 'c' *";
+
+    TEnvVar opener("PAGEMEMO_OPENER", script);
+    ASSERT_TRUE(ShellOpen(target));
+    // The opener runs detached; wait for its report, but not forever.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!FileExists(report) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+
+    std::string exeFolder = ExtractFilePath(ExecutablePath());
+    exeFolder.pop_back();
+    EXPECT_EQ(ReadBytes(report), "1\n" + exeFolder + "\n" + target);
+    EXPECT_FALSE(FileExists(dir.File("injected")));
+    ExpectNoChildren();
+}
+
+constexpr const char* SampleMemInfo = "MemTotal:       16318056 kB\n"
+                                      "MemFree:         1162436 kB\n"
+                                      "MemAvailable:    9876544 kB\n"
+                                      "Buffers:          460112 kB\n"
+                                      "SwapCached:        12344 kB\n"
+                                      "SwapTotal:      33554432 kB\n"
+                                      "SwapFree:       33000000 kB\n"
+                                      "HugePages_Total:       0\n";
+
+TEST(MemoryStatus, ReadsTheFourFiguresInBytes)
+{
+    const TMemoryStatus status = TMemoryStatus::Parse(SampleMemInfo);
+    EXPECT_EQ(status.TotalPhys, 16318056ULL * 1024);
+    EXPECT_EQ(status.AvailPhys, 9876544ULL * 1024);
+    EXPECT_EQ(status.TotalPageFile, 33554432ULL * 1024);
+    EXPECT_EQ(status.AvailPageFile, 33000000ULL * 1024);
+}
+
+TEST(MemoryStatus, GivesZeroForMissingOrGarbledFigures)
+{
+    const struct {
+        const char* text;
+        uint64_t totalPhys;
+    } cases[] = {
+        {"MemTotal: 12 kB", 12288},
+        {"MemTotal:\t12 kB\r\n", 12288},
+        {"", 0},
+        {"\x01\xff garbage\n:::\n", 0},
+        {"MemTotal 12 kB", 0},
+        {"MemTotal: 12", 0},
+        {"MemTotal: 12 MB", 0},
+        {"MemTotal: 12 kB extra", 0},
+        {"MemTotal: -12 kB", 0},
+        {"MemTotal: kB", 0},
+        {"MemTotal: 1.5 kB", 0},
+        {"MemTotal: 99999999999999999999 kB", 0},
+        {"MemTotal: 18014398509481984 kB", 0}, // 2^54 kB is 2^64 bytes
+        {"memtotal: 12 kB", 0},
+    };
+    for (const auto& c : cases) {
+        const TMemoryStatus status = TMemoryStatus::Parse(c.text);
+        EXPECT_EQ(status.TotalPhys, c.totalPhys) << '"' << c.text << '"';
+        EXPECT_EQ(status.AvailPhys, 0u);
+        EXPECT_EQ(status.AvailPageFile, 0u);
+        EXPECT_EQ(status.TotalPageFile, 0u);
+    }
+}
+
+TEST(MemoryStatus, ReadsTheMachineOrTheInstalledProvider)
+{
+    const TMemoryStatus machine = TMemoryStatus::Read();
+    EXPECT_GT(machine.TotalPhys, 0u);
+    EXPECT_LE(machine.AvailPhys, machine.TotalPhys);
+
+    const TMemoryStatus fake{1, 2, 3, 4};
+    TMemoryStatus::InstallProvider([fake] { return fake; });
+    EXPECT_EQ(TMemoryStatus::Read(), fake);
+    TMemoryStatus::InstallProvider({});
+    EXPECT_GT(TMemoryStatus::Read().TotalPhys, 0u);
+}
+
+} // namespace

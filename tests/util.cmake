@@ -1,0 +1,1 @@
+pm_add_test(iUtilsTest LIBS pm_util)
