@@ -1,0 +1,79 @@
+#pragma once
+
+#include "Base.h"
+#include "PageNavigation.h"
+
+#include <memory>
+
+class TImage;
+class TLabel;
+class TMemo;
+class TMemoList;
+class TPanel;
+
+// The memo pad's window: a self-drawn classic frame around a plain text editor that shows
+// one page of the page store at a time.
+class TMainForm final : public TBaseForm {
+    Q_OBJECT
+public:
+    TMainForm();
+    ~TMainForm() override;
+
+    std::string ClassName() const override { return "TMainForm"; }
+
+    void FormShow(TObject* Sender) override;
+    void FormDestroy(TObject* Sender) override;
+    void FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift) override;
+    void PathsReceived() override {}
+
+    void imgPageMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void imgCaptionMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void imgRightMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void imgLeftMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void imgBottomMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void imgResizeMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void imgShadeClick(TObject* Sender);
+    void imgCloseDblClick(TObject* Sender);
+    void imgAboutClick(TObject* Sender);
+
+    /// Asks the store for the requested page and labels it.
+    void ShowPage() { m_navigation.ShowPage(); }
+    /// Begins a move of the window by the mouse.
+    void StartMove();
+
+    int PageNo() const { return m_navigation.PageNo(); }
+
+    // The components, in layout order.
+    TPanel* pnlHeader = nullptr;
+    TImage* imgClose = nullptr;
+    TImage* imgShade = nullptr;
+    TImage* imgMaxMin = nullptr;
+    TImage* imgTitle = nullptr;
+    TImage* imgCaption = nullptr;
+    TPanel* pnlBody = nullptr;
+    TImage* imgRight = nullptr;
+    TImage* imgLeft = nullptr;
+    TPanel* pnlMemo = nullptr;
+    TMemo* memBody = nullptr;
+    TPanel* pnlFooter = nullptr;
+    TImage* imgFootLeft = nullptr;
+    TImage* imgResize = nullptr;
+    TPanel* pnlFootBody = nullptr;
+    TImage* imgBottom = nullptr;
+    TLabel* lblPage = nullptr;
+    TImage* imgPage = nullptr;
+    TImage* imgAbout = nullptr;
+
+private:
+    void CreateLayout();
+    void BindHandlers();
+    void MoveOnLeftPress(TMouseButton button);
+
+    TPageNavigation m_navigation;
+};
+
+/// The main window, once created.
+extern TMainForm* MainForm;
+/// The page store, from the main window's showing to its destruction; empty when loading
+/// the page file failed.
+extern std::unique_ptr<TMemoList> MemoList;

@@ -1,0 +1,124 @@
+// The main window's layout: the component tree in layout order, as a table.
+
+#include "Main.h"
+
+#include "TDockLayout.h"
+#include "TImage.h"
+#include "TLabel.h"
+#include "TMemo.h"
+#include "TPanel.h"
+
+#include <QFont>
+#include <QImage>
+#include <QPlainTextEdit>
+
+namespace {
+
+constexpr int DesignLeft = 198;
+constexpr int DesignTop = 346;
+constexpr int DesignWidth = 251;
+constexpr int DesignHeight = 300;
+constexpr int MinWidth = 250;
+constexpr int FontPixels = 13;
+constexpr const char* FontName = "ＭＳ ゴシック";
+constexpr int TitleHeight = 22;
+constexpr int FooterHeight = 30;
+constexpr int EdgeWidth = 6;
+constexpr int MemoBorder = 5;
+constexpr int FootRowHeight = 24;
+
+enum TImageFlag : unsigned { AutoSize = 1, Stretch = 2, Center = 4, Proportional = 8, Transparent = 16 };
+
+// The picture named `name` from the skin, or a plain grey stand-in of its size.
+QImage SkinPicture(const char* name, int width, int height)
+{
+    QImage picture(QStringLiteral(":/skin/%1.bmp").arg(QLatin1StringView(name)));
+    if (picture.isNull()) {
+        picture = QImage(width, height, QImage::Format_RGB32);
+        picture.fill(QColor(204, 204, 204));
+    }
+    return picture;
+}
+
+TPanel* Panel(QWidget* parent, const char* name, TAlign align, int width, int height)
+{
+    auto* panel = new TPanel(parent, name);
+    panel->SetDesignSize(width, height);
+    panel->SetAlign(align);
+    return panel;
+}
+
+TImage* Image(QWidget* parent, const char* name, const char* picture, TAlign align, int width, int height,
+              unsigned flags, const char* hint = "", Qt::CursorShape cursor = Qt::ArrowCursor)
+{
+    auto* image = new TImage(parent, name);
+    image->SetDesignSize(width, height);
+    image->SetPicture(SkinPicture(picture, width, height));
+    image->SetAutoSize((flags & AutoSize) != 0);
+    image->SetStretch((flags & Stretch) != 0);
+    image->SetCenter((flags & Center) != 0);
+    image->SetProportional((flags & Proportional) != 0);
+    image->SetTransparent((flags & Transparent) != 0);
+    // An auto-sized image docked to the client area keeps the size of the area.
+    if (align == TAlign::Client)
+        image->SetDesignSize(width, height);
+    image->SetHint(hint);
+    image->setCursor(cursor);
+    image->SetAlign(align);
+    return image;
+}
+
+} // namespace
+
+void TMainForm::CreateLayout()
+{
+    setGeometry(DesignLeft, DesignTop, DesignWidth, DesignHeight);
+    SetCaption("MainForm");
+    SetBorderStyle(TBorderStyle::None);
+    const QColor window = palette().color(QPalette::Base);
+    SetColor(window);
+    setMinimumSize(MinWidth, 0);
+    QFont font(QString::fromUtf8(FontName));
+    font.setPixelSize(FontPixels);
+    setFont(font);
+
+    const int W = DesignWidth;
+    const int bodyHeight = DesignHeight - TitleHeight;
+    const int edgeHeight = bodyHeight - FooterHeight;
+    const Qt::CursorShape sizeAll = Qt::SizeAllCursor;
+
+    //        parent       name           picture        align           size                  flags / hint / cursor
+    pnlHeader = Panel(this, "pnlHeader", TAlign::Top, W, TitleHeight);
+    imgClose = Image(pnlHeader, "imgClose", "imgClose", TAlign::Left, 22, 22, AutoSize, "close");
+    imgShade = Image(pnlHeader, "imgShade", "imgShade", TAlign::Right, 19, 22, AutoSize, "shade");
+    imgMaxMin = Image(pnlHeader, "imgMaxMin", "imgMaxMin", TAlign::Right, 20, 22, AutoSize, "not implemented");
+    imgTitle = Image(pnlHeader, "imgTitle", "imgTitle", TAlign::Client, 190, 22, AutoSize | Stretch);
+    imgCaption = Image(pnlHeader, "imgCaption", "imgCaption", TAlign::Client, 190, 22,
+                       AutoSize | Center | Proportional | Transparent, "move", sizeAll);
+
+    pnlBody = Panel(this, "pnlBody", TAlign::Client, W, bodyHeight);
+    imgRight = Image(pnlBody, "imgRight", "imgLeft", TAlign::Right, EdgeWidth, edgeHeight, AutoSize | Stretch, "resize", sizeAll);
+    imgLeft = Image(pnlBody, "imgLeft", "imgLeft", TAlign::Left, EdgeWidth, edgeHeight, AutoSize | Stretch, "resize", sizeAll);
+    pnlMemo = Panel(pnlBody, "pnlMemo", TAlign::Client, W - 2 * EdgeWidth, edgeHeight);
+    memBody = new TMemo(pnlMemo, "memBody");
+    memBody->SetDesignSize(W - 2 * EdgeWidth - 2 * MemoBorder, edgeHeight - 2 * MemoBorder);
+    memBody->SetAlign(TAlign::Client);
+    pnlFooter = Panel(pnlBody, "pnlFooter", TAlign::Bottom, W, FooterHeight);
+    imgFootLeft = Image(pnlFooter, "imgFootLeft", "imgFootLeft", TAlign::Left, 6, 30, AutoSize);
+    imgResize = Image(pnlFooter, "imgResize", "imgResize", TAlign::Right, 21, 30, AutoSize, "resize", sizeAll);
+    pnlFootBody = Panel(pnlFooter, "pnlFootBody", TAlign::Client, 224, FooterHeight);
+    imgBottom = Image(pnlFootBody, "imgBottom", "imgBottom", TAlign::Bottom, 224, 6, Stretch, "resize", sizeAll);
+    lblPage = new TLabel(pnlFootBody, "lblPage");
+    lblPage->SetDesignSize(180, FootRowHeight);
+    lblPage->SetAlignment(Qt::AlignCenter);
+    lblPage->SetCaption("page");
+    lblPage->SetAlign(TAlign::Client);
+    imgPage = Image(pnlFootBody, "imgPage", "imgPage", TAlign::Left, 24, 24, AutoSize, "<<->>");
+    imgAbout = Image(pnlFootBody, "imgAbout", "imgAbout", TAlign::Right, 20, 24, AutoSize);
+
+    pnlMemo->SetBorderWidth(MemoBorder);
+    for (TPanel* panel : {pnlBody, pnlMemo, pnlFooter, pnlFootBody})
+        panel->SetColor(window);
+    memBody->Editor()->setFont(font);
+    memBody->setFocus();
+}

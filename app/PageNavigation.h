@@ -1,0 +1,33 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+class TMemoList;
+
+// Page flipping as the main window does it, apart from any window: a requested page index
+// that the steps change, the store that selects it, and a label that shows the page number.
+class TPageNavigation {
+public:
+    using TSetLabel = std::function<void(const std::string&)>;
+
+    explicit TPageNavigation(TSetLabel setLabel) : m_setLabel(std::move(setLabel)) {}
+
+    /// Binds the store (or none) and shows page index 0.
+    void Start(TMemoList* store);
+    /// Steps `delta` pages (+1 forward, -1 back) and shows the page. Without a store it does
+    /// nothing.
+    void Step(int delta);
+    /// Asks the store for PageNo and labels the page shown.
+    void ShowPage();
+
+    int PageNo() const { return m_pageNo; }
+
+private:
+    TSetLabel m_setLabel;
+    TMemoList* m_store = nullptr;
+    int m_pageNo = 0;
+};
+
+/// The page label's text for a 0-based page index.
+std::string PageLabel(int index);

@@ -1,0 +1,115 @@
+#include "Base.h"
+
+#include "AppFiles.h"
+#include "TApplication.h"
+
+#include <QFont>
+
+namespace {
+
+// The layout every base form starts from; a derived form's layout may override any of it.
+constexpr int DesignLeft = 198;
+constexpr int DesignTop = 143;
+constexpr int DesignWidth = 250;
+constexpr int DesignHeight = 199;
+constexpr int FontPixels = 12;
+constexpr const char* FontName = "ＭＳ Ｐゴシック";
+
+} // namespace
+
+TBaseForm::TBaseForm(const char* name) : TForm(name)
+{
+    setGeometry(DesignLeft, DesignTop, DesignWidth, DesignHeight);
+    SetCaption("BaseForm");
+    SetColor(palette().color(QPalette::Button));
+    QFont font(QString::fromUtf8(FontName));
+    font.setPixelSize(FontPixels);
+    setFont(font);
+    SetKeyPreview(true);
+    OnCreate = [this](TObject* sender) { FormCreate(sender); };
+    OnDestroy = [this](TObject* sender) { FormDestroy(sender); };
+    OnKeyDown = [this](TObject* sender, uint16_t& key, TShiftState shift) { FormKeyDown(sender, key, shift); };
+    OnShow = [this](TObject* sender) { FormShow(sender); };
+}
+
+TBaseForm::~TBaseForm() = default;
+
+void TBaseForm::FormCreate(TObject*)
+{
+    setAcceptDrops(true);
+    Files = std::make_unique<TStringList>();
+    Folders = std::make_unique<TStringList>();
+    DropPoint = QPoint(-1, -1);
+    DropTarget = nullptr;
+    EscapeCloses = true;
+    Settings = std::make_unique<TIniFile>(AppFileName(".ini"));
+    LoadBounds();
+    SetCaption(Application ? Application->Title() : std::string());
+    ExtendSystemMenu();
+}
+
+void TBaseForm::FormDestroy(TObject*)
+{
+    SaveBounds();
+    if (Settings)
+        Settings->UpdateFile();
+    Settings.reset();
+    Files.reset();
+    Folders.reset();
+    setAcceptDrops(false);
+}
+
+void TBaseForm::FormShow(TObject*)
+{
+    TakeCommandLine();
+}
+
+void TBaseForm::FormKeyDown(TObject*, uint16_t& Key, TShiftState)
+{
+    if (EscapeCloses && Key == VK::Escape)
+        Close();
+}
+
+void TBaseForm::LoadBounds()
+{
+    SetTop(ReadSetting("Top", Top()));
+    SetLeft(ReadSetting("Left", Left()));
+    SetWidth(ReadSetting("Width", Width()));
+    SetHeight(ReadSetting("Height", Height()));
+}
+
+void TBaseForm::SaveBounds()
+{
+    WriteSetting("Top", Top());
+    WriteSetting("Left", Left());
+    WriteSetting("Width", Width());
+    WriteSetting("Height", Height());
+}
+
+int32_t TBaseForm::ReadSetting(const std::string& key, int32_t defaultValue)
+{
+    try {
+        return Settings ? Settings->ReadInteger(ClassName(), key, defaultValue) : defaultValue;
+    } catch (...) {
+        return defaultValue;
+    }
+}
+
+void TBaseForm::WriteSetting(const std::string& key, int32_t value)
+{
+    try {
+        if (Settings)
+            Settings->WriteInteger(ClassName(), key, value);
+    } catch (...) {
+        // A settings file that cannot be written costs the geometry, never the close.
+    }
+}
+
+void TBaseForm::TakeCommandLine()
+{
+    Files->Clear();
+    Folders->Clear();
+    PathsReceived();
+}
+
+void TBaseForm::ExtendSystemMenu() {}

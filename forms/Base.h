@@ -1,0 +1,51 @@
+#pragma once
+
+#include "TForm.h"
+#include "TIniFile.h"
+#include "TStringList.h"
+
+#include <QPoint>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// The base of the application's top-level forms: the form's geometry is read from the
+// settings file when it is created and written back when it is destroyed, its caption is the
+// application's title, Esc closes it, and the paths given on the command line or dropped
+// onto it are sorted into Files and Folders and handed to PathsReceived.
+class TBaseForm : public TForm {
+    Q_OBJECT
+public:
+    explicit TBaseForm(const char* name);
+    ~TBaseForm() override;
+
+    /// Called after every intake of paths, with Files and Folders filled.
+    virtual void PathsReceived() = 0;
+
+    virtual void FormCreate(TObject* Sender);
+    virtual void FormDestroy(TObject* Sender);
+    virtual void FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
+    virtual void FormShow(TObject* Sender);
+
+    /// Restores Top, Left, Width and Height from the settings file, each on its own.
+    void LoadBounds();
+    /// Writes Top, Left, Width and Height to the settings file.
+    void SaveBounds();
+    /// The integer under `key` in this form class's section, or `defaultValue`; never throws.
+    int32_t ReadSetting(const std::string& key, int32_t defaultValue);
+    /// Stores `value` under `key` in this form class's section; failures are dropped.
+    void WriteSetting(const std::string& key, int32_t value);
+
+    /// The command-line intake.
+    void TakeCommandLine();
+    /// Adds this form's own commands to its window menu.
+    void ExtendSystemMenu();
+
+    bool EscapeCloses = true;
+    std::unique_ptr<TStringList> Files;
+    std::unique_ptr<TStringList> Folders;
+    QPoint DropPoint{-1, -1};
+    QWidget* DropTarget = nullptr;
+    std::unique_ptr<TIniFile> Settings;
+};

@@ -1,0 +1,143 @@
+#include "TApplication.h"
+
+#include "SysUtils.h"
+#include "TForm.h"
+
+#include <QFont>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QTimer>
+
+TApplication* Application = nullptr;
+
+namespace {
+
+std::string WithFullStop(std::string message)
+{
+    if (message.empty() || message.back() != '.')
+        message += '.';
+    return message;
+}
+
+// The layouts ask for the classic Japanese faces by name; these are the installed faces that
+// stand in for them. Substitutions are looked up only when a font is resolved, so this costs
+// nothing at start-up.
+void InsertFontSubstitutions()
+{
+    QFont::insertSubstitutions(QStringLiteral("ＭＳ ゴシック"),
+                               {QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans Mono CJK JP"),
+                                QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
+    QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐゴシック"),
+                               {QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP"),
+                                QStringLiteral("sans-serif")});
+    QFont::insertSubstitutions(QStringLiteral("Courier New"),
+                               {QStringLiteral("Liberation Mono"), QStringLiteral("Nimbus Mono PS"),
+                                QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
+}
+
+} // namespace
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv), m_exeName(ExecutablePath())
+{
+    Application = this;
+    InsertFontSubstitutions();
+    setQuitOnLastWindowClosed(false);
+}
+
+TApplication::~TApplication()
+{
+    DestroyForms();
+    Application = nullptr;
+}
+
+void TApplication::SetTitle(const std::string& title)
+{
+    m_title = title;
+    setApplicationDisplayName(QString());
+    setApplicationName(QString::fromStdString(title));
+}
+
+void TApplication::SetIcon(const QIcon& icon)
+{
+    m_icon = icon;
+    setWindowIcon(icon);
+}
+
+void TApplication::Adopt(TForm* form)
+{
+    m_forms.push_back(form);
+    Guard([form] { form->DoCreate(); });
+}
+
+int TApplication::Run()
+{
+    if (TForm* main = MainForm())
+        main->show();
+    m_running = true;
+    const int result = exec();
+    m_running = false;
+    return result;
+}
+
+void TApplication::Terminate()
+{
+    quit();
+}
+
+void TApplication::DestroyForms()
+{
+    while (!m_forms.empty()) {
+        TForm* form = m_forms.back();
+        Guard([form] { form->DoDestroy(); });
+        m_forms.pop_back();
+        delete form;
+    }
+}
+
+void TApplication::Guard(const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const std::exception& e) {
+        ShowException(e.what());
+    } catch (...) {
+        ShowException("unknown error");
+    }
+}
+
+void TApplication::ShowException(const std::string& message)
+{
+    const std::string text = WithFullStop(message);
+    if (m_errorSink) {
+        m_errorSink(text);
+        return;
+    }
+    if (m_running)
+        QTimer::singleShot(0, this, [this, text] { ShowErrorBox(text); });
+    else
+        ShowErrorBox(text);
+}
+
+void TApplication::ShowErrorBox(const std::string& text)
+{
+    QMessageBox box(QMessageBox::Critical, QString::fromStdString(m_title), QString::fromStdString(text),
+                    QMessageBox::Ok);
+    box.exec();
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        if (event->type() == QEvent::KeyPress && receiver->isWidgetType()) {
+            // Key preview: the form sees the key before the control it is addressed to.
+            if (auto* form = qobject_cast<TForm*>(static_cast<QWidget*>(receiver)->window()))
+                form->PreviewKey(*static_cast<QKeyEvent*>(event));
+        }
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        ShowException(e.what());
+    } catch (...) {
+        ShowException("unknown error");
+    }
+    return false;
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QApplication>
+#include <QIcon>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class TForm;
+
+// The application object: title, executable name, icon, the forms it owns, the run of the
+// message loop and the standard error box. Every event handler runs inside a catch that
+// shows the error box and goes on, so no exception ever crosses Qt's event loop.
+class TApplication final : public QApplication {
+    Q_OBJECT
+public:
+    TApplication(int& argc, char** argv);
+    ~TApplication() override;
+
+    const std::string& Title() const { return m_title; }
+    void SetTitle(const std::string& title);
+    /// The running executable's full path.
+    const std::string& ExeName() const { return m_exeName; }
+    const QIcon& Icon() const { return m_icon; }
+    void SetIcon(const QIcon& icon);
+
+    /// Creates a form of type T into `variable`: constructs it, keeps it and runs its creation
+    /// step. The first form created is the main form.
+    template <typename T>
+    void CreateForm(T*& variable)
+    {
+        auto* form = new T();
+        variable = form;
+        Adopt(form);
+    }
+    TForm* MainForm() const { return m_forms.empty() ? nullptr : m_forms.front(); }
+
+    /// Shows the main form and runs the message loop until the main form is closed.
+    int Run();
+    /// Ends the message loop.
+    void Terminate();
+    /// Frees the forms, the last created first, running their destroy steps; errors are shown.
+    void DestroyForms();
+
+    /// Runs `step`, showing the error box for any exception it throws.
+    void Guard(const std::function<void()>& step);
+    /// Shows the standard error box for `message` (a full stop appended when missing). Inside
+    /// the message loop the box is queued, so it never opens in the middle of a paint.
+    void ShowException(const std::string& message);
+    /// Diverts error boxes to `sink` (tests); an empty sink restores the box.
+    void SetErrorSink(std::function<void(const std::string&)> sink) { m_errorSink = std::move(sink); }
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+private:
+    void Adopt(TForm* form);
+    void ShowErrorBox(const std::string& text);
+
+    std::string m_title;
+    std::string m_exeName;
+    QIcon m_icon;
+    std::vector<TForm*> m_forms;
+    bool m_running = false;
+    std::function<void(const std::string&)> m_errorSink;
+};
+
+/// The one application object, set while it exists.
+extern TApplication* Application;

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "Types.h"
+
+#include <QWidget>
+
+#include <string>
+
+class TDockLayout;
+
+enum class TBorderStyle { Sizeable, None, Dialog };
+
+// A top-level window. Its controls dock into it in the order the layout creates them. The
+// application object runs OnCreate once the form is constructed and OnDestroy before it is
+// deleted; OnShow runs each time it becomes visible. With KeyPreview on, OnKeyDown sees
+// every key pressed in any of its controls before that control does, and the key then goes
+// on unchanged. Closing hides the form; closing the application's main form ends the run.
+class TForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm(const char* name);
+    ~TForm() override;
+
+    /// The most derived form class's name, as the settings file's sections use it.
+    virtual std::string ClassName() const = 0;
+
+    TDockLayout* Dock() const { return m_dock; }
+
+    std::string Caption() const { return windowTitle().toStdString(); }
+    void SetCaption(const std::string& caption);
+
+    int Left() const { return x(); }
+    int Top() const { return y(); }
+    int Width() const { return width(); }
+    int Height() const { return height(); }
+    void SetLeft(int left) { move(left, y()); }
+    void SetTop(int top) { move(x(), top); }
+    void SetWidth(int width) { resize(width, height()); }
+    void SetHeight(int height) { resize(width(), height); }
+
+    void SetBorderStyle(TBorderStyle style);
+    void SetStayOnTop(bool on);
+    void SetColor(QColor color);
+    void SetKeyPreview(bool on) { m_keyPreview = on; }
+    bool KeyPreview() const { return m_keyPreview; }
+    /// Centres the form on its screen at its first showing only.
+    void SetCenterOnFirstShow(bool on) { m_centerOnFirstShow = on; }
+
+    /// Moves the window with the mouse until the button is released: the window system does
+    /// it where it can (X11 and Wayland), otherwise the window follows the mouse itself.
+    void BeginMouseMove();
+
+    /// Hides the form (asking closeEvent); for the main form this ends the run.
+    void Close() { close(); }
+    /// Shows the form modally and returns when it is closed.
+    int ShowModal();
+
+    TNotifyEvent OnCreate;
+    TNotifyEvent OnDestroy;
+    TNotifyEvent OnShow;
+    TKeyEvent OnKeyDown;
+
+    /// Runs OnCreate; called once by the application object after construction.
+    void DoCreate();
+    /// Runs OnDestroy; called once by the application object before deletion.
+    void DoDestroy();
+    /// Runs the key preview for a key press addressed to this form or one of its controls.
+    void PreviewKey(QKeyEvent& event);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    TDockLayout* m_dock;
+    bool m_keyPreview = false;
+    bool m_centerOnFirstShow = false;
+    bool m_shownOnce = false;
+    class QEventLoop* m_modalLoop = nullptr;
+    bool m_manualMove = false;
+    QPoint m_moveOffset; // cursor position relative to the window's corner at the press
+};

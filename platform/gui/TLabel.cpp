@@ -1,0 +1,48 @@
+#include "TLabel.h"
+
+#include <QEvent>
+#include <QPainter>
+
+TLabel::TLabel(QWidget* parent, const char* name) : TControl(parent, name) {}
+
+void TLabel::SetCaption(const std::string& caption)
+{
+    m_caption = QString::fromStdString(caption);
+    FitText();
+    update();
+}
+
+void TLabel::SetAutoSize(bool on)
+{
+    m_autoSize = on;
+    FitText();
+}
+
+void TLabel::SetTextColor(QColor color)
+{
+    QPalette p = palette();
+    p.setColor(QPalette::WindowText, color);
+    setPalette(p);
+}
+
+void TLabel::FitText()
+{
+    if (!m_autoSize)
+        return;
+    const QFontMetrics metrics(font());
+    SetDesignSize(metrics.horizontalAdvance(m_caption), metrics.height());
+}
+
+void TLabel::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange)
+        FitText();
+    TControl::changeEvent(event);
+}
+
+void TLabel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(rect(), static_cast<int>(m_alignment) | Qt::TextSingleLine, m_caption);
+}

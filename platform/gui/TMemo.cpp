@@ -1,0 +1,46 @@
+#include "TMemo.h"
+
+#include "TDockLayout.h"
+
+#include <QPlainTextEdit>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+
+TMemo::TMemo(QWidget* parent, const char* name)
+    : TControl(parent, name), m_editor(new QPlainTextEdit(this)), m_lines(std::make_unique<TMemoLines>(*m_editor))
+{
+    auto* dock = new TDockLayout(this);
+    dock->AddWidget(m_editor, TAlign::Client);
+    m_editor->setObjectName(objectName() + QStringLiteral("Editor"));
+    m_editor->setFrameStyle(0);
+    m_editor->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_editor->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    m_editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_editor->setTabChangesFocus(true);
+    // The editor would take dropped files as text; drops belong to the form.
+    m_editor->setAcceptDrops(false);
+    m_editor->viewport()->setAcceptDrops(false);
+    setFocusProxy(m_editor);
+}
+
+TMemo::~TMemo() = default;
+
+void TMemo::SelectAll()
+{
+    m_editor->selectAll();
+}
+
+void TMemo::SetReadOnly(bool on)
+{
+    m_editor->setReadOnly(on);
+}
+
+void TMemo::SetCentered(bool on)
+{
+    QTextCursor cursor(m_editor->document());
+    cursor.select(QTextCursor::Document);
+    QTextBlockFormat format;
+    format.setAlignment(on ? Qt::AlignHCenter : Qt::AlignLeft);
+    cursor.mergeBlockFormat(format);
+}

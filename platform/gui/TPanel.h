@@ -1,0 +1,18 @@
+#pragma once
+
+#include "TControl.h"
+
+class TDockLayout;
+
+// A container that docks its children; BorderWidth insets them on every side.
+class TPanel final : public TControl {
+    Q_OBJECT
+public:
+    TPanel(QWidget* parent, const char* name);
+
+    void SetBorderWidth(int width);
+    TDockLayout* Dock() const { return m_dock; }
+
+private:
+    TDockLayout* m_dock;
+};

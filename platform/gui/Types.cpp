@@ -1,0 +1,71 @@
+#include "Types.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace {
+
+unsigned ModifierFlags(Qt::KeyboardModifiers modifiers)
+{
+    unsigned flags = 0;
+    if (modifiers & Qt::ShiftModifier)
+        flags |= TShiftState::Shift;
+    if (modifiers & Qt::AltModifier)
+        flags |= TShiftState::Alt;
+    if (modifiers & Qt::ControlModifier)
+        flags |= TShiftState::Ctrl;
+    return flags;
+}
+
+} // namespace
+
+TShiftState TShiftState::FromKey(const QKeyEvent& event)
+{
+    return TShiftState(ModifierFlags(event.modifiers()));
+}
+
+TShiftState TShiftState::FromMouse(const QMouseEvent& event)
+{
+    unsigned flags = ModifierFlags(event.modifiers());
+    if (event.buttons() & Qt::LeftButton)
+        flags |= Left;
+    if (event.buttons() & Qt::RightButton)
+        flags |= Right;
+    if (event.buttons() & Qt::MiddleButton)
+        flags |= Middle;
+    if (event.type() == QEvent::MouseButtonDblClick)
+        flags |= Double;
+    return TShiftState(flags);
+}
+
+uint16_t VirtualKeyOf(int qtKey)
+{
+    if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9))
+        return static_cast<uint16_t>(qtKey);
+    switch (qtKey) {
+    case Qt::Key_Escape: return VK::Escape;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 13;
+    case Qt::Key_Tab: return 9;
+    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Space: return 32;
+    case Qt::Key_Delete: return 46;
+    default: return 0;
+    }
+}
+
+bool IsModifierKey(int qtKey)
+{
+    switch (qtKey) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock: return true;
+    default: return false;
+    }
+}

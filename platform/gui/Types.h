@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QObject>
+
+#include <cstdint>
+#include <functional>
+
+class QKeyEvent;
+class QMouseEvent;
+
+using TObject = QObject;
+
+/// Where a control docks inside its parent; see TDockLayout.
+enum class TAlign { None, Top, Bottom, Left, Right, Client };
+
+enum class TMouseButton { Left, Right, Middle };
+
+/// The modifier keys and mouse buttons held during an event.
+class TShiftState {
+public:
+    enum Flag : unsigned { Shift = 1, Alt = 2, Ctrl = 4, Left = 8, Right = 16, Middle = 32, Double = 64 };
+
+    TShiftState() = default;
+    explicit TShiftState(unsigned flags) : m_flags(flags) {}
+    bool Has(Flag flag) const { return (m_flags & flag) != 0; }
+
+    /// The state of a key event.
+    static TShiftState FromKey(const QKeyEvent& event);
+    /// The state of a mouse event.
+    static TShiftState FromMouse(const QMouseEvent& event);
+
+private:
+    unsigned m_flags = 0;
+};
+
+// Virtual-key codes of the keys the forms look at.
+namespace VK {
+constexpr uint16_t Escape = 27;
+constexpr uint16_t A = 0x41;
+constexpr uint16_t N = 0x4E;
+constexpr uint16_t P = 0x50;
+} // namespace VK
+
+/// The virtual-key code of a Qt key, or 0 for a key without one.
+uint16_t VirtualKeyOf(int qtKey);
+/// True for a lone press of Shift, Ctrl, Alt, Meta and the like.
+bool IsModifierKey(int qtKey);
+
+using TNotifyEvent = std::function<void(TObject* sender)>;
+using TKeyEvent = std::function<void(TObject* sender, uint16_t& key, TShiftState shift)>;
+using TMouseEvent = std::function<void(TObject* sender, TMouseButton button, TShiftState shift, int x, int y)>;
+
+/// A colour as red, green, blue.
+struct TColor {
+    int R = 0, G = 0, B = 0;
+};
