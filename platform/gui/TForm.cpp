@@ -119,10 +119,10 @@ void TForm::showEvent(QShowEvent* event)
     }
     m_shownOnce = true;
     // A failing show step is reported and the form is shown all the same.
-    Application->Guard([this] {
-        if (OnShow)
-            OnShow(this);
-    });
+    if (OnShow && Application)
+        Application->Guard([this] { OnShow(this); });
+    else if (OnShow)
+        OnShow(this);
 }
 
 void TForm::closeEvent(QCloseEvent* event)

@@ -1,0 +1,67 @@
+#include "TMemo.h"
+#include "TextCodec.h"
+
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Byte strings that must come back from the editor exactly as they went in.
+const std::string RoundTrips[] = {
+    "plain ascii",
+    "日本語とEnglish",
+    "\xff\xfe broken \x80\xc0\xaf overlong \xed\xa0\x80 surrogate \xf4\x90\x80\x80 too high",
+    "cut short \xe6\x97",
+    "\xe2\x80\xa9 paragraph separator, \xef\xb7\x90 frame marker",
+    "\xed\xb2\x80 looks like an escape",
+    "emoji \xf0\x9f\x93\x9d and \x01 and \t tab",
+};
+
+TEST(EditorText, BytesSurviveTheEditorUnchanged)
+{
+    QWidget parent;
+    TMemo memo(&parent, "memo");
+    for (const std::string& bytes : RoundTrips) {
+        EXPECT_EQ(TextToBytes(BytesToText(bytes)), bytes);
+        memo.Lines().SetText(bytes + "\r\nsecond\r\n");
+        ASSERT_EQ(memo.Lines().Count(), 2) << bytes;
+        EXPECT_EQ(memo.Lines().Strings(0), bytes);
+        EXPECT_EQ(memo.Lines().Text(), bytes + "\r\nsecond\r\n");
+    }
+}
+
+TEST(EditorText, LinesAreTheLogicalLinesWhateverTheWrap)
+{
+    QWidget parent;
+    TMemo memo(&parent, "memo");
+    memo.resize(60, 200);
+    parent.show();
+    const std::string longLine(5000, 'w');
+    memo.Lines().SetText(longLine + "\r\n\r\nend");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(memo.Lines().Count(), 3);
+    EXPECT_EQ(memo.Lines().Strings(0), longLine);
+    EXPECT_EQ(memo.Lines().Text(), longLine + "\r\n\r\nend\r\n");
+}
+
+TEST(EditorText, OnlyOneTrailingEmptyLineIsLeftOut)
+{
+    QWidget parent;
+    TMemo memo(&parent, "memo");
+    const struct {
+        QString text;
+        int count;
+    } cases[] = {{"", 0}, {"a", 1}, {"a\n", 1}, {"a\n\n", 2}, {"\n", 1}};
+    for (const auto& c : cases) {
+        memo.Editor()->setPlainText(c.text);
+        EXPECT_EQ(memo.Lines().Count(), c.count) << c.text.toStdString();
+    }
+    memo.Lines().Clear();
+    memo.Lines().Add("x");
+    memo.Lines().Add("y");
+    EXPECT_EQ(memo.Editor()->toPlainText(), QStringLiteral("x\ny\n"));
+}
+
+} // namespace

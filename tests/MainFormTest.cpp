@@ -1,0 +1,297 @@
+#include "AppFiles.h"
+#include "Main.h"
+#include "TApplication.h"
+#include "TImage.h"
+#include "TLabel.h"
+#include "TMemo.h"
+#include "TPanel.h"
+#include "TSysCalls.h"
+#include "TestSupport.h"
+#include "iMemo.h"
+
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fcntl.h>
+
+namespace {
+
+// A main window on its own page and settings files, created, shown and destroyed the way
+// the application object does it. Error boxes are collected instead of shown.
+class MainFormTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetAppFileBase(dir.File("pagememo"));
+        Application->SetErrorSink([this](const std::string& text) { errors.push_back(text); });
+    }
+    void TearDown() override
+    {
+        Destroy();
+        Application->SetErrorSink({});
+        SetAppFileBase({});
+    }
+
+    TMainForm& Open()
+    {
+        form = new TMainForm();
+        MainForm = form;
+        Application->Guard([this] { form->DoCreate(); });
+        form->show();
+        return *form;
+    }
+    void Destroy()
+    {
+        if (!form)
+            return;
+        Application->Guard([this] { form->DoDestroy(); });
+        delete form;
+        form = nullptr;
+        MainForm = nullptr;
+    }
+
+    QPlainTextEdit* Editor() const { return form->memBody->Editor(); }
+    std::string Label() const { return form->lblPage->Caption(); }
+    QString Text() const { return Editor()->toPlainText(); }
+    void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(Editor(), key, modifiers);
+    }
+    void PressAt(TControl* control, QPoint at, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QTest::mouseClick(form->windowHandle(), button, {}, control->mapTo(form, at));
+    }
+    void DoubleClickAt(TControl* control, QPoint at)
+    {
+        QTest::mouseDClick(form->windowHandle(), Qt::LeftButton, {}, control->mapTo(form, at));
+    }
+
+    TTempDir dir;
+    TMainForm* form = nullptr;
+    std::vector<std::string> errors;
+};
+
+TEST_F(MainFormTest, FirstStartShowsAnEmptyFirstPage)
+{
+    Open();
+    EXPECT_EQ(Label(), "- 1 -");
+    EXPECT_TRUE(Text().isEmpty());
+    ASSERT_NE(MemoList, nullptr);
+    Destroy();
+    EXPECT_EQ(ReadBytes(dir.File("pagememo.dat")), "\x01\r\n");
+    EXPECT_EQ(ReadBytes(dir.File("pagememo.ini")), "[TMainForm]\r\nTop=346\r\nLeft=198\r\nWidth=251\r\nHeight=300\r\n");
+}
+
+TEST_F(MainFormTest, TheFormSeesAKeyBeforeTheEditorAndTheEditorStillGetsIt)
+{
+    Open();
+    QString seenByForm = QStringLiteral("unset");
+    TKeyEvent original = form->OnKeyDown;
+    form->OnKeyDown = [&](TObject* sender, uint16_t& key, TShiftState shift) {
+        seenByForm = Text();
+        original(sender, key, shift);
+    };
+    QTest::keyClicks(Editor(), QStringLiteral("ab"));
+    EXPECT_EQ(seenByForm, QStringLiteral("a"));
+    EXPECT_EQ(Text(), QStringLiteral("ab"));
+    Key(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(Editor()->textCursor().selectedText(), QStringLiteral("ab"));
+}
+
+struct TKeyCase {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    const char* label;
+    const char* typed;
+};
+
+TEST_F(MainFormTest, OnlyCtrlStepsAndShiftPlaysNoPart)
+{
+    const TKeyCase cases[] = {
+        {"Ctrl+N", Qt::Key_N, Qt::ControlModifier, "- 2 -", ""},
+        {"Ctrl+Shift+N", Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier, "- 2 -", ""},
+        {"N", Qt::Key_N, Qt::NoModifier, "- 1 -", "n"},
+        {"P", Qt::Key_P, Qt::NoModifier, "- 1 -", "p"},
+        {"A", Qt::Key_A, Qt::NoModifier, "- 1 -", "a"},
+        {"Ctrl+Shift+P after Ctrl+N", Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier, "- 1 -", ""},
+    };
+    for (const TKeyCase& c : cases) {
+        Open();
+        if (std::string(c.name).find("after") != std::string::npos)
+            Key(Qt::Key_N, Qt::ControlModifier);
+        Key(c.key, c.modifiers);
+        EXPECT_EQ(Label(), c.label) << c.name;
+        EXPECT_EQ(Text().toStdString(), c.typed) << c.name;
+        Destroy();
+        std::remove(dir.File("pagememo.dat").c_str());
+    }
+}
+
+TEST_F(MainFormTest, PagesKeepTheirTextAcrossFlipsAndTheStepPastTheEndAddsOne)
+{
+    Open();
+    QTest::keyClicks(Editor(), QStringLiteral("first"));
+    Key(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(Label(), "- 2 -");
+    EXPECT_TRUE(Text().isEmpty());
+    QTest::keyClicks(Editor(), QStringLiteral("second"));
+    Key(Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(Text(), QStringLiteral("first\n")); // a shown page ends every line with a break
+    // Stepping back from the first page stays there, and the next step forward moves on.
+    Key(Qt::Key_P, Qt::ControlModifier);
+    Key(Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(Label(), "- 1 -");
+    Key(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(Label(), "- 2 -");
+    EXPECT_EQ(Text(), QStringLiteral("second\n"));
+    Destroy();
+    EXPECT_EQ(ReadBytes(dir.File("pagememo.dat")), "first\r\n\x01\r\nsecond\r\n\x01\r\n");
+}
+
+TEST_F(MainFormTest, PageIconStepsBackOnItsLeftElevenColumnsWithAnyButton)
+{
+    Open();
+    PressAt(form->imgPage, {11, 5});
+    EXPECT_EQ(Label(), "- 2 -");
+    PressAt(form->imgPage, {10, 5});
+    EXPECT_EQ(Label(), "- 1 -");
+    PressAt(form->imgPage, {23, 20}, Qt::RightButton);
+    EXPECT_EQ(Label(), "- 2 -");
+    DoubleClickAt(form->imgPage, {15, 5});
+    EXPECT_EQ(Label(), "- 4 -");
+    EXPECT_EQ(MemoList->PageCount(), 4);
+}
+
+TEST_F(MainFormTest, ShadeRollsUpToTheTitleAndDownTo300)
+{
+    WriteBytes(dir.File("pagememo.ini"), "[TMainForm]\r\nHeight=500\r\n");
+    Open();
+    EXPECT_EQ(form->Height(), 500);
+    const int heights[] = {22, 300, 22, 300};
+    for (int expected : heights) {
+        PressAt(form->imgShade, {8, 8});
+        EXPECT_EQ(form->Height(), expected);
+        EXPECT_EQ(form->Width(), 251);
+        EXPECT_EQ(form->Top(), 346);
+    }
+    DoubleClickAt(form->imgShade, {8, 8}); // the second press of a double-click is no click
+    EXPECT_EQ(form->Height(), 22);
+}
+
+TEST_F(MainFormTest, CloseBoxClosesOnADoubleClickOnly)
+{
+    Open();
+    PressAt(form->imgClose, {8, 8});
+    EXPECT_TRUE(form->isVisible());
+    DoubleClickAt(form->imgClose, {8, 8});
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(MainFormTest, StoredGeometryIsRestoredAndTheWidthRaisedToItsMinimum)
+{
+    WriteBytes(dir.File("pagememo.ini"), "[tmainform]\r\nTop=0x64\r\nLeft=-20\r\nWidth=200\r\nHeight=346px\r\n");
+    Open();
+    EXPECT_EQ(form->geometry(), QRect(-20, 100, 250, 300));
+}
+
+struct TPiece {
+    const char* name;
+    // Left, top, right and bottom as offsets: a non-negative value counts from the left or
+    // top edge, a negative one from W or H (so -1 is the last column or row).
+    int x0, y0, x1, y1;
+};
+
+// Where every piece of the frame lies in a window of any size.
+const TPiece Pieces[] = {
+    {"pnlHeader", 0, 0, -1, 21},      {"imgClose", 0, 0, 21, 21},
+    {"imgMaxMin", -39, 0, -20, 21},   {"imgShade", -19, 0, -1, 21},
+    {"imgTitle", 22, 0, -40, 21},     {"imgCaption", 22, 0, -40, 21},
+    {"imgLeft", 0, 22, 5, -31},       {"imgRight", -6, 22, -1, -31},
+    {"pnlMemo", 6, 22, -7, -31},      {"memBody", 11, 27, -12, -36},
+    {"pnlFooter", 0, -30, -1, -1},    {"imgFootLeft", 0, -30, 5, -1},
+    {"imgResize", -21, -30, -1, -1},  {"imgBottom", 6, -6, -22, -1},
+    {"imgPage", 6, -30, 29, -7},      {"lblPage", 30, -30, -42, -7},
+    {"imgAbout", -41, -30, -22, -7},
+};
+
+TEST_F(MainFormTest, EveryPieceLiesWhereTheFrameNeedsItAtAnySize)
+{
+    Open();
+    for (QSize size : {QSize(251, 300), QSize(400, 517)}) {
+        form->resize(size);
+        QCoreApplication::processEvents();
+        const int W = size.width(), H = size.height();
+        auto at = [](int v, int extent) { return v < 0 ? extent + v : v; };
+        for (const TPiece& p : Pieces) {
+            auto* widget = form->findChild<QWidget*>(QString::fromUtf8(p.name));
+            ASSERT_NE(widget, nullptr) << p.name;
+            const QRect placed(widget->mapTo(form, QPoint(0, 0)), widget->size());
+            const QRect expected(QPoint(at(p.x0, W), at(p.y0, H)), QPoint(at(p.x1, W), at(p.y1, H)));
+            EXPECT_EQ(placed, expected) << p.name << " at " << W << "x" << H;
+        }
+    }
+}
+
+// Opens fail for the page file only, as for a file another program holds or that may not be read.
+class TUnreadablePageFile final : public TSysCalls {
+public:
+    int Open(const char* path, int flags, mode_t mode) override
+    {
+        if (std::string(path).ends_with(".dat") && (flags & O_ACCMODE) == O_RDONLY) {
+            errno = EACCES;
+            return -1;
+        }
+        return TSysCalls::Open(path, flags, mode);
+    }
+};
+
+TEST_F(MainFormTest, UnreadablePageFileIsReportedAndLeftUntouched)
+{
+    const std::string pages = "kept\r\n\x01\r\n";
+    WriteBytes(dir.File("pagememo.dat"), pages);
+    TUnreadablePageFile calls;
+    TSysCalls* previous = TSysCalls::Install(&calls);
+    Open();
+    TSysCalls::Install(previous);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "ファイル " + dir.File("pagememo.dat") + " を開けません.");
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(MemoList, nullptr);
+    QTest::keyClicks(Editor(), QStringLiteral("typed"));
+    Key(Qt::Key_N, Qt::ControlModifier); // no store: nothing to flip
+    EXPECT_EQ(Label(), "page");
+    Destroy();
+    EXPECT_EQ(ReadBytes(dir.File("pagememo.dat")), pages);
+}
+
+// Creating any file fails, as in a folder the user may not write.
+class TUnwritableFolder final : public TSysCalls {
+public:
+    int Open(const char* path, int flags, mode_t mode) override
+    {
+        if (flags & O_CREAT) {
+            errno = EACCES;
+            return -1;
+        }
+        return TSysCalls::Open(path, flags, mode);
+    }
+};
+
+TEST_F(MainFormTest, UnwritableFolderLosesTheGeometrySilentlyAndReportsThePages)
+{
+    Open();
+    QTest::keyClicks(Editor(), QStringLiteral("x"));
+    TUnwritableFolder calls;
+    TSysCalls* previous = TSysCalls::Install(&calls);
+    Destroy();
+    TSysCalls::Install(previous);
+    EXPECT_EQ(CountEntries(dir.Path()), 0);
+    ASSERT_EQ(errors.size(), 1u); // the page file's error only; the settings fail silently
+    EXPECT_EQ(errors[0], "ファイル " + dir.File("pagememo.dat") + " を作成できません.");
+}
+
+} // namespace
