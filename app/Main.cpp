@@ -2,7 +2,9 @@
 
 #include "AppFiles.h"
 #include "TImage.h"
+#include "TApplication.h"
 #include "TLabel.h"
+#include "TTimer.h"
 #include "TMemo.h"
 #include "iMemo.h"
 
@@ -13,6 +15,7 @@ namespace {
 
 constexpr int PageIconBackColumns = 11; // columns 0..10 of the page icon step back
 constexpr int UnshadedHeight = 300;
+constexpr int AutoSaveDelayMs = 2000; // after the last change
 
 } // namespace
 
@@ -21,6 +24,20 @@ TMainForm::TMainForm()
 {
     CreateLayout();
     BindHandlers();
+    m_autoSave = new TTimer(this, AutoSaveDelayMs);
+    m_autoSave->OnTimer = [this](TObject*) { AutoSave(); };
+    memBody->OnChange = [this](TObject*) { m_autoSave->Restart(); };
+}
+
+void TMainForm::AutoSave()
+{
+    if (!MemoList)
+        return;
+    try {
+        MemoList->SaveIfChanged();
+    } catch (const std::exception&) {
+        // Silent by design: the next change tries again and the exit write reports.
+    }
 }
 
 TMainForm::~TMainForm() = default;
@@ -44,11 +61,14 @@ void TMainForm::FormShow(TObject* Sender)
     TBaseForm::FormShow(Sender);
     MemoList = std::make_unique<TMemoList>(memBody->Lines(), AppFileName(".dat"));
     m_navigation.Start(MemoList.get());
+    if (Application)
+        Application->OnSaveRequest = [this](TObject*) { AutoSave(); };
 }
 
 void TMainForm::FormDestroy(TObject* Sender)
 {
     TBaseForm::FormDestroy(Sender);
+    m_autoSave->Stop();
     // The store goes whatever happens; its last write may still fail and is reported.
     if (std::unique_ptr<TMemoList> store = std::move(MemoList))
         store->Close();

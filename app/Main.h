@@ -43,6 +43,10 @@ public:
 
     int PageNo() const { return m_navigation.PageNo(); }
 
+    /// Writes the pages now when they changed since the last write; failures stay silent
+    /// (the next change tries again, and the exit write reports).
+    void AutoSave();
+
     // The components, in layout order.
     TPanel* pnlHeader = nullptr;
     TImage* imgClose = nullptr;
@@ -70,6 +74,7 @@ private:
     void MoveOnLeftPress(TMouseButton button);
 
     TPageNavigation m_navigation;
+    class TTimer* m_autoSave = nullptr;
 };
 
 /// The main window, once created.

@@ -3,6 +3,7 @@
 #include "Files.h"
 
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -114,6 +115,18 @@ void TMemoList::Close()
     SavePages();
 }
 
+bool TMemoList::SaveIfChanged()
+{
+    StoreCurrent();
+    std::string text = FormatPages(m_pages);
+    const size_t hash = std::hash<std::string>{}(text);
+    if (hash == m_savedHash)
+        return false;
+    ReplaceFileDurably(m_fileName, text);
+    m_savedHash = hash;
+    return true;
+}
+
 void TMemoList::AddPage(std::string_view text)
 {
     m_pages.push_back(NormalizedText(text));
@@ -137,12 +150,14 @@ void TMemoList::LoadPages()
         m_pages = ParsePages(*text);
     else
         AddPage({});
+    m_savedHash = std::hash<std::string>{}(FormatPages(m_pages));
 }
 
 void TMemoList::SavePages()
 {
     m_buffer = FormatPages(m_pages);
     ReplaceFileDurably(m_fileName, m_buffer);
+    m_savedHash = std::hash<std::string>{}(m_buffer);
     m_buffer.clear();
     m_buffer.shrink_to_fit();
 }

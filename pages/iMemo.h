@@ -34,6 +34,11 @@ public:
     /// end. Throws EFCreateError or EWriteError, leaving the old file whole.
     void Close();
 
+    /// Writes the page file as Close would write it now, when its content differs from what
+    /// was last read or written; the editor is only read, never touched. True when written.
+    /// Throws like Close.
+    bool SaveIfChanged();
+
     /// Appends one page whose lines are read from `text` by the page file's line rules.
     void AddPage(std::string_view text);
     /// The current page takes the editor's lines.
@@ -60,6 +65,7 @@ private:
     std::string m_buffer;
     int m_current = 0;
     std::string m_fileName;
+    size_t m_savedHash = 0; // of the file text last read or written
 };
 
 /// The pages that a page file's text holds, each as its lines followed by CR LF; at least one.

@@ -147,3 +147,23 @@ TEST_F(MemoListTest, ReadOnlyFileIsLeftAsItWasAndTheErrorNamesIt)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MemoListTest, SaveIfChangedWritesOnlyAChangeAndLeavesTheEditorAlone)
+{
+    WriteBytes(file, "a\n\x01\n"); // not in the written form: still no change of content
+    TMemoList store(editor, file);
+    EXPECT_FALSE(store.SaveIfChanged());
+    EXPECT_EQ(ReadBytes(file), "a\n\x01\n");
+    editor.Add("b");
+    EXPECT_TRUE(store.SaveIfChanged());
+    EXPECT_EQ(ReadBytes(file), "a\r\nb\r\n\x01\r\n");
+    EXPECT_EQ(editor.Lines(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_FALSE(store.SaveIfChanged());
+    store.SelectPage(1); // a flip adds a page: that is a change
+    EXPECT_TRUE(store.SaveIfChanged());
+    EXPECT_EQ(ReadBytes(file), "a\r\nb\r\n\x01\r\n\x01\r\n");
+}
+
+} // namespace

@@ -2,10 +2,12 @@
 
 #include "SysUtils.h"
 #include "TForm.h"
+#include "TSignalBridge.h"
 
 #include <QFont>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QSessionManager>
 #include <QTimer>
 
 TApplication* Application = nullptr;
@@ -71,6 +73,18 @@ void TApplication::Adopt(TForm* form)
 
 int TApplication::Run()
 {
+    // A polite end (SIGTERM, SIGHUP, SIGINT) closes the main form the normal way, so the run
+    // ends as if the user had closed it and everything is written on the way out.
+    TSignalBridge bridge(this, [this](int) {
+        if (TForm* main = MainForm())
+            main->Close();
+        else
+            Terminate();
+    });
+    connect(this, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
+        if (OnSaveRequest)
+            Guard([this] { OnSaveRequest(this); });
+    });
     if (TForm* main = MainForm())
         main->show();
     m_running = true;

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "Types.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -50,6 +52,9 @@ public:
     void ShowException(const std::string& message);
     /// Diverts error boxes to `sink` (tests); an empty sink restores the box.
     void SetErrorSink(std::function<void(const std::string&)> sink) { m_errorSink = std::move(sink); }
+
+    /// Runs when the session manager asks the program to save its work (a logout, say).
+    TNotifyEvent OnSaveRequest;
 
     bool notify(QObject* receiver, QEvent* event) override;
 

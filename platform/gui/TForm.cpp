@@ -9,7 +9,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWindow>
+#include <QGuiApplication>
 #include <QScreen>
+
+#include <algorithm>
 
 TForm::TForm(const char* name) : QWidget(nullptr, Qt::Window), m_dock(new TDockLayout(this))
 {
@@ -108,11 +111,58 @@ void TForm::PreviewKey(QKeyEvent& event)
         OnKeyDown(this, key, TShiftState::FromKey(event));
 }
 
+namespace {
+
+constexpr int TitleBarHeight = 22;
+constexpr int MinVisibleWidth = 40; // enough of a title bar to take hold of
+
+int DistanceBetween(const QRect& a, const QRect& b)
+{
+    const int dx = std::max({0, b.left() - a.right(), a.left() - b.right()});
+    const int dy = std::max({0, b.top() - a.bottom(), a.top() - b.bottom()});
+    return dx + dy;
+}
+
+} // namespace
+
+QPoint TForm::OnScreenPosition(const QRect& window, int titleHeight, const QList<QRect>& screens)
+{
+    const QRect title(window.topLeft(), QSize(window.width(), std::max(1, std::min(titleHeight, window.height()))));
+    const int needWidth = std::min(MinVisibleWidth, title.width());
+    const QRect* nearest = nullptr;
+    for (const QRect& screen : screens) {
+        const QRect seen = screen.intersected(title);
+        if (seen.width() >= needWidth && seen.height() >= title.height())
+            return window.topLeft();
+        if (!nearest || DistanceBetween(screen, title) < DistanceBetween(*nearest, title))
+            nearest = &screen;
+    }
+    if (!nearest)
+        return window.topLeft();
+    const int x = std::clamp(window.x(), nearest->left(), std::max(nearest->left(), nearest->right() - window.width() + 1));
+    const int y = std::clamp(window.y(), nearest->top(), std::max(nearest->top(), nearest->bottom() - title.height() + 1));
+    return {x, y};
+}
+
+void TForm::KeepTitleOnScreen()
+{
+    QList<QRect> screens;
+    for (QScreen* s : QGuiApplication::screens())
+        screens.append(s->geometry());
+    const QPoint at = OnScreenPosition(geometry(), TitleBarHeight, screens);
+    if (at != pos())
+        move(at);
+}
+
 void TForm::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (event->spontaneous())
         return;
+    // A window stored on a screen that is gone (or a hand-edited position) would open out of
+    // reach, and a borderless one cannot be fetched back by the user.
+    if (!m_shownOnce && !m_centerOnFirstShow)
+        KeepTitleOnScreen();
     if (m_centerOnFirstShow && !m_shownOnce) {
         if (QScreen* s = screen())
             move(s->availableGeometry().center() - rect().center());

@@ -60,6 +60,10 @@ public:
     TNotifyEvent OnShow;
     TKeyEvent OnKeyDown;
 
+    /// Where a window at `window` goes so that the top `titleHeight` rows lie on one of
+    /// `screens`: unchanged when they already do, otherwise onto the nearest screen.
+    static QPoint OnScreenPosition(const QRect& window, int titleHeight, const QList<QRect>& screens);
+
     /// Runs OnCreate; called once by the application object after construction.
     void DoCreate();
     /// Runs OnDestroy; called once by the application object before deletion.
@@ -78,6 +82,8 @@ private:
     bool m_centerOnFirstShow = false;
     bool m_shownOnce = false;
     class QEventLoop* m_modalLoop = nullptr;
+    void KeepTitleOnScreen();
+
     bool m_manualMove = false;
     QPoint m_moveOffset; // cursor position relative to the window's corner at the press
 };

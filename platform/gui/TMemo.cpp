@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QTextBlockFormat>
 #include <QTextCursor>
+#include <QTextDocument>
 
 TMemo::TMemo(QWidget* parent, const char* name)
     : TControl(parent, name), m_editor(new QPlainTextEdit(this)), m_lines(std::make_unique<TMemoLines>(*m_editor))
@@ -22,6 +23,10 @@ TMemo::TMemo(QWidget* parent, const char* name)
     m_editor->setAcceptDrops(false);
     m_editor->viewport()->setAcceptDrops(false);
     setFocusProxy(m_editor);
+    connect(m_editor->document(), &QTextDocument::contentsChanged, this, [this] {
+        if (OnChange)
+            OnChange(this);
+    });
 }
 
 TMemo::~TMemo() = default;

@@ -19,6 +19,9 @@ public:
     QPlainTextEdit* Editor() const { return m_editor; }
 
     void SelectAll();
+
+    /// Runs after every change of the text, by typing or by replacing the lines.
+    TNotifyEvent OnChange;
     void SetReadOnly(bool on);
     /// Centres every line (for read-only notes).
     void SetCentered(bool on);
