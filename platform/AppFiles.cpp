@@ -2,15 +2,77 @@
 
 #include "SysUtils.h"
 
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <optional>
+
 namespace {
 
+constexpr const char* FolderName = "pagememo";
+constexpr mode_t PrivateFolderMode = 0700;
+
 std::string g_base;
+
+struct TPlacement {
+    bool besideExecutable = true;
+    std::string dataFolder;   // with a trailing "/"
+    std::string configFolder; // with a trailing "/"
+};
+
+// $name when it is an absolute path, else $HOME + fallback.
+std::string XdgFolder(const char* name, const char* fallback)
+{
+    const char* value = ::getenv(name);
+    if (value && value[0] == '/')
+        return value;
+    const char* home = ::getenv("HOME");
+    return std::string(home && *home ? home : "") + fallback;
+}
+
+// Creates `path` and any missing parents.
+void MakeFolders(const std::string& path)
+{
+    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+        ::mkdir(path.substr(0, slash).c_str(), PrivateFolderMode);
+    ::mkdir(path.c_str(), PrivateFolderMode);
+}
+
+const TPlacement& Placement()
+{
+    static const TPlacement placement = [] {
+        TPlacement p;
+        const std::string folder = ExtractFilePath(ExecutablePath());
+        p.besideExecutable = folder.empty() || ::access(folder.c_str(), W_OK) == 0;
+        if (!p.besideExecutable) {
+            p.dataFolder = XdgFolder("XDG_DATA_HOME", "/.local/share") + "/" + FolderName + "/";
+            p.configFolder = XdgFolder("XDG_CONFIG_HOME", "/.config") + "/" + FolderName + "/";
+        }
+        return p;
+    }();
+    return placement;
+}
 
 } // namespace
 
 std::string AppFileName(const std::string& extension)
 {
-    return ChangeFileExt(g_base.empty() ? ExecutablePath() : g_base, extension);
+    if (!g_base.empty())
+        return ChangeFileExt(g_base, extension);
+    const TPlacement& p = Placement();
+    const std::string exe = ExecutablePath();
+    if (p.besideExecutable)
+        return ChangeFileExt(exe, extension);
+    const std::string& folder = extension == ".ini" ? p.configFolder : p.dataFolder;
+    // The folder must exist before the first durable write can put a file into it.
+    MakeFolders(folder.substr(0, folder.size() - 1));
+    return folder + ChangeFileExt(ExtractFileName(exe), extension);
+}
+
+bool AppFilesBesideExecutable()
+{
+    return g_base.empty() ? Placement().besideExecutable : true;
 }
 
 void SetAppFileBase(const std::string& basePath)

@@ -2,10 +2,19 @@
 
 #include <string>
 
-/// The path of the program's own file with `extension` (".dat", ".ini"): the executable's
-/// path with its extension replaced, so a copy in any folder has files of its own.
+// Where the program keeps its two files. Beside the executable whenever its folder can be
+// written: a portable copy in any folder runs with files of its own. An installed copy's
+// folder (such as /usr/bin) cannot be written by its user, so there the pages go to
+// $XDG_DATA_HOME/pagememo/ and the settings to $XDG_CONFIG_HOME/pagememo/ (by default
+// ~/.local/share and ~/.config). The choice is made once, at the first call, and holds for
+// both files.
+
+/// The full path of the program's file with `extension` (".dat" or ".ini").
 std::string AppFileName(const std::string& extension);
 
-/// Makes AppFileName answer for `basePath` in place of the executable's path (tests); an
-/// empty text restores the executable's path.
+/// True when the files live beside the executable.
+bool AppFilesBesideExecutable();
+
+/// Makes AppFileName answer for `basePath` in place of the executable's path, beside it
+/// (tests); an empty text returns to the rule above.
 void SetAppFileBase(const std::string& basePath);
