@@ -1,0 +1,366 @@
+#include "Desktop.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+#include <utility>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr auto PollStep = 20ms;
+constexpr auto ReapStep = 5ms;
+constexpr int ExecFailed = 127;
+constexpr int SignalBase = 128;
+constexpr int ChildFd3 = 3;
+constexpr const char* ScreenSize = "1280x1024x24";
+constexpr int ClickGapMs = 60;
+constexpr int TypeGapMs = 10;
+// How many polls pass before an activation that has not happened yet is asked for again.
+constexpr int ActivateRetryPolls = 25;
+
+std::vector<char*> CStrings(const std::vector<std::string>& strings)
+{
+    std::vector<char*> result;
+    for (const std::string& s : strings)
+        result.push_back(const_cast<char*>(s.c_str()));
+    result.push_back(nullptr);
+    return result;
+}
+
+int Remaining(Clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+// Reads from `fd` until end of file, until `stop` holds for what has been read, or until the
+// deadline; true unless the deadline passed first.
+bool ReadUntil(int fd, std::string& text, Clock::time_point deadline,
+               const std::function<bool(const std::string&)>& stop)
+{
+    char chunk[4096];
+    while (!stop(text)) {
+        pollfd pfd{fd, POLLIN, 0};
+        const int ready = ::poll(&pfd, 1, Remaining(deadline));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            return false;
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return true;
+        text.append(chunk, static_cast<size_t>(n));
+    }
+    return true;
+}
+
+std::string EnvEntry(const char* name, const std::string& fallback = {})
+{
+    const char* value = ::getenv(name);
+    return std::string(name) + "=" + (value ? value : fallback);
+}
+
+} // namespace
+
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit)
+{
+    const auto deadline = Clock::now() + limit;
+    for (;;) {
+        if (done())
+            return true;
+        if (Clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(PollStep);
+    }
+}
+
+TProcess::TProcess(const TCommand& command)
+{
+    std::vector<char*> argv = CStrings(command.Argv);
+    std::vector<char*> envp = CStrings(command.Env);
+    const pid_t parent = ::getpid();
+    m_pid = ::fork();
+    if (m_pid < 0)
+        throw std::runtime_error("fork failed");
+    if (m_pid > 0)
+        return;
+
+    // The child: only calls that are safe between fork and exec.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent)
+        ::_exit(ExecFailed);
+    const int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, STDIN_FILENO);
+    if (command.Output == TOutput::Discard) {
+        ::dup2(null, STDOUT_FILENO);
+        ::dup2(null, STDERR_FILENO);
+    }
+    if (command.StdoutFd >= 0)
+        ::dup2(command.StdoutFd, STDOUT_FILENO);
+    if (command.Fd3 >= 0)
+        ::dup2(command.Fd3, ChildFd3);
+    if (::chdir(command.Cwd.c_str()) != 0)
+        ::_exit(ExecFailed);
+    ::execvpe(argv[0], argv.data(), envp.data());
+    ::_exit(ExecFailed);
+}
+
+TProcess::TProcess(TProcess&& other) noexcept
+    : m_pid(std::exchange(other.m_pid, -1)), m_status(other.m_status)
+{
+}
+
+TProcess::~TProcess() noexcept
+{
+    if (m_pid <= 0 || m_status)
+        return;
+    ::kill(m_pid, SIGKILL);
+    int status = 0;
+    while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+std::optional<int> TProcess::Wait(std::chrono::milliseconds limit)
+{
+    const auto deadline = Clock::now() + limit;
+    while (!m_status && m_pid > 0) {
+        int status = 0;
+        const pid_t done = ::waitpid(m_pid, &status, WNOHANG);
+        if (done == m_pid)
+            m_status = WIFEXITED(status) ? WEXITSTATUS(status) : SignalBase + WTERMSIG(status);
+        else if (done < 0 && errno != EINTR)
+            m_status = -1;
+        else if (Clock::now() >= deadline)
+            break;
+        else
+            std::this_thread::sleep_for(ReapStep);
+    }
+    return m_status;
+}
+
+bool TProcess::Running()
+{
+    return !Wait(0ms);
+}
+
+void TProcess::Signal(int signal)
+{
+    if (Running())
+        ::kill(m_pid, signal);
+}
+
+TDesktop::TDesktop(const std::string& scratch)
+{
+    // Xvfb picks the first free display itself and writes its number to descriptor 3 once it
+    // accepts clients; that is race-free against the other tests starting servers meanwhile.
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe failed");
+    m_server.emplace(TCommand{.Argv = {"Xvfb", "-displayfd", std::to_string(ChildFd3), "-nolisten", "tcp",
+                                       "-screen", "0", ScreenSize},
+                              .Env = {EnvEntry("PATH")},
+                              .Output = TOutput::Discard,
+                              .Fd3 = fds[1]});
+    ::close(fds[1]);
+    std::string number;
+    ReadUntil(fds[0], number, Clock::now() + WaitLimit,
+              [](const std::string& text) { return text.find('\n') != std::string::npos; });
+    ::close(fds[0]);
+    if (number.empty() || number.back() != '\n')
+        throw std::runtime_error("Xvfb did not start");
+    number.pop_back();
+    m_display = ":" + number;
+
+    m_windowManager.emplace(TCommand{.Argv = {"openbox", "--sm-disable"},
+                                     .Env = {EnvEntry("PATH"), "DISPLAY=" + m_display, "HOME=" + scratch,
+                                             "XDG_CONFIG_HOME=" + scratch + "/config",
+                                             "XDG_CACHE_HOME=" + scratch + "/cache",
+                                             "XDG_DATA_HOME=" + scratch + "/data"},
+                                     .Cwd = scratch,
+                                     .Output = TOutput::Discard});
+    const bool managed = WaitFor([this] {
+        if (!m_windowManager->Running())
+            throw std::runtime_error("openbox ended at start");
+        const auto check = Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"});
+        return check && check->find("window id") != std::string::npos;
+    });
+    if (!managed)
+        throw std::runtime_error("openbox did not take over the display " + m_display);
+}
+
+TDesktop::~TDesktop() noexcept
+{
+    // The window manager first, while its server is still there to talk to.
+    for (std::optional<TProcess>* process : {&m_windowManager, &m_server}) {
+        if (*process) {
+            (*process)->Signal(SIGTERM);
+            (*process)->Wait();
+            process->reset();
+        }
+    }
+}
+
+std::optional<std::string> TDesktop::Run(const std::vector<std::string>& argv) const
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return std::nullopt;
+    TProcess tool(TCommand{.Argv = argv,
+                           .Env = {EnvEntry("PATH"), "DISPLAY=" + m_display, EnvEntry("HOME", "/")},
+                           .Output = TOutput::Discard,
+                           .StdoutFd = fds[1]});
+    ::close(fds[1]);
+    const auto deadline = Clock::now() + WaitLimit;
+    std::string output;
+    const bool ended = ReadUntil(fds[0], output, deadline, [](const std::string&) { return false; });
+    ::close(fds[0]);
+    if (!ended)
+        return std::nullopt;
+    const std::optional<int> status = tool.Wait(std::chrono::milliseconds(Remaining(deadline)));
+    if (status != 0)
+        return std::nullopt;
+    return output;
+}
+
+void TDesktop::RunOrThrow(const std::vector<std::string>& argv) const
+{
+    if (!Run(argv))
+        throw std::runtime_error("failed: " + argv.front() + " " + argv.at(1));
+}
+
+namespace {
+
+std::vector<TWindow> WindowList(const std::optional<std::string>& output)
+{
+    std::vector<TWindow> windows;
+    std::istringstream in(output.value_or(""));
+    for (TWindow w = 0; in >> w;)
+        windows.push_back(w);
+    return windows;
+}
+
+} // namespace
+
+std::vector<TWindow> TDesktop::VisibleWindows(pid_t pid) const
+{
+    return WindowList(Run({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid)}));
+}
+
+std::vector<TWindow> TDesktop::VisibleWindowsNamed(const std::string& title) const
+{
+    std::vector<TWindow> named;
+    for (TWindow w : WindowList(Run({"xdotool", "search", "--onlyvisible", "--name", "."})))
+        if (Title(w) == title)
+            named.push_back(w);
+    return named;
+}
+
+std::string TDesktop::Title(TWindow window) const
+{
+    std::string title = Run({"xdotool", "getwindowname", std::to_string(window)}).value_or("");
+    if (!title.empty() && title.back() == '\n')
+        title.pop_back();
+    return title;
+}
+
+bool TDesktop::HasWindowType(TWindow window, const std::string& type) const
+{
+    // "_NET_WM_WINDOW_TYPE(ATOM) = _NET_WM_WINDOW_TYPE_DIALOG, ..."
+    const std::string line = Run({"xprop", "-id", std::to_string(window), "_NET_WM_WINDOW_TYPE"}).value_or("");
+    const size_t list = line.find("= ");
+    if (list == std::string::npos)
+        return false;
+    std::istringstream in(line.substr(list + 2));
+    for (std::string atom; std::getline(in >> std::ws, atom, ',');) {
+        while (!atom.empty() && std::isspace(static_cast<unsigned char>(atom.back())))
+            atom.pop_back();
+        if (atom == type)
+            return true;
+    }
+    return false;
+}
+
+std::optional<TGeometry> TDesktop::Geometry(TWindow window) const
+{
+    const auto output = Run({"xdotool", "getwindowgeometry", "--shell", std::to_string(window)});
+    if (!output)
+        return std::nullopt;
+    TGeometry g;
+    int found = 0;
+    std::istringstream in(*output);
+    for (std::string line; std::getline(in, line);) {
+        const size_t eq = line.find('=');
+        if (eq == std::string::npos)
+            continue;
+        const std::string key = line.substr(0, eq);
+        int* field = key == "X" ? &g.X : key == "Y" ? &g.Y : key == "WIDTH" ? &g.Width : key == "HEIGHT" ? &g.Height : nullptr;
+        if (field) {
+            *field = std::stoi(line.substr(eq + 1));
+            ++found;
+        }
+    }
+    if (found != 4)
+        return std::nullopt;
+    return g;
+}
+
+bool TDesktop::Activate(TWindow window) const
+{
+    int polls = 0;
+    return WaitFor([&] {
+        if (polls++ % ActivateRetryPolls == 0)
+            Run({"xdotool", "windowactivate", std::to_string(window)});
+        const auto active = Run({"xdotool", "getactivewindow"});
+        return active && WindowList(active) == std::vector<TWindow>{window};
+    });
+}
+
+void TDesktop::Type(const std::string& text) const
+{
+    RunOrThrow({"xdotool", "type", "--delay", std::to_string(TypeGapMs), text});
+}
+
+void TDesktop::Key(const std::string& keys) const
+{
+    RunOrThrow({"xdotool", "key", keys});
+}
+
+void TDesktop::MouseMove(int x, int y) const
+{
+    RunOrThrow({"xdotool", "mousemove", std::to_string(x), std::to_string(y)});
+}
+
+void TDesktop::MouseDown(int button) const
+{
+    RunOrThrow({"xdotool", "mousedown", std::to_string(button)});
+}
+
+void TDesktop::MouseUp(int button) const
+{
+    RunOrThrow({"xdotool", "mouseup", std::to_string(button)});
+}
+
+void TDesktop::Click(int button, int count) const
+{
+    RunOrThrow({"xdotool", "click", "--repeat", std::to_string(count), "--delay", std::to_string(ClickGapMs),
+                std::to_string(button)});
+}
+
+bool TDesktop::Screenshot(const std::string& path) const
+{
+    return Run({"import", "-window", "root", path}).has_value();
+}

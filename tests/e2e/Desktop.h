@@ -1,0 +1,131 @@
+#pragma once
+
+// A private X desktop for end-to-end tests: an Xvfb server on a display of its own with
+// openbox managing it, programs started on it, and xdotool, xprop and import to drive and
+// watch their windows.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+/// How long any wait of the harness and the tests lasts at most before it counts as failed.
+inline constexpr std::chrono::milliseconds WaitLimit = 10s;
+
+/// Polls `done` until it holds or `limit` has passed; true when it held.
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = WaitLimit);
+
+/// Where a child's standard output and standard error go.
+enum class TOutput { Inherit, Discard };
+
+/// What to start: the program and its arguments, the whole environment ("NAME=value"
+/// entries; nothing is inherited), the working folder and the fate of the output.
+struct TCommand {
+    std::vector<std::string> Argv;
+    std::vector<std::string> Env;
+    std::string Cwd{"/"};
+    TOutput Output{TOutput::Inherit};
+    /// When set, standard output goes to this descriptor instead.
+    int StdoutFd{-1};
+    /// When set, this descriptor is handed to the child as descriptor 3.
+    int Fd3{-1};
+};
+
+/// A child process, killed and reaped when the object goes unless it has ended already.
+/// Standard input is /dev/null. The child is also killed if the test process dies, unless it
+/// has changed its user since (the kernel drops the request then).
+class TProcess {
+public:
+    explicit TProcess(const TCommand& command);
+    ~TProcess() noexcept;
+    TProcess(TProcess&& other) noexcept;
+    TProcess(const TProcess&) = delete;
+    TProcess& operator=(const TProcess&) = delete;
+    TProcess& operator=(TProcess&&) = delete;
+
+    pid_t Pid() const { return m_pid; }
+    /// Waits for the process to end; its exit status, or 128 + the signal that ended it,
+    /// or nothing when it still runs after `limit`.
+    std::optional<int> Wait(std::chrono::milliseconds limit = WaitLimit);
+    /// True while the process has not ended.
+    bool Running();
+    /// Sends `signal`; a process that has ended already is left alone.
+    void Signal(int signal);
+
+private:
+    pid_t m_pid{-1};
+    std::optional<int> m_status;
+};
+
+/// A window's place and size on the screen.
+struct TGeometry {
+    int X{};
+    int Y{};
+    int Width{};
+    int Height{};
+    friend bool operator==(const TGeometry&, const TGeometry&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const TGeometry& g)
+    {
+        return out << g.Width << "x" << g.Height << "+" << g.X << "+" << g.Y;
+    }
+};
+
+using TWindow = unsigned long;
+
+/// Xvfb and openbox on a free display, both ended when the object goes.
+class TDesktop {
+public:
+    /// Starts the server and the window manager and waits until both are ready; `scratch` is
+    /// a private folder for the window manager's home. Throws when either cannot start.
+    explicit TDesktop(const std::string& scratch);
+    ~TDesktop() noexcept;
+    TDesktop(const TDesktop&) = delete;
+    TDesktop& operator=(const TDesktop&) = delete;
+
+    /// The display name, ":N".
+    const std::string& Display() const { return m_display; }
+
+    /// Runs a helper tool on this display to its end; its standard output, or nothing when
+    /// it fails or does not end in time.
+    std::optional<std::string> Run(const std::vector<std::string>& argv) const;
+
+    /// The mapped windows that the process `pid` has put on the screen.
+    std::vector<TWindow> VisibleWindows(pid_t pid) const;
+    /// The mapped windows on the screen with exactly this title.
+    std::vector<TWindow> VisibleWindowsNamed(const std::string& title) const;
+    /// A window's title; empty when the window is gone.
+    std::string Title(TWindow window) const;
+    /// True when the window's _NET_WM_WINDOW_TYPE list holds this type, for instance
+    /// "_NET_WM_WINDOW_TYPE_DIALOG".
+    bool HasWindowType(TWindow window, const std::string& type) const;
+    /// A window's place and size; nothing when the window is gone.
+    std::optional<TGeometry> Geometry(TWindow window) const;
+
+    /// Asks the window manager to activate the window and waits until it is the active one.
+    bool Activate(TWindow window) const;
+    /// Types text into the focused window.
+    void Type(const std::string& text) const;
+    /// Presses and releases a key combination such as "ctrl+n" in the focused window.
+    void Key(const std::string& keys) const;
+    /// Moves the pointer to a point of the screen.
+    void MouseMove(int x, int y) const;
+    void MouseDown(int button) const;
+    void MouseUp(int button) const;
+    /// `count` clicks in quick succession (2 makes a double-click).
+    void Click(int button, int count = 1) const;
+    /// Saves a picture of the whole screen.
+    bool Screenshot(const std::string& path) const;
+
+private:
+    void RunOrThrow(const std::vector<std::string>& argv) const;
+
+    std::string m_display;
+    std::optional<TProcess> m_server;
+    std::optional<TProcess> m_windowManager;
+};

@@ -1,0 +1,535 @@
+// End-to-end tests of the real executable: each test copies it into a fresh folder and runs
+// it there on a private X desktop, driving it with keys and the mouse and reading back its
+// window, its page file and its settings file.
+
+#include "Desktop.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* AppTitle = "テンプレート";
+constexpr const char* DialogType = "_NET_WM_WINDOW_TYPE_DIALOG";
+constexpr const char* Separator = "\x01\r\n";
+constexpr const char* SetPriv = "/usr/bin/setpriv";
+constexpr TGeometry DefaultGeometry{.X = 198, .Y = 346, .Width = 251, .Height = 300};
+constexpr int TitleHeight = 22;
+constexpr int DesignedHeight = 300;
+constexpr int LeftButton = 1;
+constexpr int MiddleButton = 2;
+constexpr int RightButton = 3;
+// Before a drag that should move the window the pointer is nudged this often (in polls)
+// until the window follows, because the window manager follows only the motions that come
+// after it has taken the move over.
+constexpr int NudgePolls = 10;
+
+struct TPoint {
+    int X{};
+    int Y{};
+};
+
+TGeometry Moved(TGeometry g, TPoint by)
+{
+    g.X += by.X;
+    g.Y += by.Y;
+    return g;
+}
+
+TGeometry WithHeight(TGeometry g, int height)
+{
+    g.Height = height;
+    return g;
+}
+
+// Points of the frame pieces in window coordinates, for a window of the given size.
+TPoint TitlePoint(const TGeometry&) { return {120, 10}; }
+TPoint GrowBoxPoint(const TGeometry& g) { return {g.Width - 10, g.Height - 10}; }
+TPoint LeftEdgePoint(const TGeometry& g) { return {3, g.Height / 2}; }
+TPoint RightEdgePoint(const TGeometry& g) { return {g.Width - 3, g.Height / 2}; }
+TPoint BottomEdgePoint(const TGeometry& g) { return {120, g.Height - 3}; }
+TPoint CloseBoxPoint(const TGeometry&) { return {10, 10}; }
+// Two points of the shade box more than a double-click distance apart, so that two clicks in
+// a row are two clicks and never one double-click.
+TPoint ShadeBoxPoint(const TGeometry& g) { return {g.Width - 16, 4}; }
+TPoint OtherShadeBoxPoint(const TGeometry& g) { return {g.Width - 4, 17}; }
+
+std::string Settings(int top, int left, int width, int height)
+{
+    std::ostringstream out;
+    out << "[TMainForm]\r\nTop=" << top << "\r\nLeft=" << left << "\r\nWidth=" << width
+        << "\r\nHeight=" << height << "\r\n";
+    return out.str();
+}
+
+// The keys of one section of an ini text; a line that does not end in CR LF makes it fail.
+std::map<std::string, std::string> IniSection(const std::string& text, const std::string& section)
+{
+    std::map<std::string, std::string> keys;
+    bool inside = false;
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = text.find("\r\n", start);
+        const std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (end == std::string::npos || line.find('\n') != std::string::npos)
+            ADD_FAILURE() << "a line of the settings file does not end in CR LF: " << line;
+        if (end == std::string::npos)
+            break;
+        start = end + 2;
+        if (!line.empty() && line.front() == '[')
+            inside = line == "[" + section + "]";
+        else if (const size_t eq = line.find('='); inside && eq != std::string::npos)
+            keys[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return keys;
+}
+
+std::map<std::string, std::string> GeometryKeys(const TGeometry& g)
+{
+    return {{"Top", std::to_string(g.Y)},
+            {"Left", std::to_string(g.X)},
+            {"Width", std::to_string(g.Width)},
+            {"Height", std::to_string(g.Height)}};
+}
+
+std::string MakeDir(const std::string& path, mode_t mode)
+{
+    fs::create_directory(path);
+    ::chmod(path.c_str(), mode);
+    return path;
+}
+
+std::string EnvEntry(const char* name)
+{
+    const char* value = ::getenv(name);
+    return std::string(name) + "=" + (value ? value : "");
+}
+
+// One private desktop and one folder holding a copy of the program, with everything a start
+// needs: a private runtime folder (so that the single-instance guard is this test's alone)
+// and a private home.
+class E2ETest : public ::testing::Test {
+protected:
+    E2ETest() = default;
+
+    void TearDown() override
+    {
+        const char* artifacts = ::getenv("PAGEMEMO_E2E_ARTIFACTS");
+        if (!HasFailure() || !artifacts || !*artifacts)
+            return;
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "." + info->name();
+        for (char& c : name)
+            if (c == '/')
+                c = '_';
+        fs::create_directories(artifacts);
+        desktop.Screenshot(std::string(artifacts) + "/" + name + ".png");
+    }
+
+    /// Copies the program into `into`; the copy's path.
+    static std::string CopyProgram(const TTempDir& into)
+    {
+        const std::string exe = into.File("pagememo");
+        fs::copy_file(PAGEMEMO_EXE, exe);
+        fs::permissions(exe, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                 fs::perms::others_read | fs::perms::others_exec);
+        return exe;
+    }
+
+    /// Starts a copy of the program in its own folder.
+    TProcess Start(const std::string& program)
+    {
+        std::vector<std::string> argv = runAs;
+        argv.push_back(program);
+        return TProcess(TCommand{.Argv = argv,
+                                 .Env = {EnvEntry("PATH"), "DISPLAY=" + desktop.Display(),
+                                         "XDG_RUNTIME_DIR=" + runtime, "HOME=" + home,
+                                         "XDG_CONFIG_HOME=" + home + "/config", "XDG_DATA_HOME=" + home + "/data",
+                                         "XDG_CACHE_HOME=" + home + "/cache", "LANG=C.UTF-8",
+                                         "QT_QPA_PLATFORM=xcb"},
+                                 .Cwd = fs::path(program).parent_path()});
+    }
+    TProcess Start() { return Start(exe); }
+
+    /// The first visible window of `app` that is (or is not) a dialog.
+    std::optional<TWindow> VisibleWindow(TProcess& app, bool dialog)
+    {
+        for (TWindow w : desktop.VisibleWindows(app.Pid()))
+            if (desktop.HasWindowType(w, DialogType) == dialog)
+                return w;
+        return std::nullopt;
+    }
+    std::optional<TWindow> VisibleDialog(TProcess& app) { return VisibleWindow(app, true); }
+
+    /// Waits for a visible window of `app` that is (or is not) a dialog; throws when none
+    /// comes up in time.
+    TWindow WaitWindow(TProcess& app, bool dialog)
+    {
+        std::optional<TWindow> found;
+        WaitFor([&] { return (found = VisibleWindow(app, dialog)) || !app.Running(); });
+        if (!found)
+            throw std::runtime_error(dialog ? "no error box came up" : "no main window came up");
+        return *found;
+    }
+    TWindow MainWindow(TProcess& app) { return WaitWindow(app, false); }
+    TWindow ErrorBox(TProcess& app) { return WaitWindow(app, true); }
+
+    /// Makes the window active so that keys go to it; throws when it does not become so.
+    void Focus(TWindow window)
+    {
+        if (!desktop.Activate(window))
+            throw std::runtime_error("the window did not become active");
+    }
+
+    /// The window's geometry once it equals `expected`, or whatever it is when the wait
+    /// runs out.
+    std::optional<TGeometry> Settled(TWindow window, const TGeometry& expected)
+    {
+        WaitFor([&] { return desktop.Geometry(window) == expected; });
+        return desktop.Geometry(window);
+    }
+
+    std::optional<TGeometry> GeometryOf(TWindow window)
+    {
+        const auto g = desktop.Geometry(window);
+        if (!g)
+            throw std::runtime_error("the window is gone");
+        return g;
+    }
+
+    void PointAt(TWindow window, TPoint at)
+    {
+        const TGeometry g = *GeometryOf(window);
+        desktop.MouseMove(g.X + at.X, g.Y + at.Y);
+    }
+    void ClickAt(TWindow window, TPoint at, int count = 1)
+    {
+        PointAt(window, at);
+        desktop.Click(LeftButton, count);
+    }
+
+    /// A left drag from window point `at` by `by` that is to move the window: the window's
+    /// geometry after the release, or nothing when the window did not follow the pointer.
+    std::optional<TGeometry> MovingDrag(TWindow window, TPoint at, TPoint by)
+    {
+        const TGeometry start = *GeometryOf(window);
+        const TPoint press{start.X + at.X, start.Y + at.Y};
+        desktop.MouseMove(press.X, press.Y);
+        desktop.MouseDown(LeftButton);
+        const TPoint half{by.X / 2, by.Y / 2};
+        TPoint target{};
+        int polls = 0;
+        const bool follows = WaitFor([&] {
+            if (polls++ % NudgePolls == 0) {
+                const int nudge = polls / NudgePolls % 2;
+                target = {half.X + nudge, half.Y};
+                desktop.MouseMove(press.X + target.X, press.Y + target.Y);
+            }
+            return desktop.Geometry(window) == Moved(start, target);
+        });
+        desktop.MouseMove(press.X + by.X, press.Y + by.Y);
+        if (follows)
+            WaitFor([&] { return desktop.Geometry(window) == Moved(start, by); });
+        desktop.MouseUp(LeftButton);
+        if (!follows)
+            return std::nullopt;
+        return Settled(window, Moved(start, by));
+    }
+
+    /// A drag with `button` from window point `at` by `by`, in two steps.
+    void Drag(TWindow window, TPoint at, TPoint by, int button)
+    {
+        const TGeometry start = *GeometryOf(window);
+        desktop.MouseMove(start.X + at.X, start.Y + at.Y);
+        desktop.MouseDown(button);
+        desktop.MouseMove(start.X + at.X + by.X / 2, start.Y + at.Y + by.Y / 2);
+        desktop.MouseMove(start.X + at.X + by.X, start.Y + at.Y + by.Y);
+        desktop.MouseUp(button);
+    }
+
+    /// Esc in the main window; the exit status.
+    std::optional<int> CloseWithEsc(TProcess& app, TWindow main)
+    {
+        Focus(main);
+        desktop.Key("Escape");
+        return app.Wait();
+    }
+
+    std::string File(const char* extension) const { return folder.File(std::string("pagememo") + extension); }
+
+    TTempDir scratch;
+    TDesktop desktop{scratch.Path()};
+    TTempDir folder;
+    std::string exe{CopyProgram(folder)};
+    std::string runtime{MakeDir(scratch.File("runtime"), 0700)};
+    std::string home{MakeDir(scratch.File("home"), 0700)};
+    // What the program's path is prefixed with to run it as another user.
+    std::vector<std::string> runAs;
+};
+
+TEST_F(E2ETest, TypedPagesAndGeometryAreWrittenAtExit)
+{
+    TProcess app = Start();
+    const TWindow main = MainWindow(app);
+    EXPECT_EQ(desktop.Title(main), AppTitle);
+    EXPECT_EQ(Settled(main, DefaultGeometry), DefaultGeometry);
+
+    Focus(main);
+    desktop.Type("first");
+    desktop.Key("ctrl+n");
+    desktop.Type("second");
+    EXPECT_EQ(CloseWithEsc(app, main), 0);
+
+    EXPECT_EQ(ReadBytes(File(".dat")), std::string("first\r\n") + Separator + "second\r\n" + Separator);
+    EXPECT_EQ(IniSection(ReadBytes(File(".ini")), "TMainForm"), GeometryKeys(DefaultGeometry));
+}
+
+struct TStoredGeometry {
+    const char* Name;
+    TGeometry Stored;
+    TGeometry Shown;
+};
+
+class E2EGeometryTest : public E2ETest, public ::testing::WithParamInterface<TStoredGeometry> {};
+
+TEST_P(E2EGeometryTest, RestoredFromSettingsAndSavedBack)
+{
+    const TGeometry& stored = GetParam().Stored;
+    const TGeometry& shown = GetParam().Shown;
+    WriteBytes(File(".ini"), Settings(stored.Y, stored.X, stored.Width, stored.Height));
+
+    TProcess app = Start();
+    const TWindow main = MainWindow(app);
+    EXPECT_EQ(Settled(main, shown), shown);
+    EXPECT_EQ(CloseWithEsc(app, main), 0);
+    EXPECT_EQ(IniSection(ReadBytes(File(".ini")), "TMainForm"), GeometryKeys(shown));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, E2EGeometryTest,
+    ::testing::Values(TStoredGeometry{"AsStored", {50, 100, 400, 350}, {50, 100, 400, 350}},
+                      TStoredGeometry{"NarrowWidthRaisedToMinimum", {50, 100, 200, 350}, {50, 100, 250, 350}}),
+    [](const auto& test) { return std::string(test.param.Name); });
+
+TEST_F(E2ETest, SecondStartEndsAtOnceAndTouchesNothing)
+{
+    const std::string pages = std::string("kept\r\n") + Separator;
+    const std::string settings = Settings(120, 80, 300, 320);
+    WriteBytes(File(".dat"), pages);
+    WriteBytes(File(".ini"), settings);
+    TProcess first = Start();
+    const TWindow main = MainWindow(first);
+
+    TTempDir otherFolder;
+    TProcess second = Start(CopyProgram(otherFolder));
+    EXPECT_EQ(second.Wait(), 0);
+    EXPECT_EQ(desktop.VisibleWindowsNamed(AppTitle), std::vector<TWindow>{main});
+    EXPECT_EQ(CountEntries(otherFolder.Path()), 1) << "the second copy created files";
+    EXPECT_EQ(ReadBytes(File(".dat")), pages);
+    EXPECT_EQ(ReadBytes(File(".ini")), settings);
+
+    // The first copy goes on unaffected.
+    Focus(main);
+    desktop.Type("more");
+    EXPECT_EQ(CloseWithEsc(first, main), 0);
+    EXPECT_EQ(ReadBytes(File(".dat")), "morekept\r\n" + std::string(Separator));
+}
+
+TEST_F(E2ETest, StartAfterKilledCopyRunsNormally)
+{
+    TProcess killed = Start();
+    MainWindow(killed);
+    killed.Signal(SIGKILL);
+    ASSERT_EQ(killed.Wait(), 128 + SIGKILL);
+
+    TProcess next = Start();
+    const TWindow main = MainWindow(next);
+    Focus(main);
+    desktop.Type("after");
+    EXPECT_EQ(CloseWithEsc(next, main), 0);
+    EXPECT_EQ(ReadBytes(File(".dat")), std::string("after\r\n") + Separator);
+}
+
+TEST_F(E2ETest, LeftDragOnTitleAndEdgesMovesWithoutResizing)
+{
+    struct TCase {
+        const char* Piece;
+        TPoint (*At)(const TGeometry&);
+        TPoint By;
+    };
+    const TCase cases[] = {
+        {"title", TitlePoint, {40, 25}},           {"grow box", GrowBoxPoint, {-30, 40}},
+        {"left edge", LeftEdgePoint, {50, -20}},   {"right edge", RightEdgePoint, {-40, -30}},
+        {"bottom edge", BottomEdgePoint, {30, 35}},
+    };
+    TProcess app = Start();
+    const TWindow main = MainWindow(app);
+    ASSERT_EQ(Settled(main, DefaultGeometry), DefaultGeometry);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Piece);
+        const TGeometry before = *GeometryOf(main);
+        EXPECT_EQ(MovingDrag(main, c.At(before), c.By), Moved(before, c.By));
+    }
+}
+
+TEST_F(E2ETest, RightOrMiddleDragOnTitleDoesNotMove)
+{
+    TProcess app = Start();
+    const TWindow main = MainWindow(app);
+    ASSERT_EQ(Settled(main, DefaultGeometry), DefaultGeometry);
+    Drag(main, TitlePoint(DefaultGeometry), {60, 40}, RightButton);
+    Drag(main, TitlePoint(DefaultGeometry), {-50, 30}, MiddleButton);
+    // A left drag after them lands where it alone takes the window, once the window manager
+    // and the program have handled everything before it.
+    const TPoint by{20, 20};
+    EXPECT_EQ(MovingDrag(main, TitlePoint(DefaultGeometry), by), Moved(DefaultGeometry, by));
+}
+
+TEST_F(E2ETest, ShadeBoxTogglesHeightAndAShadedCloseReopensShaded)
+{
+    TProcess app = Start();
+    const TWindow main = MainWindow(app);
+    ASSERT_EQ(Settled(main, DefaultGeometry), DefaultGeometry);
+    const TGeometry shaded = WithHeight(DefaultGeometry, TitleHeight);
+
+    ClickAt(main, ShadeBoxPoint(DefaultGeometry));
+    EXPECT_EQ(Settled(main, shaded), shaded);
+    ClickAt(main, OtherShadeBoxPoint(shaded));
+    EXPECT_EQ(Settled(main, DefaultGeometry), WithHeight(DefaultGeometry, DesignedHeight));
+    ClickAt(main, ShadeBoxPoint(DefaultGeometry));
+    ASSERT_EQ(Settled(main, shaded), shaded);
+    EXPECT_EQ(CloseWithEsc(app, main), 0);
+    EXPECT_EQ(IniSection(ReadBytes(File(".ini")), "TMainForm")["Height"], std::to_string(TitleHeight));
+
+    TProcess again = Start();
+    const TWindow reopened = MainWindow(again);
+    EXPECT_EQ(Settled(reopened, shaded), shaded);
+    EXPECT_EQ(CloseWithEsc(again, reopened), 0);
+}
+
+TEST_F(E2ETest, CloseBoxClosesOnDoubleClickOnly)
+{
+    TProcess app = Start();
+    const TWindow main = MainWindow(app);
+    ASSERT_EQ(Settled(main, DefaultGeometry), DefaultGeometry);
+    Focus(main);
+    desktop.Type("memo");
+
+    ClickAt(main, CloseBoxPoint(DefaultGeometry));
+    // The shade click after it shows that the single click has been handled.
+    const TGeometry shaded = WithHeight(DefaultGeometry, TitleHeight);
+    ClickAt(main, ShadeBoxPoint(DefaultGeometry));
+    EXPECT_EQ(Settled(main, shaded), shaded) << "the window is gone after a single click on the close box";
+    EXPECT_TRUE(app.Running());
+
+    ClickAt(main, CloseBoxPoint(shaded), 2);
+    EXPECT_EQ(app.Wait(), 0);
+    EXPECT_EQ(ReadBytes(File(".dat")), std::string("memo\r\n") + Separator);
+    EXPECT_EQ(IniSection(ReadBytes(File(".ini")), "TMainForm"), GeometryKeys(shaded));
+}
+
+TEST_F(E2ETest, ReadOnlyPageFileIsKeptAndTheErrorShownAtExit)
+{
+    const std::string pages = std::string("old\r\n") + Separator;
+    WriteBytes(File(".dat"), pages);
+    ::chmod(File(".dat").c_str(), 0444);
+
+    TProcess app = Start();
+    const TWindow main = MainWindow(app);
+    Focus(main);
+    desktop.Type("new");
+    desktop.Key("Escape");
+    const TWindow box = ErrorBox(app);
+    EXPECT_EQ(desktop.Title(box), AppTitle);
+    Focus(box);
+    desktop.Key("Return");
+    EXPECT_EQ(app.Wait(), 0);
+    EXPECT_EQ(ReadBytes(File(".dat")), pages);
+}
+
+// The same as E2ETest, but the program runs as a user for whom file modes count: "nobody"
+// when the tests run as root, else the tests' own user.
+class E2EUnprivilegedTest : public E2ETest {
+protected:
+    void SetUp() override
+    {
+        if (::geteuid() != 0)
+            return;
+        const passwd* nobody = ::getpwnam("nobody");
+        if (!nobody || ::access(SetPriv, X_OK) != 0)
+            GTEST_SKIP() << "running as root without a user \"nobody\" and setpriv to drop to";
+        uid = nobody->pw_uid;
+        gid = nobody->pw_gid;
+        runAs = {SetPriv, "--reuid=" + std::to_string(uid), "--regid=" + std::to_string(gid), "--clear-groups"};
+        ::chmod(scratch.Path().c_str(), 0711);
+        for (const std::string& own : {runtime, home})
+            GiveToRunner(own);
+    }
+
+    /// Hands a file or folder to the user the program runs as.
+    void GiveToRunner(const std::string& path) const
+    {
+        if (!runAs.empty() && ::chown(path.c_str(), uid, gid) != 0)
+            throw std::runtime_error("chown failed: " + path);
+    }
+
+    uid_t uid{};
+    gid_t gid{};
+};
+
+TEST_F(E2EUnprivilegedTest, UnreadablePageFileIsReportedAndKept)
+{
+    GiveToRunner(folder.Path());
+    const std::string pages = std::string("secret\r\n") + Separator;
+    WriteBytes(File(".dat"), pages);
+    ::chmod(File(".dat").c_str(), 0);
+
+    TProcess app = Start();
+    const TWindow box = ErrorBox(app);
+    EXPECT_EQ(desktop.Title(box), AppTitle);
+    Focus(box);
+    desktop.Key("Return");
+    const TWindow main = MainWindow(app);
+    EXPECT_EQ(Settled(main, DefaultGeometry), DefaultGeometry);
+    Focus(main);
+    desktop.Type("typed");
+    EXPECT_EQ(CloseWithEsc(app, main), 0);
+
+    ::chmod(File(".dat").c_str(), 0600);
+    EXPECT_EQ(ReadBytes(File(".dat")), pages);
+}
+
+TEST_F(E2EUnprivilegedTest, UnwritableFolderClosesAndCreatesNothing)
+{
+    ::chmod(folder.Path().c_str(), 0555);
+
+    TProcess app = Start();
+    const TWindow main = MainWindow(app);
+    Focus(main);
+    desktop.Key("Escape");
+    // The page file's creation error may be shown; it is acknowledged like any error box.
+    std::optional<TWindow> box;
+    EXPECT_TRUE(WaitFor([&] { return !app.Running() || (box = VisibleDialog(app)); }))
+        << "the program neither ended nor showed an error box after Esc";
+    if (box) {
+        EXPECT_EQ(desktop.VisibleWindows(app.Pid()), std::vector<TWindow>{*box}) << "the main window stays";
+        Focus(*box);
+        desktop.Key("Return");
+    }
+    EXPECT_EQ(app.Wait(), 0);
+    EXPECT_EQ(CountEntries(folder.Path()), 1) << "files were created in the unwritable folder";
+}
+
+} // namespace
