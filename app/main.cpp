@@ -1,6 +1,7 @@
 // The entry point: one copy at a time, the application title, the main window, the loop.
 
 #include "Main.h"
+#include "Params.h"
 #include "TApplication.h"
 #include "TInstanceGuard.h"
 
@@ -19,6 +20,8 @@ int main(int argc, char** argv)
         return 0;
 
     TApplication app(argc, argv);
+    // The application object has taken its own options out of argv; the rest are ours.
+    SetParams(argc, argv);
     app.SetTitle(Title);
     app.CreateForm(MainForm);
     app.Run();

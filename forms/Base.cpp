@@ -1,7 +1,10 @@
 #include "Base.h"
 
 #include "AppFiles.h"
+#include "Params.h"
 #include "TApplication.h"
+#include "TFileDropTarget.h"
+#include "iUtils.h"
 
 #include <QFont>
 
@@ -36,7 +39,9 @@ TBaseForm::~TBaseForm() = default;
 
 void TBaseForm::FormCreate(TObject*)
 {
-    setAcceptDrops(true);
+    m_dropTarget = std::make_unique<TFileDropTarget>(*this, [this](const TDroppedFiles& drop) {
+        FilesDropped(drop);
+    });
     Files = std::make_unique<TStringList>();
     Folders = std::make_unique<TStringList>();
     DropPoint = QPoint(-1, -1);
@@ -56,7 +61,7 @@ void TBaseForm::FormDestroy(TObject*)
     Settings.reset();
     Files.reset();
     Folders.reset();
-    setAcceptDrops(false);
+    m_dropTarget.reset();
 }
 
 void TBaseForm::FormShow(TObject*)
@@ -109,7 +114,33 @@ void TBaseForm::TakeCommandLine()
 {
     Files->Clear();
     Folders->Clear();
+    const int count = ParamCount();
+    for (int i = 1; i <= count; ++i)
+        SortPath(ParamStr(i));
     PathsReceived();
+}
+
+void TBaseForm::FilesDropped(const TDroppedFiles& drop)
+{
+    DropPoint = drop.Point;
+    DropTarget = FindDragTarget(*this, DropPoint);
+    Files->Clear();
+    Folders->Clear();
+    for (const std::string& path : drop.Paths)
+        SortPath(path);
+    PathsReceived();
+}
+
+void TBaseForm::SortPath(const std::string& path)
+{
+    try {
+        if (PathIsFolder(path))
+            Folders->Add(path);
+        else
+            Files->Add(path);
+    } catch (...) {
+        // A path that names nothing, or cannot be looked at, is simply not taken.
+    }
 }
 
 void TBaseForm::ExtendSystemMenu() {}

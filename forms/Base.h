@@ -10,6 +10,9 @@
 #include <memory>
 #include <string>
 
+class TFileDropTarget;
+struct TDroppedFiles;
+
 // The base of the application's top-level forms: the form's geometry is read from the
 // settings file when it is created and written back when it is destroyed, its caption is the
 // application's title, Esc closes it, and the paths given on the command line or dropped
@@ -37,8 +40,15 @@ public:
     /// Stores `value` under `key` in this form class's section; failures are dropped.
     void WriteSetting(const std::string& key, int32_t value);
 
-    /// The command-line intake.
+    /// The command-line intake: sorts the program's arguments, then PathsReceived.
     void TakeCommandLine();
+    /// The drop intake: notes where the drop landed and on which control, sorts the dropped
+    /// paths, then PathsReceived.
+    void FilesDropped(const TDroppedFiles& drop);
+    /// Appends `path` to Folders or Files by what it names; a path that names nothing, or
+    /// any other failure, leaves it out silently.
+    void SortPath(const std::string& path);
+
     /// Adds this form's own commands to its window menu.
     void ExtendSystemMenu();
 
@@ -48,4 +58,7 @@ public:
     QPoint DropPoint{-1, -1};
     QWidget* DropTarget = nullptr;
     std::unique_ptr<TIniFile> Settings;
+
+private:
+    std::unique_ptr<TFileDropTarget> m_dropTarget;
 };

@@ -1,0 +1,1 @@
+pm_add_test(BaseFormTest LIBS pm_forms GUI)
