@@ -1,5 +1,6 @@
 #include "Main.h"
 
+#include "About.h"
 #include "AppFiles.h"
 #include "TImage.h"
 #include "TApplication.h"
@@ -139,4 +140,8 @@ void TMainForm::imgCloseDblClick(TObject*)
     Close();
 }
 
-void TMainForm::imgAboutClick(TObject*) {}
+void TMainForm::imgAboutClick(TObject*)
+{
+    if (AboutBox)
+        AboutBox->ShowModal();
+}

@@ -1,14 +1,29 @@
-// The entry point: one copy at a time, the application title, the main window, the loop.
+// The entry point: one copy at a time, the application title and icon, the main window and
+// the about box, the loop.
 
+#include "About.h"
 #include "Main.h"
 #include "Params.h"
 #include "TApplication.h"
 #include "TInstanceGuard.h"
 
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+
 namespace {
 
 constexpr const char* GuardName = "{4755072D-8284-4B38-8059-2CA59583CE46}";
 constexpr const char* Title = "テンプレート";
+constexpr const char* MainIcon = ":/skin/MainIcon.bmp";
+
+// The program's icon is the skin's, when the skin has one.
+void LoadIcon(TApplication& app)
+{
+    const QImage picture(QString::fromUtf8(MainIcon));
+    if (!picture.isNull())
+        app.SetIcon(QIcon(QPixmap::fromImage(picture)));
+}
 
 } // namespace
 
@@ -23,7 +38,10 @@ int main(int argc, char** argv)
     // The application object has taken its own options out of argv; the rest are ours.
     SetParams(argc, argv);
     app.SetTitle(Title);
+    // Before any form: the about box takes its picture from the icon when it is created.
+    LoadIcon(app);
     app.CreateForm(MainForm);
+    app.CreateForm(AboutBox);
     app.Run();
     app.DestroyForms();
     return 0;

@@ -1,0 +1,197 @@
+#include "About.h"
+#include "ShellExecute.h"
+#include "TApplication.h"
+#include "TImage.h"
+#include "TLabel.h"
+#include "TMemo.h"
+#include "TMemoryStatus.h"
+#include "TPanel.h"
+
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+namespace {
+
+constexpr uint64_t GiB = 1024ull * 1024 * 1024;
+
+// An about box on chosen memory figures, with a shell opener that only takes notes. The C
+// locale's decimal point keeps the figures' text fixed.
+class AboutTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::setlocale(LC_NUMERIC, "C");
+        previousProvider = TMemoryStatus::InstallProvider([this] { return figures; });
+        previousOpener = InstallShellOpener([this](const std::string& target, const std::string&) {
+            opened.push_back(target);
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        if (box) {
+            box->DoDestroy();
+            delete box;
+        }
+        InstallShellOpener(std::move(previousOpener));
+        TMemoryStatus::InstallProvider(std::move(previousProvider));
+    }
+
+    TAboutBox& Create()
+    {
+        box = new TAboutBox();
+        box->DoCreate();
+        return *box;
+    }
+    // Runs the box modally; `whileShown` runs inside the modal run and should end it.
+    void ShowModal(std::function<void()> whileShown)
+    {
+        QTimer::singleShot(0, box, [this, whileShown] {
+            whileShown();
+            if (box->isVisible()) {
+                ADD_FAILURE() << "the box is still open";
+                box->Close();
+            }
+        });
+        box->ShowModal();
+    }
+    void Reshow()
+    {
+        box->hide();
+        box->show();
+    }
+
+    TMemoryStatus figures;
+    TMemoryStatus::TProvider previousProvider;
+    TShellOpener previousOpener;
+    std::vector<std::string> opened;
+    TAboutBox* box = nullptr;
+};
+
+TEST_F(AboutTest, TheLayoutPlacesEveryComponent)
+{
+    Create().show();
+    EXPECT_EQ(box->size(), QSize(305, 226));
+    EXPECT_EQ(box->Caption(), "バージョン情報");
+    EXPECT_TRUE(box->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    struct TCase {
+        const char* name;
+        QWidget* control;
+        QRect geometry;
+    };
+    const TCase cases[] = {
+        {"Panel1", box->Panel1, {0, 0, 305, 49}},   {"ImgExe", box->ImgExe, {16, 8, 33, 33}},
+        {"Label1", box->Label1, {0, 49, 305, 20}},  {"Label2", box->Label2, {0, 69, 305, 20}},
+        {"LblURL", box->LblURL, {0, 89, 305, 39}},  {"Panel2", box->Panel2, {0, 128, 305, 98}},
+        {"Memo1", box->Memo1, {5, 5, 295, 88}},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(c.control->geometry(), c.geometry) << c.name;
+    EXPECT_EQ(box->LblCopy->pos(), QPoint(72, 16));
+    EXPECT_EQ(box->LblCopy->font().pixelSize(), 16);
+    EXPECT_EQ(box->font().family(), QStringLiteral("Courier New"));
+    EXPECT_EQ(box->font().pixelSize(), 13);
+
+    EXPECT_EQ(box->LblURL->Caption(), "https://pagememo.example/");
+    EXPECT_TRUE(box->LblURL->font().underline());
+    EXPECT_EQ(box->LblURL->palette().color(QPalette::WindowText), QColor(0, 102, 204));
+    EXPECT_EQ(box->LblURL->cursor().shape(), Qt::PointingHandCursor);
+
+    EXPECT_EQ(box->Memo1->Lines().Text(), "P  M  D  V    2  0  0  3\r\n"
+                                          "Win2000  service  pack 2\r\n"
+                                          "g++ 12  Debian  update 2\r\n"
+                                          "------------------------\r\n"
+                                          "no Registory (only .ini)\r\n");
+    for (int i = 0; i < box->Memo1->Lines().Count(); ++i)
+        EXPECT_EQ(box->Memo1->Lines().Strings(i).size(), 24u) << "line " << i + 1;
+    EXPECT_TRUE(box->Memo1->Editor()->isReadOnly());
+}
+
+TEST_F(AboutTest, EveryShowingReadsTheMemoryFiguresAfresh)
+{
+    figures = {6 * GiB, 16 * GiB, 0, 2 * GiB};
+    Create().show();
+    EXPECT_EQ(box->Label1->Caption(), "RAM :6144.0MB(16384.0MB)");
+    EXPECT_EQ(box->Label2->Caption(), "SWAP:0.0KB(2048.0MB)");
+
+    // At the borders of the old 32-bit figures, which came out negative or as nothing.
+    figures = {1048576, 1048577, 4 * GiB - 1, 4 * GiB};
+    Reshow();
+    EXPECT_EQ(box->Label1->Caption(), "RAM :1024.0KB(1.0MB)");
+    EXPECT_EQ(box->Label2->Caption(), "SWAP:4096.0MB(4096.0MB)");
+}
+
+TEST_F(AboutTest, TheNameIsTheExecutablesWithoutFolderAndLastExtension)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"/opt/memo/memo.exe", "memo"},   {"/opt/memo/my.memo.exe", "my.memo"},
+        {"/usr/bin/pagememo", "pagememo"}, {"/opt/v1.2/pagememo", "pagememo"},
+        {"/tmp/x.tar.gz", "x.tar"},
+    };
+    for (const auto& [exe, name] : cases)
+        EXPECT_EQ(TAboutBox::ProgramName(exe), name) << exe;
+
+    Create();
+    EXPECT_EQ(box->LblCopy->Caption(), "AboutTest");
+}
+
+TEST_F(AboutTest, ThePictureIsTheApplicationsIcon)
+{
+    const QIcon previous = Application->Icon();
+    QPixmap icon(32, 32);
+    icon.fill(Qt::red);
+    Application->SetIcon(QIcon(icon));
+    Create();
+    Application->SetIcon(previous);
+    EXPECT_EQ(box->ImgExe->Picture().size(), QSize(32, 32));
+    EXPECT_EQ(box->ImgExe->Picture().pixelColor(5, 5), QColor(Qt::red));
+    EXPECT_EQ(box->ImgExe->size(), QSize(32, 32));
+}
+
+TEST_F(AboutTest, EscClosesTheModalBoxFromTheReadOnlyMemo)
+{
+    Create();
+    QPlainTextEdit* memo = box->Memo1->Editor();
+    const std::string note = box->Memo1->Lines().Text();
+    bool shownWhileModal = false;
+    ShowModal([&] {
+        shownWhileModal = box->isVisible() && QApplication::activeModalWidget() == box;
+        memo->setFocus();
+        QTest::keyClicks(memo, QStringLiteral("x\t"));
+        QTest::keyClick(memo, Qt::Key_Return);
+        EXPECT_TRUE(box->isVisible()) << "only Esc closes";
+        QTest::keyClick(memo, Qt::Key_Escape);
+    });
+    EXPECT_TRUE(shownWhileModal);
+    EXPECT_FALSE(box->isVisible());
+    EXPECT_EQ(box->Memo1->Lines().Text(), note);
+}
+
+TEST_F(AboutTest, TheBoxOpensCentredAndThenWhereItWasLeft)
+{
+    Create().show();
+    const QRect screen = box->screen()->availableGeometry();
+    // Centred as a whole; the window system's frame may shift the client area a little.
+    EXPECT_LE((box->frameGeometry().center() - screen.center()).manhattanLength(), 4);
+    box->hide();
+    box->move(10, 20);
+    box->show();
+    EXPECT_EQ(box->pos(), QPoint(10, 20));
+}
+
+TEST_F(AboutTest, AClickOnTheAddressOpensIt)
+{
+    Create().show();
+    const QPoint at = box->LblURL->mapTo(box, box->LblURL->rect().center());
+    QTest::mouseClick(box->windowHandle(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(opened, std::vector<std::string>{"https://pagememo.example/"});
+}
+
+} // namespace
