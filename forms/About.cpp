@@ -11,6 +11,7 @@
 
 #include <QFont>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <limits>
@@ -122,6 +123,8 @@ void TAboutBox::CreateLayout()
     Memo1->SetCentered(true);
     Memo1->SetReadOnly(true);
     Memo1->Editor()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Five lines of the monospace faces that stand in for the layout's one need all 88 rows.
+    Memo1->Editor()->document()->setDocumentMargin(0);
     const int addressHeight = ClientHeight - HeaderHeight - 2 * MemoryLineHeight - NoteHeight;
     LblURL = Label(this, "LblURL", TAlign::Client, addressHeight, Address);
     QFont link = Font(FontPixels);

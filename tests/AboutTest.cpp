@@ -7,8 +7,9 @@
 #include "TMemoryStatus.h"
 #include "TPanel.h"
 
-#include <QPainter>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -111,7 +112,12 @@ TEST_F(AboutTest, TheLayoutPlacesEveryComponent)
                                           "no Registory (only .ini)\r\n");
     for (int i = 0; i < box->Memo1->Lines().Count(); ++i)
         EXPECT_EQ(box->Memo1->Lines().Strings(i).size(), 24u) << "line " << i + 1;
-    EXPECT_TRUE(box->Memo1->Editor()->isReadOnly());
+    QPlainTextEdit* memo = box->Memo1->Editor();
+    EXPECT_TRUE(memo->isReadOnly());
+    // Every line of the note is centred; they are all equally long.
+    const int lineWidth = memo->fontMetrics().horizontalAdvance(QString(24, QLatin1Char('-')));
+    QTextCursor lineStart(memo->document()->findBlockByNumber(4));
+    EXPECT_NEAR(memo->cursorRect(lineStart).left(), (memo->viewport()->width() - lineWidth) / 2, 2);
 }
 
 TEST_F(AboutTest, EveryShowingReadsTheMemoryFiguresAfresh)

@@ -3,8 +3,6 @@
 #include "TDockLayout.h"
 
 #include <QPlainTextEdit>
-#include <QTextBlockFormat>
-#include <QTextCursor>
 #include <QTextDocument>
 
 TMemo::TMemo(QWidget* parent, const char* name)
@@ -43,9 +41,10 @@ void TMemo::SetReadOnly(bool on)
 
 void TMemo::SetCentered(bool on)
 {
-    QTextCursor cursor(m_editor->document());
-    cursor.select(QTextCursor::Document);
-    QTextBlockFormat format;
-    format.setAlignment(on ? Qt::AlignHCenter : Qt::AlignLeft);
-    cursor.mergeBlockFormat(format);
+    // The plain editor lays every line out by the document's default option and ignores the
+    // alignment of block formats.
+    QTextDocument* document = m_editor->document();
+    QTextOption option = document->defaultTextOption();
+    option.setAlignment(on ? Qt::AlignHCenter : Qt::AlignLeft);
+    document->setDefaultTextOption(option);
 }
