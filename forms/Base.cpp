@@ -1,9 +1,13 @@
 #include "Base.h"
 
+#include "About.h"
 #include "AppFiles.h"
 #include "Params.h"
+#include "ShellAbout.h"
+#include "SysUtils.h"
 #include "TApplication.h"
 #include "TFileDropTarget.h"
+#include "TWindowMenu.h"
 #include "iUtils.h"
 
 #include <QFont>
@@ -17,6 +21,11 @@ constexpr int DesignWidth = 250;
 constexpr int DesignHeight = 199;
 constexpr int FontPixels = 12;
 constexpr const char* FontName = "ＭＳ Ｐゴシック";
+
+std::string ExeName()
+{
+    return Application ? Application->ExeName() : ExecutablePath();
+}
 
 } // namespace
 
@@ -143,4 +152,33 @@ void TBaseForm::SortPath(const std::string& path)
     }
 }
 
-void TBaseForm::ExtendSystemMenu() {}
+void TBaseForm::ExtendSystemMenu()
+{
+    if (!m_systemMenu) {
+        m_systemMenu = new TWindowMenu(*this);
+        m_systemMenu->OnCommand = [this](int id) { SysMenuCommand(id); };
+    }
+    m_systemMenu->AppendSeparator();
+    m_systemMenu->Append(SysCommand::About, "バージョン情報");
+    m_systemMenu->Append(SysCommand::ShellAbout, "手抜きバージョン情報");
+    m_systemMenu->Append(SysCommand::InstallFolder, "インストールフォルダ");
+}
+
+void TBaseForm::SysMenuCommand(int id)
+{
+    switch (id) {
+    case SysCommand::About:
+        if (AboutBox)
+            AboutBox->ShowModal();
+        break;
+    case SysCommand::ShellAbout:
+        ShellAbout(this, Application ? Application->Title() : std::string(), std::string());
+        break;
+    case SysCommand::InstallFolder:
+        ShellOpen(ExtractFilePath(ExeName()));
+        break;
+    default:
+        break;
+    }
+    TWindowMenu::StandardCommand(*this, id);
+}

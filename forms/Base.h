@@ -11,12 +11,22 @@
 #include <string>
 
 class TFileDropTarget;
+class TWindowMenu;
 struct TDroppedFiles;
+
+// The ids of the commands that every base form adds to its window menu.
+namespace SysCommand {
+constexpr int About = 101;
+constexpr int ShellAbout = 102;
+constexpr int InstallFolder = 103;
+} // namespace SysCommand
 
 // The base of the application's top-level forms: the form's geometry is read from the
 // settings file when it is created and written back when it is destroyed, its caption is the
 // application's title, Esc closes it, and the paths given on the command line or dropped
-// onto it are sorted into Files and Folders and handed to PathsReceived.
+// onto it are sorted into Files and Folders and handed to PathsReceived. Its window menu
+// (Alt+Space) ends with the about box, the desktop's about dialog and the folder that holds
+// the executable.
 class TBaseForm : public TForm {
     Q_OBJECT
 public:
@@ -49,8 +59,14 @@ public:
     /// any other failure, leaves it out silently.
     void SortPath(const std::string& path);
 
-    /// Adds this form's own commands to its window menu.
+    /// Appends the about box, the desktop's about dialog and the installation folder to the
+    /// window menu.
     void ExtendSystemMenu();
+    /// Carries out window command `id`, chosen from the window menu or sent without one: the
+    /// form's own commands, then the standard handling.
+    void SysMenuCommand(int id);
+    /// The window menu, made by the creation step.
+    TWindowMenu* SystemMenu() const { return m_systemMenu; }
 
     bool EscapeCloses = true;
     std::unique_ptr<TStringList> Files;
@@ -61,4 +77,5 @@ public:
 
 private:
     std::unique_ptr<TFileDropTarget> m_dropTarget;
+    TWindowMenu* m_systemMenu = nullptr;
 };

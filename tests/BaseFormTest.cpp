@@ -1,14 +1,24 @@
+#include "About.h"
 #include "AppFiles.h"
 #include "Base.h"
 #include "Params.h"
+#include "ShellExecute.h"
+#include "SysUtils.h"
 #include "TApplication.h"
 #include "TLabel.h"
 #include "TMemo.h"
 #include "TPanel.h"
+#include "TWindowMenu.h"
 #include "TestSupport.h"
 
+#include <QAction>
 #include <QDropEvent>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QPlainTextEdit>
+#include <QSysInfo>
+#include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -63,6 +73,10 @@ protected:
         std::filesystem::create_directory(folder);
         for (const std::string& file : {fileA, fileB, fileC})
             WriteBytes(file, "x");
+        previousOpener = InstallShellOpener([this](const std::string& target, const std::string&) {
+            opened.push_back(target);
+            return true;
+        });
     }
     void TearDown() override
     {
@@ -72,6 +86,7 @@ protected:
         }
         SetParams(std::vector<std::string>{});
         SetAppFileBase({});
+        InstallShellOpener(std::move(previousOpener));
     }
 
     TProbeForm& Open(TLines params)
@@ -123,6 +138,8 @@ protected:
     const std::string fileC = dir.File("c");
     const std::string missing = dir.File("missing");
     TProbeForm* form = nullptr;
+    TShellOpener previousOpener;
+    std::vector<std::string> opened;
 };
 
 TEST_F(BaseFormTest, EveryShowingSortsTheArgumentsAndCallsPathsReceivedOnce)
@@ -238,6 +255,107 @@ TEST_F(BaseFormTest, OnlyDragsOfLocalFilesAreTakenAndOnlyWhileRegistered)
     EXPECT_EQ(form->intakes.size(), 1u);
     delete form;
     form = nullptr;
+}
+
+// Runs `step`, which should open a modal window; `inspect` sees that window, which is then
+// closed. False when no modal window came.
+bool WithModal(const std::function<void()>& step, const std::function<void(QWidget*)>& inspect)
+{
+    bool seen = false;
+    QObject scope; // a step that opens nothing leaves no timer behind
+    QTimer::singleShot(0, &scope, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            seen = true;
+            inspect(modal);
+            modal->close();
+        }
+    });
+    step();
+    return seen;
+}
+
+TEST_F(BaseFormTest, TheWindowMenuEndsWithTheFormsThreeCommands)
+{
+    Open({});
+    ASSERT_NE(form->SystemMenu(), nullptr);
+    const std::vector<TMenuItem> expected{
+        {SC::Close, "閉じる"},
+        {},
+        {101, "バージョン情報"},
+        {102, "手抜きバージョン情報"},
+        {103, "インストールフォルダ"},
+    };
+    EXPECT_EQ(form->SystemMenu()->Items(), expected);
+    for (QAction* action : form->SystemMenu()->Menu().actions())
+        EXPECT_TRUE(action->isEnabled() && !action->isCheckable()) << action->text().toStdString();
+}
+
+TEST_F(BaseFormTest, AltSpacePopsTheMenuUpAndGoesNoFurther)
+{
+    Open({});
+    QPlainTextEdit* editor = form->memo->Editor();
+    QMenu& menu = form->SystemMenu()->Menu();
+    QTest::keyClick(editor, Qt::Key_Space);
+    EXPECT_FALSE(menu.isVisible());
+    QTest::keyClick(editor, Qt::Key_Space, Qt::AltModifier);
+    EXPECT_TRUE(menu.isVisible());
+    EXPECT_EQ(menu.pos(), form->mapToGlobal(QPoint(0, 0)));
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral(" "));
+    menu.hide();
+}
+
+TEST_F(BaseFormTest, ChoosingAnItemCarriesOutItsCommand)
+{
+    Open({});
+    const QList<QAction*> actions = form->SystemMenu()->Menu().actions();
+    actions.at(4)->trigger();
+    EXPECT_EQ(opened, std::vector<std::string>{ExtractFilePath(ExecutablePath())});
+    EXPECT_TRUE(form->isVisible());
+    actions.at(0)->trigger();
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(BaseFormTest, CommandsSentWithoutTheMenuAreCarriedOut)
+{
+    Open({});
+    // The about box, modally; the form stays as it was.
+    TAboutBox about;
+    about.DoCreate();
+    AboutBox = &about;
+    const bool aboutShown = WithModal([this] { form->SysMenuCommand(101); },
+                                      [&](QWidget* modal) { EXPECT_EQ(modal, &about); });
+    AboutBox = nullptr;
+    EXPECT_TRUE(aboutShown);
+    EXPECT_FALSE(about.isVisible());
+    EXPECT_TRUE(form->isVisible());
+
+    // The desktop's about dialog, with the title of this moment.
+    const std::string title = Application->Title();
+    Application->SetTitle("別の題");
+    QString text;
+    const bool dialogShown = WithModal([this] { form->SysMenuCommand(102); }, [&](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal))
+            text = box->text();
+    });
+    Application->SetTitle(title);
+    EXPECT_TRUE(dialogShown);
+    const QString platform = QSysInfo::prettyProductName();
+    EXPECT_EQ(text, QStringLiteral("別の題\n%1\nQt %2").arg(platform, QLatin1StringView(qVersion())));
+
+    // The executable's folder, with its trailing slash.
+    form->SysMenuCommand(103);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], ExtractFilePath(ExecutablePath()));
+    EXPECT_EQ(opened[0].back(), '/');
+
+    // Neither an unknown id nor the about box's id without an about box does anything.
+    form->SysMenuCommand(104);
+    form->SysMenuCommand(101);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(opened.size(), 1u);
+
+    form->SysMenuCommand(SC::Close);
+    EXPECT_FALSE(form->isVisible());
 }
 
 } // namespace
