@@ -10,6 +10,10 @@
 
 #include <cctype>
 #include <cerrno>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -23,8 +27,11 @@ constexpr auto PollStep = 20ms;
 constexpr auto ReapStep = 5ms;
 constexpr int ExecFailed = 127;
 constexpr int SignalBase = 128;
-constexpr int ChildFd3 = 3;
 constexpr const char* ScreenSize = "1280x1024x24";
+constexpr int FirstDisplay = 100;
+constexpr int DisplayRange = 9000;
+constexpr int DisplayTries = 50;
+constexpr int SyncDesktops = 2;
 constexpr int ClickGapMs = 60;
 constexpr int TypeGapMs = 10;
 // How many polls pass before an activation that has not happened yet is asked for again.
@@ -68,6 +75,12 @@ bool ReadUntil(int fd, std::string& text, Clock::time_point deadline,
     return true;
 }
 
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 std::string EnvEntry(const char* name, const std::string& fallback = {})
 {
     const char* value = ::getenv(name);
@@ -100,7 +113,8 @@ TProcess::TProcess(const TCommand& command)
         return;
 
     // The child: only calls that are safe between fork and exec.
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // SIGTERM lets a server remove its socket file on the way out.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (::getppid() != parent)
         ::_exit(ExecFailed);
     const int null = ::open("/dev/null", O_RDWR);
@@ -111,8 +125,8 @@ TProcess::TProcess(const TCommand& command)
     }
     if (command.StdoutFd >= 0)
         ::dup2(command.StdoutFd, STDOUT_FILENO);
-    if (command.Fd3 >= 0)
-        ::dup2(command.Fd3, ChildFd3);
+    if (command.StderrFd >= 0)
+        ::dup2(command.StderrFd, STDERR_FILENO);
     if (::chdir(command.Cwd.c_str()) != 0)
         ::_exit(ExecFailed);
     ::execvpe(argv[0], argv.data(), envp.data());
@@ -165,53 +179,87 @@ void TProcess::Signal(int signal)
 
 TDesktop::TDesktop(const std::string& scratch)
 {
-    // Xvfb picks the first free display itself and writes its number to descriptor 3 once it
-    // accepts clients; that is race-free against the other tests starting servers meanwhile.
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0)
-        throw std::runtime_error("pipe failed");
-    m_server.emplace(TCommand{.Argv = {"Xvfb", "-displayfd", std::to_string(ChildFd3), "-nolisten", "tcp",
-                                       "-screen", "0", ScreenSize},
-                              .Env = {EnvEntry("PATH")},
-                              .Output = TOutput::Discard,
-                              .Fd3 = fds[1]});
-    ::close(fds[1]);
-    std::string number;
-    ReadUntil(fds[0], number, Clock::now() + WaitLimit,
-              [](const std::string& text) { return text.find('\n') != std::string::npos; });
-    ::close(fds[0]);
-    if (number.empty() || number.back() != '\n')
-        throw std::runtime_error("Xvfb did not start");
-    number.pop_back();
-    m_display = ":" + number;
+    StartServer();
 
+    const std::string log = scratch + "/openbox.log";
+    const int logFd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     m_windowManager.emplace(TCommand{.Argv = {"openbox", "--sm-disable"},
                                      .Env = {EnvEntry("PATH"), "DISPLAY=" + m_display, "HOME=" + scratch,
                                              "XDG_CONFIG_HOME=" + scratch + "/config",
                                              "XDG_CACHE_HOME=" + scratch + "/cache",
                                              "XDG_DATA_HOME=" + scratch + "/data"},
                                      .Cwd = scratch,
-                                     .Output = TOutput::Discard});
-    const bool managed = WaitFor([this] {
+                                     .Output = TOutput::Discard,
+                                     .StdoutFd = logFd,
+                                     .StderrFd = logFd});
+    ::close(logFd);
+    const bool managed = WaitFor([&] {
         if (!m_windowManager->Running())
-            throw std::runtime_error("openbox ended at start");
+            throw std::runtime_error("openbox ended at start on " + m_display + ": " + ReadAll(log));
         const auto check = Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"});
         return check && check->find("window id") != std::string::npos;
     });
     if (!managed)
-        throw std::runtime_error("openbox did not take over the display " + m_display);
+        throw std::runtime_error("openbox did not take over the display " + m_display + ": " + ReadAll(log));
 }
 
 TDesktop::~TDesktop() noexcept
 {
     // The window manager first, while its server is still there to talk to.
-    for (std::optional<TProcess>* process : {&m_windowManager, &m_server}) {
-        if (*process) {
-            (*process)->Signal(SIGTERM);
-            (*process)->Wait();
-            process->reset();
+    Stop(m_windowManager);
+    Stop(m_server);
+}
+
+void TDesktop::Stop(std::optional<TProcess>& process) noexcept
+{
+    // Politely first: a server killed outright leaves its socket file behind.
+    if (process) {
+        process->Signal(SIGTERM);
+        process->Wait();
+        process.reset();
+    }
+}
+
+void TDesktop::StartServer()
+{
+    // Display numbers from a random start, so that tests starting at the same moment seldom
+    // try the same ones; the server's own lock decides between those that do.
+    std::random_device random;
+    const int first = FirstDisplay + static_cast<int>(random() % DisplayRange);
+    for (int i = 0; i < DisplayTries; ++i) {
+        const int number = FirstDisplay + (first - FirstDisplay + i) % DisplayRange;
+        if (TryServer(number)) {
+            m_display = ":" + std::to_string(number);
+            return;
         }
     }
+    throw std::runtime_error("Xvfb found no free display");
+}
+
+bool TDesktop::TryServer(int number)
+{
+    const std::string n = std::to_string(number);
+    const std::string lock = "/tmp/.X" + n + "-lock";
+    if (::access(lock.c_str(), F_OK) == 0 || ::access(("/tmp/.X11-unix/X" + n).c_str(), F_OK) == 0)
+        return false;
+    m_display = ":" + n;
+    m_server.emplace(TCommand{.Argv = {"Xvfb", m_display, "-nolisten", "tcp", "-screen", "0", ScreenSize},
+                              .Env = {EnvEntry("PATH")},
+                              .Output = TOutput::Discard});
+    // The display is ours once the lock names our server and the server answers; a server that
+    // ends meanwhile found the display taken.
+    bool ours = false;
+    WaitFor([&] {
+        if (!m_server->Running())
+            return true;
+        std::istringstream owner(ReadAll(lock));
+        pid_t pid = 0;
+        ours = owner >> pid && pid == m_server->Pid() && Run({"xprop", "-root", "-len", "0"});
+        return ours;
+    });
+    if (!ours)
+        Stop(m_server);
+    return ours;
 }
 
 std::optional<std::string> TDesktop::Run(const std::vector<std::string>& argv) const
@@ -294,28 +342,47 @@ bool TDesktop::HasWindowType(TWindow window, const std::string& type) const
     return false;
 }
 
+namespace {
+
+// The NAME=value lines that xdotool's --shell option prints.
+std::map<std::string, int> ShellValues(const std::optional<std::string>& output)
+{
+    std::map<std::string, int> values;
+    std::istringstream in(output.value_or(""));
+    for (std::string line; std::getline(in, line);)
+        if (const size_t eq = line.find('='); eq != std::string::npos)
+            values[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
+    return values;
+}
+
+} // namespace
+
 std::optional<TGeometry> TDesktop::Geometry(TWindow window) const
 {
-    const auto output = Run({"xdotool", "getwindowgeometry", "--shell", std::to_string(window)});
-    if (!output)
+    auto v = ShellValues(Run({"xdotool", "getwindowgeometry", "--shell", std::to_string(window)}));
+    if (!v.contains("X") || !v.contains("Y") || !v.contains("WIDTH") || !v.contains("HEIGHT"))
         return std::nullopt;
-    TGeometry g;
-    int found = 0;
-    std::istringstream in(*output);
-    for (std::string line; std::getline(in, line);) {
-        const size_t eq = line.find('=');
-        if (eq == std::string::npos)
-            continue;
-        const std::string key = line.substr(0, eq);
-        int* field = key == "X" ? &g.X : key == "Y" ? &g.Y : key == "WIDTH" ? &g.Width : key == "HEIGHT" ? &g.Height : nullptr;
-        if (field) {
-            *field = std::stoi(line.substr(eq + 1));
-            ++found;
-        }
-    }
-    if (found != 4)
+    return TGeometry{.X = v["X"], .Y = v["Y"], .Width = v["WIDTH"], .Height = v["HEIGHT"]};
+}
+
+std::optional<TPoint> TDesktop::Pointer() const
+{
+    auto v = ShellValues(Run({"xdotool", "getmouselocation", "--shell"}));
+    if (!v.contains("X") || !v.contains("Y"))
         return std::nullopt;
-    return g;
+    return TPoint{.X = v["X"], .Y = v["Y"]};
+}
+
+bool TDesktop::SyncWindowManager() const
+{
+    // The manager handles a request to change the number of desktops in turn with the events
+    // before it, and shows that it has by the root property it then sets.
+    const auto current = Run({"xdotool", "get_num_desktops"});
+    if (!current)
+        return false;
+    const std::string wanted = std::to_string(std::atoi(current->c_str()) == SyncDesktops ? SyncDesktops + 1 : SyncDesktops);
+    Run({"xdotool", "set_num_desktops", wanted});
+    return WaitFor([&] { return Run({"xdotool", "get_num_desktops"}) == wanted + "\n"; });
 }
 
 bool TDesktop::Activate(TWindow window) const
@@ -339,9 +406,9 @@ void TDesktop::Key(const std::string& keys) const
     RunOrThrow({"xdotool", "key", keys});
 }
 
-void TDesktop::MouseMove(int x, int y) const
+void TDesktop::MouseMove(TPoint to) const
 {
-    RunOrThrow({"xdotool", "mousemove", std::to_string(x), std::to_string(y)});
+    RunOrThrow({"xdotool", "mousemove", std::to_string(to.X), std::to_string(to.Y)});
 }
 
 void TDesktop::MouseDown(int button) const

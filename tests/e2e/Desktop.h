@@ -31,10 +31,9 @@ struct TCommand {
     std::vector<std::string> Env;
     std::string Cwd{"/"};
     TOutput Output{TOutput::Inherit};
-    /// When set, standard output goes to this descriptor instead.
+    /// When set, standard output and standard error go to these descriptors instead.
     int StdoutFd{-1};
-    /// When set, this descriptor is handed to the child as descriptor 3.
-    int Fd3{-1};
+    int StderrFd{-1};
 };
 
 /// A child process, killed and reaped when the object goes unless it has ended already.
@@ -61,6 +60,16 @@ public:
 private:
     pid_t m_pid{-1};
     std::optional<int> m_status;
+};
+
+/// A point on the screen or in a window, or a distance between two.
+struct TPoint {
+    int X{};
+    int Y{};
+    friend bool operator==(const TPoint&, const TPoint&) = default;
+    friend TPoint operator+(TPoint a, TPoint b) { return {a.X + b.X, a.Y + b.Y}; }
+    friend TPoint operator-(TPoint a, TPoint b) { return {a.X - b.X, a.Y - b.Y}; }
+    friend std::ostream& operator<<(std::ostream& out, const TPoint& p) { return out << "(" << p.X << "," << p.Y << ")"; }
 };
 
 /// A window's place and size on the screen.
@@ -107,14 +116,19 @@ public:
     /// A window's place and size; nothing when the window is gone.
     std::optional<TGeometry> Geometry(TWindow window) const;
 
+    /// Returns once the window manager has handled everything that reached it before the call;
+    /// false when it does not answer in time.
+    bool SyncWindowManager() const;
     /// Asks the window manager to activate the window and waits until it is the active one.
     bool Activate(TWindow window) const;
     /// Types text into the focused window.
     void Type(const std::string& text) const;
     /// Presses and releases a key combination such as "ctrl+n" in the focused window.
     void Key(const std::string& keys) const;
+    /// Where the pointer is on the screen.
+    std::optional<TPoint> Pointer() const;
     /// Moves the pointer to a point of the screen.
-    void MouseMove(int x, int y) const;
+    void MouseMove(TPoint to) const;
     void MouseDown(int button) const;
     void MouseUp(int button) const;
     /// `count` clicks in quick succession (2 makes a double-click).
@@ -123,6 +137,9 @@ public:
     bool Screenshot(const std::string& path) const;
 
 private:
+    void StartServer();
+    bool TryServer(int number);
+    static void Stop(std::optional<TProcess>& process) noexcept;
     void RunOrThrow(const std::vector<std::string>& argv) const;
 
     std::string m_display;

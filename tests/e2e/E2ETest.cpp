@@ -32,15 +32,12 @@ constexpr int DesignedHeight = 300;
 constexpr int LeftButton = 1;
 constexpr int MiddleButton = 2;
 constexpr int RightButton = 3;
-// Before a drag that should move the window the pointer is nudged this often (in polls)
-// until the window follows, because the window manager follows only the motions that come
-// after it has taken the move over.
-constexpr int NudgePolls = 10;
+// Two places near a press, one after the other, that the pointer takes until the window
+// manager follows it.
+constexpr TPoint WiggleA{6, 4};
+constexpr TPoint WiggleB{-4, 6};
 
-struct TPoint {
-    int X{};
-    int Y{};
-};
+TPoint Origin(const TGeometry& g) { return {g.X, g.Y}; }
 
 TGeometry Moved(TGeometry g, TPoint by)
 {
@@ -48,6 +45,14 @@ TGeometry Moved(TGeometry g, TPoint by)
     g.Y += by.Y;
     return g;
 }
+
+// A window's geometry when it has begun to follow the pointer and when the move has ended.
+struct TMove {
+    TGeometry From;
+    TGeometry To;
+};
+
+TPoint Size(const TGeometry& g) { return {g.Width, g.Height}; }
 
 TGeometry WithHeight(TGeometry g, int height)
 {
@@ -209,53 +214,56 @@ protected:
         return g;
     }
 
-    void PointAt(TWindow window, TPoint at)
-    {
-        const TGeometry g = *GeometryOf(window);
-        desktop.MouseMove(g.X + at.X, g.Y + at.Y);
-    }
     void ClickAt(TWindow window, TPoint at, int count = 1)
     {
-        PointAt(window, at);
+        desktop.MouseMove(Origin(*GeometryOf(window)) + at);
         desktop.Click(LeftButton, count);
     }
 
-    /// A left drag from window point `at` by `by` that is to move the window: the window's
-    /// geometry after the release, or nothing when the window did not follow the pointer.
-    std::optional<TGeometry> MovingDrag(TWindow window, TPoint at, TPoint by)
+    /// A left drag from window point `at` that is to move the window: the geometry once the
+    /// window follows the pointer, and again after the pointer has gone on by `by` and the
+    /// button is released; nothing when the window does not follow at all.
+    ///
+    /// The program hands the move to the window manager when it handles the press, from where
+    /// it last saw the pointer, which under load may already lie a little past the press. So
+    /// the pointer is wiggled until the window follows, and only from there is the window held
+    /// to the pointer's moves.
+    std::optional<TMove> MovingDrag(TWindow window, TPoint at, TPoint by)
     {
         const TGeometry start = *GeometryOf(window);
-        const TPoint press{start.X + at.X, start.Y + at.Y};
-        desktop.MouseMove(press.X, press.Y);
+        const TPoint press = Origin(start) + at;
+        desktop.MouseMove(press);
         desktop.MouseDown(LeftButton);
-        const TPoint half{by.X / 2, by.Y / 2};
-        TPoint target{};
-        int polls = 0;
-        const bool follows = WaitFor([&] {
-            if (polls++ % NudgePolls == 0) {
-                const int nudge = polls / NudgePolls % 2;
-                target = {half.X + nudge, half.Y};
-                desktop.MouseMove(press.X + target.X, press.Y + target.Y);
-            }
-            return desktop.Geometry(window) == Moved(start, target);
+        TPoint pointer = press;
+        int wiggles = 0;
+        std::optional<TGeometry> from;
+        WaitFor([&] {
+            pointer = press + (wiggles++ % 2 ? WiggleA : WiggleB);
+            desktop.MouseMove(pointer);
+            desktop.SyncWindowManager();
+            from = desktop.Geometry(window);
+            return from && from != start;
         });
-        desktop.MouseMove(press.X + by.X, press.Y + by.Y);
-        if (follows)
-            WaitFor([&] { return desktop.Geometry(window) == Moved(start, by); });
+        if (from == start)
+            from.reset();
+        if (from)
+            desktop.MouseMove(pointer + by);
         desktop.MouseUp(LeftButton);
-        if (!follows)
+        desktop.SyncWindowManager();
+        const auto to = desktop.Geometry(window);
+        if (!from || !to)
             return std::nullopt;
-        return Settled(window, Moved(start, by));
+        return TMove{*from, *to};
     }
 
     /// A drag with `button` from window point `at` by `by`, in two steps.
     void Drag(TWindow window, TPoint at, TPoint by, int button)
     {
-        const TGeometry start = *GeometryOf(window);
-        desktop.MouseMove(start.X + at.X, start.Y + at.Y);
+        const TPoint press = Origin(*GeometryOf(window)) + at;
+        desktop.MouseMove(press);
         desktop.MouseDown(button);
-        desktop.MouseMove(start.X + at.X + by.X / 2, start.Y + at.Y + by.Y / 2);
-        desktop.MouseMove(start.X + at.X + by.X, start.Y + at.Y + by.Y);
+        desktop.MouseMove(press + TPoint{by.X / 2, by.Y / 2});
+        desktop.MouseMove(press + by);
         desktop.MouseUp(button);
     }
 
@@ -300,6 +308,7 @@ struct TStoredGeometry {
     const char* Name;
     TGeometry Stored;
     TGeometry Shown;
+    friend void PrintTo(const TStoredGeometry& g, std::ostream* out) { *out << g.Stored << " -> " << g.Shown; }
 };
 
 class E2EGeometryTest : public E2ETest, public ::testing::WithParamInterface<TStoredGeometry> {};
@@ -380,7 +389,10 @@ TEST_F(E2ETest, LeftDragOnTitleAndEdgesMovesWithoutResizing)
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Piece);
         const TGeometry before = *GeometryOf(main);
-        EXPECT_EQ(MovingDrag(main, c.At(before), c.By), Moved(before, c.By));
+        const auto move = MovingDrag(main, c.At(before), c.By);
+        ASSERT_TRUE(move) << "the window does not follow the pointer";
+        EXPECT_EQ(move->To, Moved(move->From, c.By));
+        EXPECT_EQ(Size(move->To), Size(before));
     }
 }
 
@@ -391,10 +403,11 @@ TEST_F(E2ETest, RightOrMiddleDragOnTitleDoesNotMove)
     ASSERT_EQ(Settled(main, DefaultGeometry), DefaultGeometry);
     Drag(main, TitlePoint(DefaultGeometry), {60, 40}, RightButton);
     Drag(main, TitlePoint(DefaultGeometry), {-50, 30}, MiddleButton);
-    // A left drag after them lands where it alone takes the window, once the window manager
-    // and the program have handled everything before it.
-    const TPoint by{20, 20};
-    EXPECT_EQ(MovingDrag(main, TitlePoint(DefaultGeometry), by), Moved(DefaultGeometry, by));
+    // The program sees a click after the drags only once it has handled them, and only when
+    // no move holds the pointer.
+    ClickAt(main, ShadeBoxPoint(DefaultGeometry));
+    const TGeometry shaded = WithHeight(DefaultGeometry, TitleHeight);
+    EXPECT_EQ(Settled(main, shaded), shaded);
 }
 
 TEST_F(E2ETest, ShadeBoxTogglesHeightAndAShadedCloseReopensShaded)
