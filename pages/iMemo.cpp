@@ -2,7 +2,6 @@
 
 #include "Files.h"
 
-#include <cstring>
 #include <functional>
 
 namespace {
@@ -17,8 +16,9 @@ constexpr std::string_view SeparatorLine = "\x01\r\n";
 template <typename OnLine>
 void ForEachLine(std::string_view text, OnLine&& onLine)
 {
-    if (const void* nul = std::memchr(text.data(), '\0', text.size()))
-        text = text.substr(0, static_cast<size_t>(static_cast<const char*>(nul) - text.data()));
+    // Not memchr: the empty text of a new page has a null data pointer, which memchr must
+    // never be given, even with a length of zero.
+    text = text.substr(0, text.find('\0'));
     size_t start = 0;
     while (start < text.size()) {
         const size_t end = text.find_first_of("\r\n", start);

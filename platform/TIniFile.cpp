@@ -10,17 +10,17 @@
 
 namespace {
 
-std::vector<std::string> SplitIniLines(const std::string& text)
+std::vector<std::string> SplitIniLines(std::string_view text)
 {
     std::vector<std::string> lines;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string::npos) {
-            lines.push_back(text.substr(start));
+        if (end == std::string_view::npos) {
+            lines.emplace_back(text.substr(start));
             break;
         }
-        lines.push_back(text.substr(start, end - start));
+        lines.emplace_back(text.substr(start, end - start));
         start = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
     }
     return lines;
@@ -72,12 +72,28 @@ std::optional<std::string_view> KeyName(std::string_view line)
     return Trim(line.substr(0, eq));
 }
 
+bool IsQuoted(std::string_view value)
+{
+    return value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+           value.back() == value.front();
+}
+
 std::string ValueOf(std::string_view line)
 {
     std::string_view value = Trim(line.substr(line.find('=') + 1));
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+    if (IsQuoted(value))
         value = value.substr(1, value.size() - 2);
     return std::string(value);
+}
+
+// The value as its key line holds it. Reading drops the blanks around a value and one pair
+// of matching quotes, so a value with either of its own goes in quotes: what is written is
+// what is read back.
+std::string StoredValue(const std::string& value)
+{
+    if (Trim(value).size() == value.size() && !IsQuoted(value))
+        return value;
+    return "\"" + value + "\"";
 }
 
 struct TLocation {
@@ -120,11 +136,7 @@ std::string TIniFile::ReadString(const std::string& section, const std::string& 
     }
     if (!text)
         return defaultValue;
-    const std::vector<std::string> lines = SplitIniLines(*text);
-    const TLocation where = Locate(lines, section, key);
-    if (where.keyLine == std::string::npos)
-        return defaultValue;
-    return ValueOf(lines[where.keyLine]);
+    return ValueInText(*text, section, key).value_or(defaultValue);
 }
 
 int32_t TIniFile::ReadInteger(const std::string& section, const std::string& key, int32_t defaultValue) const
@@ -135,12 +147,34 @@ int32_t TIniFile::ReadInteger(const std::string& section, const std::string& key
 void TIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value)
 {
     const std::optional<std::string> text = ReadWholeFile(m_fileName);
-    std::vector<std::string> lines = text ? SplitIniLines(*text) : std::vector<std::string>{};
+    ReplaceFileDurably(m_fileName, TextWithValue(text.value_or(std::string()), section, key, value));
+}
+
+void TIniFile::WriteInteger(const std::string& section, const std::string& key, int32_t value)
+{
+    WriteString(section, key, IntToStr(value));
+}
+
+std::optional<std::string> TIniFile::ValueInText(std::string_view text, const std::string& section,
+                                                 const std::string& key)
+{
+    const std::vector<std::string> lines = SplitIniLines(text);
     const TLocation where = Locate(lines, section, key);
-    const std::string keyLine = key + "=" + value;
+    if (where.keyLine == std::string::npos)
+        return std::nullopt;
+    return ValueOf(lines[where.keyLine]);
+}
+
+std::string TIniFile::TextWithValue(std::string_view text, const std::string& section, const std::string& key,
+                                    const std::string& value)
+{
+    std::vector<std::string> lines = SplitIniLines(text);
+    const TLocation where = Locate(lines, section, key);
+    const std::string stored = StoredValue(value);
+    const std::string keyLine = key + "=" + stored;
     if (where.keyLine != std::string::npos) {
         const std::string_view old = lines[where.keyLine];
-        lines[where.keyLine] = std::string(Trim(old.substr(0, old.find('=')))) + "=" + value;
+        lines[where.keyLine] = std::string(Trim(old.substr(0, old.find('=')))) + "=" + stored;
     } else if (where.sectionLine != std::string::npos) {
         lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(where.sectionEnd), keyLine);
     } else {
@@ -152,10 +186,5 @@ void TIniFile::WriteString(const std::string& section, const std::string& key, c
         out += line;
         out += "\r\n";
     }
-    ReplaceFileDurably(m_fileName, out);
-}
-
-void TIniFile::WriteInteger(const std::string& section, const std::string& key, int32_t value)
-{
-    WriteString(section, key, IntToStr(value));
+    return out;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 // A settings file with the rules of the classic private-profile functions: "[section]"
 // headers and "key=value" lines, section and key names matched without regard to ASCII
@@ -24,14 +26,23 @@ public:
     int32_t ReadInteger(const std::string& section, const std::string& key, int32_t defaultValue) const;
 
     /// Stores the value text, replacing the key's value or adding the key at the end of its
-    /// section, creating the section and the file when missing. Throws when the file cannot
-    /// be read or written.
+    /// section, creating the section and the file when missing; a value with blanks at either
+    /// end or in matching quotes of its own is written in quotes, so it reads back unchanged.
+    /// Throws when the file cannot be read or written.
     void WriteString(const std::string& section, const std::string& key, const std::string& value);
     /// Stores the integer in decimal.
     void WriteInteger(const std::string& section, const std::string& key, int32_t value);
 
     /// Flushes pending changes; writes happen at once, so there is nothing to do.
     void UpdateFile() {}
+
+    /// The value text under section/key in the settings text `text`, or nothing when it has
+    /// none: what ReadString reads from a file holding `text`.
+    static std::optional<std::string> ValueInText(std::string_view text, const std::string& section,
+                                                  const std::string& key);
+    /// The settings text that WriteString leaves in a file that held `text`.
+    static std::string TextWithValue(std::string_view text, const std::string& section,
+                                     const std::string& key, const std::string& value);
 
 private:
     std::string m_fileName;
