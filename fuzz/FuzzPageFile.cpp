@@ -1,0 +1,7 @@
+#include "Checks.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    CheckPageFile(data, size);
+    return 0;
+}

@@ -1,0 +1,44 @@
+#!/bin/bash
+# Builds the libFuzzer targets with clang in build-fuzz and runs each for the given number of
+# seconds (default 60), side by side, on a copy of its seed corpus. Fails on any crash,
+# sanitizer report or property violation; the input that caused it is kept in
+# build-fuzz/artifacts/ and the fuzzer's report is printed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+build=build-fuzz
+targets=(pagefile inifile)
+# Plenty for any input of the default size; a slower one is a fault of its own.
+unit_timeout=30
+
+cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DPAGEMEMO_FUZZ=ON -DPAGEMEMO_GUI=OFF -DPAGEMEMO_TESTS=OFF -DPAGEMEMO_WERROR=ON >/dev/null
+cmake --build "$build" -j"$(nproc)" --target "${targets[@]/#/fuzz_}"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+artifacts=$build/artifacts
+mkdir -p "$artifacts"
+
+pids=()
+for t in "${targets[@]}"; do
+  mkdir -p "$work/$t"
+  cp fuzz/corpus/"$t"/* "$work/$t/"
+  "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout="$unit_timeout" -print_final_stats=1 \
+    -artifact_prefix="$artifacts/$t-" "$work/$t" >"$work/$t.log" 2>&1 &
+  pids+=($!)
+done
+
+status=0
+for i in "${!targets[@]}"; do
+  t=${targets[$i]}
+  if wait "${pids[$i]}"; then
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/$t.log")
+    echo "fuzz_$t: ${runs:-?} executions in ${seconds} s"
+  else
+    echo "fuzz_$t: FAILED; the input is in $artifacts/" >&2
+    tail -n 60 "$work/$t.log" >&2
+    status=1
+  fi
+done
+exit $status
