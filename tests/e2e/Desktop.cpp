@@ -179,19 +179,30 @@ void TProcess::Signal(int signal)
 
 TDesktop::TDesktop(const std::string& scratch)
 {
-    StartServer();
+    try {
+        StartServer();
+        StartWindowManager(scratch);
+    } catch (...) {
+        // No destructor runs for a half-made object, and the server must still go politely.
+        Stop(m_windowManager);
+        Stop(m_server);
+        throw;
+    }
+}
 
+void TDesktop::StartWindowManager(const std::string& scratch)
+{
     const std::string log = scratch + "/openbox.log";
     const int logFd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    m_windowManager.emplace(TCommand{.Argv = {"openbox", "--sm-disable"},
-                                     .Env = {EnvEntry("PATH"), "DISPLAY=" + m_display, "HOME=" + scratch,
-                                             "XDG_CONFIG_HOME=" + scratch + "/config",
-                                             "XDG_CACHE_HOME=" + scratch + "/cache",
-                                             "XDG_DATA_HOME=" + scratch + "/data"},
-                                     .Cwd = scratch,
-                                     .Output = TOutput::Discard,
-                                     .StdoutFd = logFd,
-                                     .StderrFd = logFd});
+    m_windowManager.emplace(
+        TCommand{.Argv = {"openbox", "--sm-disable"},
+                 .Env = {EnvEntry("PATH"), "DISPLAY=" + m_display, "HOME=" + scratch,
+                         "XDG_CONFIG_HOME=" + scratch + "/config", "XDG_CACHE_HOME=" + scratch + "/cache",
+                         "XDG_DATA_HOME=" + scratch + "/data"},
+                 .Cwd = scratch,
+                 .Output = TOutput::Discard,
+                 .StdoutFd = logFd,
+                 .StderrFd = logFd});
     ::close(logFd);
     const bool managed = WaitFor([&] {
         if (!m_windowManager->Running())
@@ -243,9 +254,12 @@ bool TDesktop::TryServer(int number)
     if (::access(lock.c_str(), F_OK) == 0 || ::access(("/tmp/.X11-unix/X" + n).c_str(), F_OK) == 0)
         return false;
     m_display = ":" + n;
-    m_server.emplace(TCommand{.Argv = {"Xvfb", m_display, "-nolisten", "tcp", "-screen", "0", ScreenSize},
-                              .Env = {EnvEntry("PATH")},
-                              .Output = TOutput::Discard});
+    // Without -noreset the server resets when its last client leaves, and refuses clients
+    // meanwhile: the check below would leave the window manager facing a closed door.
+    m_server.emplace(
+        TCommand{.Argv = {"Xvfb", m_display, "-nolisten", "tcp", "-noreset", "-screen", "0", ScreenSize},
+                 .Env = {EnvEntry("PATH")},
+                 .Output = TOutput::Discard});
     // The display is ours once the lock names our server and the server answers; a server that
     // ends meanwhile found the display taken.
     bool ours = false;
@@ -328,7 +342,8 @@ std::string TDesktop::Title(TWindow window) const
 bool TDesktop::HasWindowType(TWindow window, const std::string& type) const
 {
     // "_NET_WM_WINDOW_TYPE(ATOM) = _NET_WM_WINDOW_TYPE_DIALOG, ..."
-    const std::string line = Run({"xprop", "-id", std::to_string(window), "_NET_WM_WINDOW_TYPE"}).value_or("");
+    const std::string line =
+        Run({"xprop", "-id", std::to_string(window), "_NET_WM_WINDOW_TYPE"}).value_or("");
     const size_t list = line.find("= ");
     if (list == std::string::npos)
         return false;
@@ -380,7 +395,8 @@ bool TDesktop::SyncWindowManager() const
     const auto current = Run({"xdotool", "get_num_desktops"});
     if (!current)
         return false;
-    const std::string wanted = std::to_string(std::atoi(current->c_str()) == SyncDesktops ? SyncDesktops + 1 : SyncDesktops);
+    const std::string wanted =
+        std::to_string(std::atoi(current->c_str()) == SyncDesktops ? SyncDesktops + 1 : SyncDesktops);
     Run({"xdotool", "set_num_desktops", wanted});
     return WaitFor([&] { return Run({"xdotool", "get_num_desktops"}) == wanted + "\n"; });
 }

@@ -69,7 +69,10 @@ struct TPoint {
     friend bool operator==(const TPoint&, const TPoint&) = default;
     friend TPoint operator+(TPoint a, TPoint b) { return {a.X + b.X, a.Y + b.Y}; }
     friend TPoint operator-(TPoint a, TPoint b) { return {a.X - b.X, a.Y - b.Y}; }
-    friend std::ostream& operator<<(std::ostream& out, const TPoint& p) { return out << "(" << p.X << "," << p.Y << ")"; }
+    friend std::ostream& operator<<(std::ostream& out, const TPoint& p)
+    {
+        return out << "(" << p.X << "," << p.Y << ")";
+    }
 };
 
 /// A window's place and size on the screen.
@@ -139,6 +142,7 @@ public:
 private:
     void StartServer();
     bool TryServer(int number);
+    void StartWindowManager(const std::string& scratch);
     static void Stop(std::optional<TProcess>& process) noexcept;
     void RunOrThrow(const std::vector<std::string>& argv) const;
 

@@ -37,7 +37,10 @@ constexpr int RightButton = 3;
 constexpr TPoint WiggleA{6, 4};
 constexpr TPoint WiggleB{-4, 6};
 
-TPoint Origin(const TGeometry& g) { return {g.X, g.Y}; }
+TPoint Origin(const TGeometry& g)
+{
+    return {g.X, g.Y};
+}
 
 TGeometry Moved(TGeometry g, TPoint by)
 {
@@ -52,7 +55,10 @@ struct TMove {
     TGeometry To;
 };
 
-TPoint Size(const TGeometry& g) { return {g.Width, g.Height}; }
+TPoint Size(const TGeometry& g)
+{
+    return {g.Width, g.Height};
+}
 
 TGeometry WithHeight(TGeometry g, int height)
 {
@@ -61,22 +67,47 @@ TGeometry WithHeight(TGeometry g, int height)
 }
 
 // Points of the frame pieces in window coordinates, for a window of the given size.
-TPoint TitlePoint(const TGeometry&) { return {120, 10}; }
-TPoint GrowBoxPoint(const TGeometry& g) { return {g.Width - 10, g.Height - 10}; }
-TPoint LeftEdgePoint(const TGeometry& g) { return {3, g.Height / 2}; }
-TPoint RightEdgePoint(const TGeometry& g) { return {g.Width - 3, g.Height / 2}; }
-TPoint BottomEdgePoint(const TGeometry& g) { return {120, g.Height - 3}; }
-TPoint CloseBoxPoint(const TGeometry&) { return {10, 10}; }
+TPoint TitlePoint(const TGeometry&)
+{
+    return {120, 10};
+}
+TPoint GrowBoxPoint(const TGeometry& g)
+{
+    return {g.Width - 10, g.Height - 10};
+}
+TPoint LeftEdgePoint(const TGeometry& g)
+{
+    return {3, g.Height / 2};
+}
+TPoint RightEdgePoint(const TGeometry& g)
+{
+    return {g.Width - 3, g.Height / 2};
+}
+TPoint BottomEdgePoint(const TGeometry& g)
+{
+    return {120, g.Height - 3};
+}
+TPoint CloseBoxPoint(const TGeometry&)
+{
+    return {10, 10};
+}
 // Two points of the shade box more than a double-click distance apart, so that two clicks in
 // a row are two clicks and never one double-click.
-TPoint ShadeBoxPoint(const TGeometry& g) { return {g.Width - 16, 4}; }
-TPoint OtherShadeBoxPoint(const TGeometry& g) { return {g.Width - 4, 17}; }
+TPoint ShadeBoxPoint(const TGeometry& g)
+{
+    return {g.Width - 16, 4};
+}
+TPoint OtherShadeBoxPoint(const TGeometry& g)
+{
+    return {g.Width - 4, 17};
+}
 
-std::string Settings(int top, int left, int width, int height)
+// A settings file that holds this geometry.
+std::string Settings(const TGeometry& g)
 {
     std::ostringstream out;
-    out << "[TMainForm]\r\nTop=" << top << "\r\nLeft=" << left << "\r\nWidth=" << width
-        << "\r\nHeight=" << height << "\r\n";
+    out << "[TMainForm]\r\nTop=" << g.Y << "\r\nLeft=" << g.X << "\r\nWidth=" << g.Width
+        << "\r\nHeight=" << g.Height << "\r\n";
     return out.str();
 }
 
@@ -87,7 +118,8 @@ std::map<std::string, std::string> IniSection(const std::string& text, const std
     bool inside = false;
     for (size_t start = 0; start < text.size();) {
         const size_t end = text.find("\r\n", start);
-        const std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const std::string line =
+            text.substr(start, end == std::string::npos ? std::string::npos : end - start);
         if (end == std::string::npos || line.find('\n') != std::string::npos)
             ADD_FAILURE() << "a line of the settings file does not end in CR LF: " << line;
         if (end == std::string::npos)
@@ -127,8 +159,6 @@ std::string EnvEntry(const char* name)
 // and a private home.
 class E2ETest : public ::testing::Test {
 protected:
-    E2ETest() = default;
-
     void TearDown() override
     {
         const char* artifacts = ::getenv("PAGEMEMO_E2E_ARTIFACTS");
@@ -158,38 +188,39 @@ protected:
     {
         std::vector<std::string> argv = runAs;
         argv.push_back(program);
-        return TProcess(TCommand{.Argv = argv,
-                                 .Env = {EnvEntry("PATH"), "DISPLAY=" + desktop.Display(),
-                                         "XDG_RUNTIME_DIR=" + runtime, "HOME=" + home,
-                                         "XDG_CONFIG_HOME=" + home + "/config", "XDG_DATA_HOME=" + home + "/data",
-                                         "XDG_CACHE_HOME=" + home + "/cache", "LANG=C.UTF-8",
-                                         "QT_QPA_PLATFORM=xcb"},
-                                 .Cwd = fs::path(program).parent_path()});
+        return TProcess(TCommand{
+            .Argv = argv,
+            .Env = {EnvEntry("PATH"), "DISPLAY=" + desktop.Display(), "XDG_RUNTIME_DIR=" + runtime,
+                    "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/config", "XDG_DATA_HOME=" + home + "/data",
+                    "XDG_CACHE_HOME=" + home + "/cache", "LANG=C.UTF-8", "QT_QPA_PLATFORM=xcb"},
+            .Cwd = fs::path(program).parent_path()});
     }
     TProcess Start() { return Start(exe); }
 
-    /// The first visible window of `app` that is (or is not) a dialog.
-    std::optional<TWindow> VisibleWindow(TProcess& app, bool dialog)
+    enum class TKind { Main, ErrorBox };
+
+    /// The first visible window of `app` of this kind: the error box is a dialog, the main
+    /// window is not.
+    std::optional<TWindow> VisibleWindow(TProcess& app, TKind kind)
     {
         for (TWindow w : desktop.VisibleWindows(app.Pid()))
-            if (desktop.HasWindowType(w, DialogType) == dialog)
+            if (desktop.HasWindowType(w, DialogType) == (kind == TKind::ErrorBox))
                 return w;
         return std::nullopt;
     }
-    std::optional<TWindow> VisibleDialog(TProcess& app) { return VisibleWindow(app, true); }
 
-    /// Waits for a visible window of `app` that is (or is not) a dialog; throws when none
-    /// comes up in time.
-    TWindow WaitWindow(TProcess& app, bool dialog)
+    /// Waits for a visible window of `app` of this kind; throws when none comes up in time.
+    TWindow WaitWindow(TProcess& app, TKind kind)
     {
         std::optional<TWindow> found;
-        WaitFor([&] { return (found = VisibleWindow(app, dialog)) || !app.Running(); });
+        WaitFor([&] { return (found = VisibleWindow(app, kind)) || !app.Running(); });
         if (!found)
-            throw std::runtime_error(dialog ? "no error box came up" : "no main window came up");
+            throw std::runtime_error(kind == TKind::ErrorBox ? "no error box came up"
+                                                             : "no main window came up");
         return *found;
     }
-    TWindow MainWindow(TProcess& app) { return WaitWindow(app, false); }
-    TWindow ErrorBox(TProcess& app) { return WaitWindow(app, true); }
+    TWindow MainWindow(TProcess& app) { return WaitWindow(app, TKind::Main); }
+    TWindow ErrorBox(TProcess& app) { return WaitWindow(app, TKind::ErrorBox); }
 
     /// Makes the window active so that keys go to it; throws when it does not become so.
     void Focus(TWindow window)
@@ -206,17 +237,18 @@ protected:
         return desktop.Geometry(window);
     }
 
-    std::optional<TGeometry> GeometryOf(TWindow window)
+    /// The window's geometry; throws when the window is gone.
+    TGeometry GeometryOf(TWindow window)
     {
         const auto g = desktop.Geometry(window);
         if (!g)
             throw std::runtime_error("the window is gone");
-        return g;
+        return *g;
     }
 
     void ClickAt(TWindow window, TPoint at, int count = 1)
     {
-        desktop.MouseMove(Origin(*GeometryOf(window)) + at);
+        desktop.MouseMove(Origin(GeometryOf(window)) + at);
         desktop.Click(LeftButton, count);
     }
 
@@ -230,7 +262,7 @@ protected:
     /// to the pointer's moves.
     std::optional<TMove> MovingDrag(TWindow window, TPoint at, TPoint by)
     {
-        const TGeometry start = *GeometryOf(window);
+        const TGeometry start = GeometryOf(window);
         const TPoint press = Origin(start) + at;
         desktop.MouseMove(press);
         desktop.MouseDown(LeftButton);
@@ -259,7 +291,7 @@ protected:
     /// A drag with `button` from window point `at` by `by`, in two steps.
     void Drag(TWindow window, TPoint at, TPoint by, int button)
     {
-        const TPoint press = Origin(*GeometryOf(window)) + at;
+        const TPoint press = Origin(GeometryOf(window)) + at;
         desktop.MouseMove(press);
         desktop.MouseDown(button);
         desktop.MouseMove(press + TPoint{by.X / 2, by.Y / 2});
@@ -308,7 +340,10 @@ struct TStoredGeometry {
     const char* Name;
     TGeometry Stored;
     TGeometry Shown;
-    friend void PrintTo(const TStoredGeometry& g, std::ostream* out) { *out << g.Stored << " -> " << g.Shown; }
+    friend void PrintTo(const TStoredGeometry& g, std::ostream* out)
+    {
+        *out << g.Stored << " -> " << g.Shown;
+    }
 };
 
 class E2EGeometryTest : public E2ETest, public ::testing::WithParamInterface<TStoredGeometry> {};
@@ -317,7 +352,7 @@ TEST_P(E2EGeometryTest, RestoredFromSettingsAndSavedBack)
 {
     const TGeometry& stored = GetParam().Stored;
     const TGeometry& shown = GetParam().Shown;
-    WriteBytes(File(".ini"), Settings(stored.Y, stored.X, stored.Width, stored.Height));
+    WriteBytes(File(".ini"), Settings(stored));
 
     TProcess app = Start();
     const TWindow main = MainWindow(app);
@@ -326,16 +361,18 @@ TEST_P(E2EGeometryTest, RestoredFromSettingsAndSavedBack)
     EXPECT_EQ(IniSection(ReadBytes(File(".ini")), "TMainForm"), GeometryKeys(shown));
 }
 
+// Geometries as {X (Left), Y (Top), Width, Height}.
 INSTANTIATE_TEST_SUITE_P(
     Settings, E2EGeometryTest,
     ::testing::Values(TStoredGeometry{"AsStored", {50, 100, 400, 350}, {50, 100, 400, 350}},
-                      TStoredGeometry{"NarrowWidthRaisedToMinimum", {50, 100, 200, 350}, {50, 100, 250, 350}}),
+                      TStoredGeometry{
+                          "NarrowWidthRaisedToMinimum", {50, 100, 200, 350}, {50, 100, 250, 350}}),
     [](const auto& test) { return std::string(test.param.Name); });
 
 TEST_F(E2ETest, SecondStartEndsAtOnceAndTouchesNothing)
 {
     const std::string pages = std::string("kept\r\n") + Separator;
-    const std::string settings = Settings(120, 80, 300, 320);
+    const std::string settings = Settings({.X = 80, .Y = 120, .Width = 300, .Height = 320});
     WriteBytes(File(".dat"), pages);
     WriteBytes(File(".ini"), settings);
     TProcess first = Start();
@@ -379,8 +416,10 @@ TEST_F(E2ETest, LeftDragOnTitleAndEdgesMovesWithoutResizing)
         TPoint By;
     };
     const TCase cases[] = {
-        {"title", TitlePoint, {40, 25}},           {"grow box", GrowBoxPoint, {-30, 40}},
-        {"left edge", LeftEdgePoint, {50, -20}},   {"right edge", RightEdgePoint, {-40, -30}},
+        {"title", TitlePoint, {40, 25}},
+        {"grow box", GrowBoxPoint, {-30, 40}},
+        {"left edge", LeftEdgePoint, {50, -20}},
+        {"right edge", RightEdgePoint, {-40, -30}},
         {"bottom edge", BottomEdgePoint, {30, 35}},
     };
     TProcess app = Start();
@@ -388,7 +427,7 @@ TEST_F(E2ETest, LeftDragOnTitleAndEdgesMovesWithoutResizing)
     ASSERT_EQ(Settled(main, DefaultGeometry), DefaultGeometry);
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Piece);
-        const TGeometry before = *GeometryOf(main);
+        const TGeometry before = GeometryOf(main);
         const auto move = MovingDrag(main, c.At(before), c.By);
         ASSERT_TRUE(move) << "the window does not follow the pointer";
         EXPECT_EQ(move->To, Moved(move->From, c.By));
@@ -470,6 +509,7 @@ TEST_F(E2ETest, ReadOnlyPageFileIsKeptAndTheErrorShownAtExit)
     desktop.Key("Return");
     EXPECT_EQ(app.Wait(), 0);
     EXPECT_EQ(ReadBytes(File(".dat")), pages);
+    EXPECT_EQ(IniSection(ReadBytes(File(".ini")), "TMainForm"), GeometryKeys(DefaultGeometry));
 }
 
 // The same as E2ETest, but the program runs as a user for whom file modes count: "nobody"
@@ -485,7 +525,8 @@ protected:
             GTEST_SKIP() << "running as root without a user \"nobody\" and setpriv to drop to";
         uid = nobody->pw_uid;
         gid = nobody->pw_gid;
-        runAs = {SetPriv, "--reuid=" + std::to_string(uid), "--regid=" + std::to_string(gid), "--clear-groups"};
+        runAs = {SetPriv, "--reuid=" + std::to_string(uid), "--regid=" + std::to_string(gid),
+                 "--clear-groups"};
         ::chmod(scratch.Path().c_str(), 0711);
         for (const std::string& own : {runtime, home})
             GiveToRunner(own);
@@ -522,6 +563,7 @@ TEST_F(E2EUnprivilegedTest, UnreadablePageFileIsReportedAndKept)
 
     ::chmod(File(".dat").c_str(), 0600);
     EXPECT_EQ(ReadBytes(File(".dat")), pages);
+    EXPECT_EQ(IniSection(ReadBytes(File(".ini")), "TMainForm"), GeometryKeys(DefaultGeometry));
 }
 
 TEST_F(E2EUnprivilegedTest, UnwritableFolderClosesAndCreatesNothing)
@@ -534,7 +576,7 @@ TEST_F(E2EUnprivilegedTest, UnwritableFolderClosesAndCreatesNothing)
     desktop.Key("Escape");
     // The page file's creation error may be shown; it is acknowledged like any error box.
     std::optional<TWindow> box;
-    EXPECT_TRUE(WaitFor([&] { return !app.Running() || (box = VisibleDialog(app)); }))
+    EXPECT_TRUE(WaitFor([&] { return !app.Running() || (box = VisibleWindow(app, TKind::ErrorBox)); }))
         << "the program neither ended nor showed an error box after Esc";
     if (box) {
         EXPECT_EQ(desktop.VisibleWindows(app.Pid()), std::vector<TWindow>{*box}) << "the main window stays";
