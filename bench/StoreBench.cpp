@@ -1,0 +1,232 @@
+// The page store's load and save of whole page files, against the least a program can do with
+// the same bytes: read them and find the lines; write them and flush them to disk.
+//
+// Arguments are the file size in MiB; every file holds 100 pages per MiB (10,000 pages for
+// 100 MiB), the pages of memo-like lines. Times are wall-clock: the saves wait for the disk.
+//
+// The program loads its pages once, in a fresh process, where every buffer is new memory
+// that the kernel must fault in. A loop that loads again and again would reuse freed memory
+// instead (malloc raises its mmap threshold after the first large free), which hides that
+// cost for files up to 32 MiB but not beyond and so would also skew the growth from 10 to
+// 100 MiB. main() therefore pins malloc's thresholds at their start values, so every
+// iteration, of the store and of the floors alike, pays for fresh memory as the program does.
+
+#include "BenchFolder.h"
+#include "BenchText.h"
+#include "Files.h"
+#include "TStringList.h"
+#include "iMemo.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <malloc.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr size_t PagesPerMiB = 100;
+constexpr uint64_t Seed = 0x9E3779B97F4A7C15u;
+constexpr int MallocStartThreshold = 128 * 1024; // glibc's initial mmap and trim thresholds
+
+bench::TBenchFolder& Folder()
+{
+    static bench::TBenchFolder folder;
+    return folder;
+}
+
+size_t FileBytes(const benchmark::State& state)
+{
+    return static_cast<size_t>(state.range(0)) * bench::MiB;
+}
+
+// The page file's bytes for a size, made once.
+const std::string& FileText(size_t bytes)
+{
+    static std::map<size_t, std::string> texts;
+    auto it = texts.find(bytes);
+    if (it == texts.end())
+        it = texts.emplace(bytes, bench::TTextSource(Seed).PageFile(bytes, bytes / bench::MiB * PagesPerMiB)).first;
+    return it->second;
+}
+
+// The page file to load for a size, written once.
+const std::string& LoadFile(size_t bytes)
+{
+    static std::map<size_t, std::string> paths;
+    auto it = paths.find(bytes);
+    if (it == paths.end())
+        it = paths.emplace(bytes, Folder().Write("load-" + std::to_string(bytes) + ".dat", FileText(bytes))).first;
+    return it->second;
+}
+
+void SetBytes(benchmark::State& state)
+{
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(FileBytes(state)));
+}
+
+// --- the page store ---
+
+void Load(benchmark::State& state)
+{
+    const std::string& path = LoadFile(FileBytes(state));
+    for (auto _ : state) {
+        TStringList editor;
+        TMemoList store(editor, path);
+        benchmark::DoNotOptimize(store.PageCount());
+    }
+    SetBytes(state);
+}
+
+void Save(benchmark::State& state)
+{
+    const std::string path = Folder().Write("save.dat", FileText(FileBytes(state)));
+    TStringList editor;
+    TMemoList store(editor, path);
+    for (auto _ : state)
+        store.Close();
+    SetBytes(state);
+}
+
+// --- the floors ---
+
+// Reads the whole file into one buffer, no copy on the way.
+std::unique_ptr<char[]> ReadPlain(const std::string& path, size_t& size)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0)
+        throw std::runtime_error("cannot open " + path);
+    size = static_cast<size_t>(st.st_size);
+    std::unique_ptr<char[]> data(new char[size]);
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd, data.get() + done, size - done);
+        if (n <= 0)
+            throw std::runtime_error("cannot read " + path);
+        done += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    return data;
+}
+
+void FloorLoad(benchmark::State& state)
+{
+    const std::string& path = LoadFile(FileBytes(state));
+    for (auto _ : state) {
+        size_t size = 0;
+        const std::unique_ptr<char[]> data = ReadPlain(path, size);
+        std::vector<std::string_view> lines;
+        const char* p = data.get();
+        const char* end = p + size;
+        while (p < end) {
+            const auto* eol = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+            const char* stop = eol ? eol : end;
+            lines.emplace_back(p, static_cast<size_t>(stop - p));
+            p = stop + 1;
+        }
+        benchmark::DoNotOptimize(lines.data());
+    }
+    SetBytes(state);
+}
+
+void FloorSave(benchmark::State& state)
+{
+    const std::string& text = FileText(FileBytes(state));
+    const std::string path = Folder().File("floor.dat");
+    for (auto _ : state) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0)
+            throw std::runtime_error("cannot create " + path);
+        size_t done = 0;
+        while (done < text.size()) {
+            const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+            if (n <= 0)
+                throw std::runtime_error("cannot write " + path);
+            done += static_cast<size_t>(n);
+        }
+        if (::fsync(fd) != 0 || ::close(fd) != 0)
+            throw std::runtime_error("cannot flush " + path);
+    }
+    SetBytes(state);
+}
+
+// --- the steps of a load and a save, to see where the time goes ---
+
+void PartRead(benchmark::State& state)
+{
+    const std::string& path = LoadFile(FileBytes(state));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReadWholeFile(path));
+    SetBytes(state);
+}
+
+void PartParse(benchmark::State& state)
+{
+    const std::string& text = FileText(FileBytes(state));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ParsePages(text));
+    SetBytes(state);
+}
+
+void PartFormat(benchmark::State& state)
+{
+    const std::vector<std::string> pages = ParsePages(FileText(FileBytes(state)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FormatPages(pages));
+    SetBytes(state);
+}
+
+void PartHash(benchmark::State& state)
+{
+    const std::string& text = FileText(FileBytes(state));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(std::hash<std::string>{}(text));
+    SetBytes(state);
+}
+
+void PartReplace(benchmark::State& state)
+{
+    const std::string& text = FileText(FileBytes(state));
+    const std::string path = Folder().File("replace.dat");
+    for (auto _ : state)
+        ReplaceFileDurably(path, text);
+    SetBytes(state);
+}
+
+void Sizes(benchmark::internal::Benchmark* b)
+{
+    b->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+} // namespace
+
+BENCHMARK(Load)->Apply(Sizes);
+BENCHMARK(FloorLoad)->Apply(Sizes);
+BENCHMARK(Save)->Apply(Sizes);
+BENCHMARK(FloorSave)->Apply(Sizes);
+BENCHMARK(PartRead)->Apply(Sizes);
+BENCHMARK(PartParse)->Apply(Sizes);
+BENCHMARK(PartFormat)->Apply(Sizes);
+BENCHMARK(PartHash)->Apply(Sizes);
+BENCHMARK(PartReplace)->Apply(Sizes);
+
+int main(int argc, char** argv)
+{
+    ::mallopt(M_MMAP_THRESHOLD, MallocStartThreshold);
+    ::mallopt(M_TRIM_THRESHOLD, MallocStartThreshold);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

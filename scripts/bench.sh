@@ -1,0 +1,271 @@
+#!/bin/bash
+# Builds the benchmarks and runs them all, printing every figure as a ratio to its floor
+# measured in the same run (medians of several runs) and a verdict per budget:
+#   start-up to the first painted frame and peak memory, under Xvfb with openbox, timed from
+#   outside by bench/firstpaint.c, against bench/floor.cpp;
+#   the page store's load and save against a plain read + split and write + fsync;
+#   a page flip in the real editor against one setPlainText + toPlainText.
+# BENCH_RUNS (start-up runs per case, default 9) and BENCH_REPS (repetitions of each Google
+# Benchmark, default 5) trade time for steadier medians; BENCH_MIN_TIME (seconds) shortens
+# each Google Benchmark for a quick look. BENCH_KEEP=1 keeps the work folder.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+build=$root/build-bench
+runs=${BENCH_RUNS:-9}
+reps=${BENCH_REPS:-5}
+
+readonly MiB=1048576
+readonly SmallFile=$((1 * MiB)) SmallPages=100
+readonly LargeFile=$((100 * MiB)) LargePages=10000
+
+scripts/deps.sh
+
+echo "== $(git log -1 --format='%h %s' 2>/dev/null | cut -c1-80)$(git diff --quiet HEAD 2>/dev/null || echo ' (+ uncommitted changes)')"
+echo "== building (Release) in $build"
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DPAGEMEMO_BENCH=ON -DPAGEMEMO_TESTS=OFF >"$build.log" 2>&1 ||
+  { cat "$build.log"; exit 1; }
+cmake --build "$build" -j"$(nproc)" --target pagememo pm_firstpaint pm_floor pm_pagefile pm_store_bench \
+  pm_flip_bench >>"$build.log" 2>&1 || { tail -50 "$build.log"; exit 1; }
+bin=$build/bench
+
+work=$(mktemp -d /tmp/pm-bench.XXXXXX)
+pids=()
+cleanup() {
+  local pid
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  [ "${BENCH_KEEP:-0}" = 1 ] && echo "work folder kept: $work" || rm -rf "$work"
+}
+trap cleanup EXIT
+
+# ---------------------------------------------------------------------------------------
+# Figures and verdicts
+
+median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "nan"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+misses=0
+report_header() {
+  printf '\n%-34s %12s %12s %8s  %-34s %s\n' "figure" "value" "floor" "ratio" "budget" "verdict"
+  printf '%-34s %12s %12s %8s  %-34s %s\n' "------" "-----" "-----" "-----" "------" "-------"
+}
+# report NAME VALUE FLOOR UNIT BUDGET_TEXT OK(1/0/-)
+report() {
+  local name=$1 value=$2 floor=$3 unit=$4 budget=$5 ok=$6 verdict
+  case $ok in
+    1) verdict=PASS ;;
+    0) verdict=MISS; misses=$((misses + 1)) ;;
+    *) verdict="" ;;
+  esac
+  awk -v n="$name" -v v="$value" -v f="$floor" -v u="$unit" -v b="$budget" -v r="$verdict" 'BEGIN {
+    ratio = (f > 0) ? sprintf("%.2fx", v / f) : "-"
+    printf "%-34s %9.2f %-2s %9.2f %-2s %8s  %-34s %s\n", n, v, u, f, u, ratio, b, r }'
+}
+# holds EXPR: 1 when the awk expression over the given variables is true, else 0.
+# A figure that is missing (nan) never passes.
+holds() {
+  case $1 in *nan*) echo 0 ;; *) awk "BEGIN { print ($1) ? 1 : 0 }" ;; esac
+}
+
+# ---------------------------------------------------------------------------------------
+# 1 and 4: start-up and peak memory, whole processes under Xvfb
+
+start_display() {
+  mkdir -p "$work/wm"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -br -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  pids+=($!)
+  local i
+  for ((i = 0; i < 100; i++)); do
+    [ -s "$work/display" ] && break
+    sleep 0.05
+  done
+  [ -s "$work/display" ] || { cat "$work/xvfb.log"; echo "Xvfb did not start" >&2; exit 1; }
+  export DISPLAY=":$(tr -d '\n' <"$work/display")"
+  HOME=$work/wm openbox >"$work/openbox.log" 2>&1 &
+  pids+=($!)
+  for ((i = 0; i < 100; i++)); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.05
+  done
+  echo "openbox did not start" >&2
+  exit 1
+}
+
+# run_once CASE: starts one fresh copy in its own folder and appends "paint_ms peak_kb
+# shown_kb cpu_ms" to $work/CASE.txt.
+run_once() {
+  local case=$1 exe data="" expect=0
+  case $case in
+    floor) exe=$bin/pm_floor; expect=143 ;; # the floor has no SIGTERM handler
+    none) exe=$build/app/pagememo ;;
+    small) exe=$build/app/pagememo; data=$work/small.dat ;;
+    large) exe=$build/app/pagememo; data=$work/large.dat ;;
+  esac
+  local dir
+  dir=$(mktemp -d "$work/run.XXXXXX")
+  mkdir -m 700 "$dir/xdg"
+  cp "$exe" "$dir/"
+  [ -n "$data" ] && cp "$data" "$dir/pagememo.dat"
+  sync
+  local out
+  out=$(XDG_RUNTIME_DIR=$dir/xdg HOME=$dir "$bin/pm_firstpaint" -t 30000 -s 300 -l "$dir/log" \
+    "$dir/$(basename "$exe")") || { cat "$dir/log" >&2; echo "start-up run failed: $case" >&2; exit 1; }
+  local status=${out##*status=}
+  if [ "$status" != "$expect" ]; then
+    cat "$dir/log" >&2
+    echo "$case: exit status $status, expected $expect" >&2
+    exit 1
+  fi
+  # The pages went in and came out whole: the program really loaded and wrote them.
+  if [ -n "$data" ] && ! cmp -s "$data" "$dir/pagememo.dat"; then
+    echo "$case: the page file changed on the way through the program" >&2
+    exit 1
+  fi
+  awk -v line="$out" 'BEGIN {
+    n = split(line, kv, " ")
+    for (i = 1; i <= n; i++) { split(kv[i], p, "="); f[p[1]] = p[2] }
+    print f["paint_ms"], f["peak_kb"], f["shown_kb"], f["cpu_ms"] }' >>"$work/$case.txt"
+  rm -rf "$dir"
+}
+
+# field CASE N: the median of column N of the case's runs.
+field() { cut -d' ' -f"$2" "$work/$1.txt" | median; }
+
+startup_figures() {
+  echo "== start-up and peak memory: $runs runs per case under Xvfb $DISPLAY (+openbox)"
+  "$bin/pm_pagefile" "$work/small.dat" "$SmallFile" "$SmallPages"
+  "$bin/pm_pagefile" "$work/large.dat" "$LargeFile" "$LargePages"
+  local case r
+  for case in floor none small large; do # warm-up: libraries, fonts and files in the cache
+    run_once "$case"
+    : >"$work/$case.txt"
+  done
+  for ((r = 1; r <= runs; r++)); do
+    for case in floor none small large; do run_once "$case"; done
+  done
+  for case in floor none small large; do
+    printf '   %-6s paint ms: %s\n' "$case" "$(cut -d' ' -f1 "$work/$case.txt" | tr '\n' ' ')"
+  done
+  local floor_ms none_ms small_ms large_ms floor_kb none_kb small_kb large_kb small_shown_kb large_shown_kb
+  floor_ms=$(field floor 1); none_ms=$(field none 1); small_ms=$(field small 1); large_ms=$(field large 1)
+  floor_kb=$(field floor 2); none_kb=$(field none 2); small_kb=$(field small 2); large_kb=$(field large 2)
+  small_shown_kb=$(field small 3); large_shown_kb=$(field large 3)
+
+  report_header
+  report "start-up, no page file" "$none_ms" "$floor_ms" ms "<= 1.15x floor" \
+    "$(holds "$none_ms <= 1.15 * $floor_ms")"
+  report "start-up, 1 MiB (100 pages)" "$small_ms" "$floor_ms" ms "<= 1.15x floor" \
+    "$(holds "$small_ms <= 1.15 * $floor_ms")"
+  report "start-up, 100 MiB (10,000 pages)" "$large_ms" "$floor_ms" ms "<= 300 ms" \
+    "$(holds "$large_ms <= 300")"
+  local floor_cpu
+  floor_cpu=$(field floor 4)
+  report "  CPU until the frame, no page file" "$(field none 4)" "$floor_cpu" ms "(all threads)" -
+  report "  CPU until the frame, 1 MiB" "$(field small 4)" "$floor_cpu" ms "(all threads)" -
+  report "  CPU until the frame, 100 MiB" "$(field large 4)" "$floor_cpu" ms "(all threads)" -
+
+  local f_mib s_mib l_mib
+  f_mib=$(awk "BEGIN { print $floor_kb / 1024 }")
+  report "peak memory, floor" "$f_mib" "$f_mib" MiB "" -
+  report "peak memory, no page file" "$(awk "BEGIN { print $none_kb / 1024 }")" "$f_mib" MiB "" -
+  s_mib=$(awk "BEGIN { print $small_kb / 1024 }")
+  report "peak memory, 1 MiB" "$s_mib" "$(awk "BEGIN { print $f_mib + 1 }")" MiB \
+    "<= 35 MiB (floor = file + floor peak)" "$(holds "$s_mib <= 35")"
+  l_mib=$(awk "BEGIN { print $large_kb / 1024 }")
+  report "peak memory, 100 MiB" "$l_mib" "$(awk "BEGIN { print $f_mib + 100 }")" MiB \
+    "<= 1.5 x file + floor peak = $(awk "BEGIN { printf \"%.1f\", 150 + $f_mib }")" \
+    "$(holds "$l_mib <= 150 + $f_mib")"
+  report "  resident once shown, 1 MiB" "$(awk "BEGIN { print $small_shown_kb / 1024 }")" \
+    "$(awk "BEGIN { print $f_mib + 1 }")" MiB "(before the exit write)" -
+  report "  resident once shown, 100 MiB" "$(awk "BEGIN { print $large_shown_kb / 1024 }")" \
+    "$(awk "BEGIN { print $f_mib + 100 }")" MiB "(before the exit write)" -
+}
+
+# ---------------------------------------------------------------------------------------
+# 2 and 3: Google Benchmark
+
+# gbench BINARY NAME: runs it with repetitions into $work/NAME.csv, its console log beside.
+gbench() {
+  local binary=$1 name=$2
+  shift 2
+  [ -n "${BENCH_MIN_TIME:-}" ] && set -- --benchmark_min_time="$BENCH_MIN_TIME" "$@"
+  # Interleaved repetitions spread any drift of the machine over the program and its floor alike.
+  "$binary" --benchmark_repetitions="$reps" --benchmark_report_aggregates_only=true \
+    --benchmark_enable_random_interleaving=true \
+    --benchmark_out="$work/$name.csv" --benchmark_out_format=csv "$@" >"$work/$name.log" 2>&1 ||
+    { cat "$work/$name.log"; exit 1; }
+}
+# ms CSV BENCHMARK: the median real time in ms of BENCHMARK (as "Load/1"; a minimum time set
+# in the code adds "/min_time:S" to the name).
+ms() {
+  awk -F, -v want="$2" '{ name = $1; gsub(/"/, "", name); sub(/\/min_time:[0-9.]+/, "", name) }
+    name == want "/real_time_median" {
+    t = $3; u = $5
+    if (u == "ns") t /= 1e6; else if (u == "us") t /= 1e3; else if (u == "s") t *= 1e3
+    print t; found = 1 }
+    END { if (!found) print "nan" }' "$1"
+}
+
+store_figures() {
+  echo
+  echo "== page store: load and save, $reps repetitions (medians)"
+  gbench "$bin/pm_store_bench" store
+  local csv=$work/store.csv size
+  report_header
+  for size in 1 10 100; do
+    local load floor_load save floor_save
+    load=$(ms "$csv" "Load/$size"); floor_load=$(ms "$csv" "FloorLoad/$size")
+    save=$(ms "$csv" "Save/$size"); floor_save=$(ms "$csv" "FloorSave/$size")
+    report "load, $size MiB" "$load" "$floor_load" ms "<= 1.5x floor" "$(holds "$load <= 1.5 * $floor_load")"
+    report "save, $size MiB" "$save" "$floor_save" ms "<= 1.5x floor" "$(holds "$save <= 1.5 * $floor_save")"
+  done
+  local l10 l100 s10 s100
+  l10=$(ms "$csv" Load/10); l100=$(ms "$csv" Load/100)
+  s10=$(ms "$csv" Save/10); s100=$(ms "$csv" Save/100)
+  report "load growth 10 -> 100 MiB" "$(awk "BEGIN { print $l100 / $l10 }")" \
+    "$(awk "BEGIN { print $(ms "$csv" FloorLoad/100) / $(ms "$csv" FloorLoad/10) }")" x \
+    "<= 11 (floor: the floor's growth)" "$(holds "$l100 <= 11 * $l10")"
+  report "save growth 10 -> 100 MiB" "$(awk "BEGIN { print $s100 / $s10 }")" \
+    "$(awk "BEGIN { print $(ms "$csv" FloorSave/100) / $(ms "$csv" FloorSave/10) }")" x \
+    "<= 11 (floor: the floor's growth)" "$(holds "$s100 <= 11 * $s10")"
+  echo "   where the time goes (ms; floor column: the plain floor of the same size):"
+  for size in 1 10 100; do
+    local part
+    for part in Read Parse Format Hash Replace; do
+      local floor_ms
+      case $part in
+        Replace) floor_ms=$(ms "$csv" "FloorSave/$size") ;;
+        *) floor_ms=$(ms "$csv" "FloorLoad/$size") ;;
+      esac
+      report "  $part, $size MiB" "$(ms "$csv" "Part$part/$size")" "$floor_ms" ms "" -
+    done
+  done
+}
+
+flip_figures() {
+  echo
+  echo "== page flip in the real editor (offscreen), $reps repetitions (medians)"
+  gbench "$bin/pm_flip_bench" flip
+  local csv=$work/flip.csv
+  local f10 f1m f10m
+  f10=$(ms "$csv" Flip/10); f1m=$(ms "$csv" Flip/1024); f10m=$(ms "$csv" Flip/10240)
+  report_header
+  report "flip, 10 KiB page" "$f10" "$(ms "$csv" FloorFlip/10)" ms "< 5 ms" "$(holds "$f10 < 5")"
+  report "flip, 1 MiB page" "$f1m" "$(ms "$csv" FloorFlip/1024)" ms "" -
+  report "flip, 10 MiB page" "$f10m" "$(ms "$csv" FloorFlip/10240)" ms "<= 1.2x floor" \
+    "$(holds "$f10m <= 1.2 * $(ms "$csv" FloorFlip/10240)")"
+  echo "   where the time goes (ms; floor column: the floor's whole flip):"
+  local size
+  for size in 10 1024 10240; do
+    report "  store the page left, $size KiB" "$(ms "$csv" "PartStore/$size")" "$(ms "$csv" "FloorFlip/$size")" ms "" -
+    report "  show the page, $size KiB" "$(ms "$csv" "PartShow/$size")" "$(ms "$csv" "FloorFlip/$size")" ms "" -
+  done
+}
+
+start_display
+startup_figures
+store_figures
+flip_figures
+
+echo
+if [ "$misses" -eq 0 ]; then echo "every budget met"; else echo "$misses budget(s) missed"; fi
