@@ -19,6 +19,8 @@
 #include <thread>
 #include <utility>
 
+using namespace std::chrono_literals;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -52,13 +54,11 @@ int Remaining(Clock::time_point deadline)
     return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
-// Reads from `fd` until end of file, until `stop` holds for what has been read, or until the
-// deadline; true unless the deadline passed first.
-bool ReadUntil(int fd, std::string& text, Clock::time_point deadline,
-               const std::function<bool(const std::string&)>& stop)
+// Reads from `fd` until end of file or the deadline; true unless the deadline came first.
+bool ReadToEnd(int fd, std::string& text, Clock::time_point deadline)
 {
     char chunk[4096];
-    while (!stop(text)) {
+    for (;;) {
         pollfd pfd{fd, POLLIN, 0};
         const int ready = ::poll(&pfd, 1, Remaining(deadline));
         if (ready < 0 && errno == EINTR)
@@ -72,7 +72,6 @@ bool ReadUntil(int fd, std::string& text, Clock::time_point deadline,
             return true;
         text.append(chunk, static_cast<size_t>(n));
     }
-    return true;
 }
 
 std::string ReadAll(const std::string& path)
@@ -288,7 +287,7 @@ std::optional<std::string> TDesktop::Run(const std::vector<std::string>& argv) c
     ::close(fds[1]);
     const auto deadline = Clock::now() + WaitLimit;
     std::string output;
-    const bool ended = ReadUntil(fds[0], output, deadline, [](const std::string&) { return false; });
+    const bool ended = ReadToEnd(fds[0], output, deadline);
     ::close(fds[0]);
     if (!ended)
         return std::nullopt;
@@ -378,14 +377,6 @@ std::optional<TGeometry> TDesktop::Geometry(TWindow window) const
     if (!v.contains("X") || !v.contains("Y") || !v.contains("WIDTH") || !v.contains("HEIGHT"))
         return std::nullopt;
     return TGeometry{.X = v["X"], .Y = v["Y"], .Width = v["WIDTH"], .Height = v["HEIGHT"]};
-}
-
-std::optional<TPoint> TDesktop::Pointer() const
-{
-    auto v = ShellValues(Run({"xdotool", "getmouselocation", "--shell"}));
-    if (!v.contains("X") || !v.contains("Y"))
-        return std::nullopt;
-    return TPoint{.X = v["X"], .Y = v["Y"]};
 }
 
 bool TDesktop::SyncWindowManager() const

@@ -13,10 +13,8 @@
 #include <string>
 #include <vector>
 
-using namespace std::chrono_literals;
-
 /// How long any wait of the harness and the tests lasts at most before it counts as failed.
-inline constexpr std::chrono::milliseconds WaitLimit = 10s;
+inline constexpr std::chrono::milliseconds WaitLimit = std::chrono::seconds(10);
 
 /// Polls `done` until it holds or `limit` has passed; true when it held.
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = WaitLimit);
@@ -37,8 +35,8 @@ struct TCommand {
 };
 
 /// A child process, killed and reaped when the object goes unless it has ended already.
-/// Standard input is /dev/null. The child is also killed if the test process dies, unless it
-/// has changed its user since (the kernel drops the request then).
+/// Standard input is /dev/null. If the test process dies, the child gets SIGTERM, unless it has
+/// changed its user since (the kernel drops the request then).
 class TProcess {
 public:
     explicit TProcess(const TCommand& command);
@@ -128,8 +126,6 @@ public:
     void Type(const std::string& text) const;
     /// Presses and releases a key combination such as "ctrl+n" in the focused window.
     void Key(const std::string& keys) const;
-    /// Where the pointer is on the screen.
-    std::optional<TPoint> Pointer() const;
     /// Moves the pointer to a point of the screen.
     void MouseMove(TPoint to) const;
     void MouseDown(int button) const;
