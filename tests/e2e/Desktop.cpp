@@ -438,3 +438,11 @@ bool TDesktop::Screenshot(const std::string& path) const
 {
     return Run({"import", "-window", "root", path}).has_value();
 }
+
+void TDesktop::KillServer()
+{
+    if (m_server) {
+        m_server->Signal(SIGKILL);
+        m_server->Wait();
+    }
+}

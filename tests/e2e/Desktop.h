@@ -134,6 +134,8 @@ public:
     void Click(int button, int count = 1) const;
     /// Saves a picture of the whole screen.
     bool Screenshot(const std::string& path) const;
+    /// Kills the X server at once, as a crash of the display would.
+    void KillServer();
 
 private:
     void StartServer();

@@ -14,9 +14,11 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -183,17 +185,18 @@ protected:
         return exe;
     }
 
-    /// Starts a copy of the program in its own folder.
-    TProcess Start(const std::string& program)
+    /// Starts a copy of the program in its own folder, with `extraEnv` added to its
+    /// environment.
+    TProcess Start(const std::string& program, const std::vector<std::string>& extraEnv = {})
     {
         std::vector<std::string> argv = runAs;
         argv.push_back(program);
-        return TProcess(TCommand{
-            .Argv = argv,
-            .Env = {EnvEntry("PATH"), "DISPLAY=" + desktop.Display(), "XDG_RUNTIME_DIR=" + runtime,
-                    "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/config", "XDG_DATA_HOME=" + home + "/data",
-                    "XDG_CACHE_HOME=" + home + "/cache", "LANG=C.UTF-8", "QT_QPA_PLATFORM=xcb"},
-            .Cwd = fs::path(program).parent_path()});
+        std::vector<std::string> env = {EnvEntry("PATH"), "DISPLAY=" + desktop.Display(), "XDG_RUNTIME_DIR=" + runtime,
+                                        "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/config",
+                                        "XDG_DATA_HOME=" + home + "/data", "XDG_CACHE_HOME=" + home + "/cache",
+                                        "LANG=C.UTF-8", "QT_QPA_PLATFORM=xcb"};
+        env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+        return TProcess(TCommand{.Argv = argv, .Env = env, .Cwd = fs::path(program).parent_path()});
     }
     TProcess Start() { return Start(exe); }
 
@@ -566,25 +569,213 @@ TEST_F(E2EUnprivilegedTest, UnreadablePageFileIsReportedAndKept)
     EXPECT_EQ(IniSection(ReadBytes(File(".ini")), "TMainForm"), GeometryKeys(DefaultGeometry));
 }
 
-TEST_F(E2EUnprivilegedTest, UnwritableFolderClosesAndCreatesNothing)
+TEST_F(E2EUnprivilegedTest, UnwritableFolderKeepsTheNotesInTheXdgFolders)
 {
     ::chmod(folder.Path().c_str(), 0555);
+    const std::string dat = home + "/data/pagememo/pagememo.dat";
+    const std::string ini = home + "/config/pagememo/pagememo.ini";
 
+    for (const char* typed : {"kept", "two"}) {
+        TProcess app = Start();
+        const TWindow main = MainWindow(app);
+        Focus(main);
+        if (std::string(typed) == "two")
+            desktop.Key("ctrl+n");
+        desktop.Type(typed);
+        EXPECT_EQ(CloseWithEsc(app, main), 0);
+        EXPECT_FALSE(VisibleWindow(app, TKind::ErrorBox));
+    }
+    // The second start read the first page back from where the first one wrote it.
+    EXPECT_EQ(ReadBytes(dat), std::string("kept\r\n") + Separator + "two\r\n" + Separator);
+    EXPECT_EQ(IniSection(ReadBytes(ini), "TMainForm"), GeometryKeys(DefaultGeometry));
+    EXPECT_EQ(CountEntries(folder.Path()), 1) << "files were created in the unwritable folder";
+}
+
+// The colours of `count` pixels down one column of a screenshot, as 0xRRGGBB.
+std::vector<unsigned> Column(const TDesktop& desktop, const std::string& png, int x, int y, int count)
+{
+    const auto text = desktop.Run({"convert", png, "-crop", "1x" + std::to_string(count) + "+" + std::to_string(x) +
+                                                                "+" + std::to_string(y),
+                                   "+repage", "txt:-"});
+    std::vector<unsigned> colours;
+    std::istringstream lines(text.value_or(""));
+    for (std::string line; std::getline(lines, line);) {
+        const size_t hash = line.find('#');
+        if (line.starts_with('#') || hash == std::string::npos)
+            continue;
+        colours.push_back(static_cast<unsigned>(std::stoul(line.substr(hash + 1, 6), nullptr, 16)));
+    }
+    return colours;
+}
+
+// The title strip's rows from the top, as its picture draws them.
+std::vector<unsigned> TitleProfile()
+{
+    constexpr unsigned Black = 0x000000, White = 0xFFFFFF, Face = 0xCCCCCC, Shadow = 0x999999, Ridge = 0x777777;
+    std::vector<unsigned> rows = {Black, White, Face, Face};
+    for (int ridge = 0; ridge < 6; ++ridge)
+        rows.insert(rows.end(), {White, Ridge});
+    rows.insert(rows.end(), {Face, Face, Face, Face, Shadow, Black});
+    return rows;
+}
+
+struct TScale {
+    const char* Name;
+    int Factor;
+};
+
+class E2EScaleTest : public E2ETest, public ::testing::WithParamInterface<TScale> {};
+
+TEST_P(E2EScaleTest, TitleBarRowsOnScreenAreTheFrameProfileInWholePixels)
+{
+    const int factor = GetParam().Factor;
+    TProcess app = Start(exe, {"QT_SCALE_FACTOR=" + std::to_string(factor)});
+    const TWindow main = MainWindow(app);
+    TGeometry g;
+    WaitFor([&] {
+        g = GeometryOf(main);
+        return g.Width == DefaultGeometry.Width * factor;
+    });
+    ASSERT_EQ(g.Height, DefaultGeometry.Height * factor) << "the layout keeps its proportions";
+    const std::string png = scratch.File("shot.png");
+    std::vector<unsigned> expected;
+    for (unsigned row : TitleProfile())
+        expected.insert(expected.end(), static_cast<size_t>(factor), row);
+    // Left of the caption, inside the title strip (window columns 22 to W-40).
+    const int x = g.X + 30 * factor;
+    EXPECT_TRUE(WaitFor([&] {
+        return desktop.Screenshot(png) && Column(desktop, png, x, g.Y, TitleHeight * factor) == expected;
+    })) << "title column at x=" << x;
+    EXPECT_EQ(CloseWithEsc(app, main), 0);
+    EXPECT_EQ(IniSection(ReadBytes(File(".ini")), "TMainForm"), GeometryKeys(DefaultGeometry))
+        << "the geometry is stored in logical pixels";
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, E2EScaleTest, ::testing::Values(TScale{"One", 1}, TScale{"Two", 2}),
+                         [](const auto& param) { return std::string(param.param.Name); });
+
+struct TPoliteEnd {
+    const char* Name;
+    int Signal;
+};
+
+class E2ESignalTest : public E2ETest, public ::testing::WithParamInterface<TPoliteEnd> {};
+
+TEST_P(E2ESignalTest, ClosesTheNormalWayAndWritesEverything)
+{
     TProcess app = Start();
     const TWindow main = MainWindow(app);
     Focus(main);
-    desktop.Key("Escape");
-    // The page file's creation error may be shown; it is acknowledged like any error box.
-    std::optional<TWindow> box;
-    EXPECT_TRUE(WaitFor([&] { return !app.Running() || (box = VisibleWindow(app, TKind::ErrorBox)); }))
-        << "the program neither ended nor showed an error box after Esc";
-    if (box) {
-        EXPECT_EQ(desktop.VisibleWindows(app.Pid()), std::vector<TWindow>{*box}) << "the main window stays";
-        Focus(*box);
-        desktop.Key("Return");
-    }
+    desktop.Type("typed");
+    desktop.SyncWindowManager();
+    app.Signal(GetParam().Signal);
     EXPECT_EQ(app.Wait(), 0);
-    EXPECT_EQ(CountEntries(folder.Path()), 1) << "files were created in the unwritable folder";
+    EXPECT_EQ(ReadBytes(File(".dat")), std::string("typed\r\n") + Separator);
+    EXPECT_EQ(IniSection(ReadBytes(File(".ini")), "TMainForm"), GeometryKeys(DefaultGeometry));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, E2ESignalTest,
+                         ::testing::Values(TPoliteEnd{"Term", SIGTERM}, TPoliteEnd{"Hup", SIGHUP},
+                                           TPoliteEnd{"Int", SIGINT}),
+                         [](const auto& param) { return std::string(param.param.Name); });
+
+TEST_F(E2ETest, AutosavedTextSurvivesAKillAndNothingUnchangedIsWritten)
+{
+    const std::string pages = std::string("old\r\n") + Separator;
+    WriteBytes(File(".dat"), pages);
+    const auto before = fs::last_write_time(File(".dat"));
+    TProcess app = Start();
+    const TWindow main = MainWindow(app);
+    // Long enough for an autosave to have happened, had anything changed.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    EXPECT_EQ(fs::last_write_time(File(".dat")), before) << "written with nothing changed";
+    Focus(main);
+    desktop.Type("new ");
+    EXPECT_TRUE(WaitFor([&] { return ReadBytes(File(".dat")) == std::string("new old\r\n") + Separator; }));
+    app.Signal(SIGKILL);
+    app.Wait();
+    EXPECT_EQ(ReadBytes(File(".dat")), std::string("new old\r\n") + Separator);
+}
+
+TEST_F(E2ETest, TextFromBeforeTheLastAutosaveOutlivesTheDisplay)
+{
+    TProcess app = Start();
+    const TWindow main = MainWindow(app);
+    Focus(main);
+    desktop.Type("before");
+    EXPECT_TRUE(WaitFor([&] { return ReadBytes(File(".dat")) == std::string("before\r\n") + Separator; }));
+    desktop.Type(" after");
+    desktop.KillServer();
+    EXPECT_TRUE(app.Wait().has_value());
+    EXPECT_EQ(ReadBytes(File(".dat")).substr(0, 6), "before");
+}
+
+TEST_F(E2ETest, KillDuringTheExitWriteLeavesTheOldOrTheNewFile)
+{
+    // Large enough that the exit write takes a while.
+    std::string big;
+    for (int page = 0; page < 2000; ++page)
+        big += std::string(10000, static_cast<char>('a' + page % 26)) + "\r\n" + Separator;
+    const std::string oldFile = "a\r\n" + std::string(Separator) + big;
+    const std::string newFile = "Za\r\n" + std::string(Separator) + big;
+    constexpr int Rounds = 6;
+    int old = 0, written = 0;
+    for (int round = 0; round < Rounds; ++round) {
+        WriteBytes(File(".dat"), oldFile);
+        TProcess app = Start();
+        const TWindow main = MainWindow(app);
+        Focus(main);
+        desktop.Type("Z");
+        desktop.Key("Escape");
+        // Somewhere in the exit write: each round waits a little longer.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20 * round));
+        app.Signal(SIGKILL);
+        app.Wait();
+        const std::string now = ReadBytes(File(".dat"));
+        ASSERT_TRUE(now == oldFile || now == newFile) << "round " << round << ": " << now.size() << " bytes";
+        (now == oldFile ? old : written)++;
+    }
+    std::cout << "kill -9 rounds: " << old << " left the old file, " << written << " the new one\n";
+}
+
+TEST_F(E2ETest, OfTwentyStartsAtOnceExactlyOneRuns)
+{
+    constexpr int Starts = 20;
+    std::vector<TProcess> apps;
+    apps.reserve(Starts);
+    for (int i = 0; i < Starts; ++i)
+        apps.push_back(Start());
+    auto stillRunning = [&] {
+        std::vector<TProcess*> running;
+        for (TProcess& app : apps)
+            if (app.Running())
+                running.push_back(&app);
+        return running;
+    };
+    WaitFor([&] { return stillRunning().size() <= 1; });
+    const std::vector<TProcess*> running = stillRunning();
+    int ended = 0;
+    for (TProcess& app : apps)
+        if (!app.Running() && app.Wait() == 0)
+            ++ended;
+    EXPECT_EQ(ended, Starts - 1);
+    ASSERT_EQ(running.size(), 1u);
+    EXPECT_EQ(desktop.VisibleWindowsNamed(AppTitle).size(), 1u);
+    const TWindow main = MainWindow(*running[0]);
+    EXPECT_EQ(CloseWithEsc(*running[0], main), 0);
+}
+
+TEST_F(E2ETest, WindowStoredOffEveryScreenOpensOnOne)
+{
+    WriteBytes(File(".ini"), "[TMainForm]\r\nTop=-4000\r\nLeft=9000\r\n");
+    TProcess app = Start();
+    const TWindow main = MainWindow(app);
+    const TGeometry g = GeometryOf(main);
+    EXPECT_GE(g.X, 0);
+    EXPECT_GE(g.Y, 0);
+    EXPECT_LE(g.X + g.Width, 1280);
+    EXPECT_EQ(g.Width, 251);
+    EXPECT_EQ(CloseWithEsc(app, main), 0);
 }
 
 } // namespace
