@@ -2,6 +2,8 @@
 
 #include "Files.h"
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -10,34 +12,125 @@ constexpr char SeparatorByte = '\x01';
 constexpr std::string_view LineEnd = "\r\n";
 constexpr std::string_view SeparatorLine = "\x01\r\n";
 
-// Calls `onLine` for every line of `text` by the page file's reading rules: the text ends at
-// its first NUL; a line ends at CR LF, a lone CR or an LF; a last line without a line end is
-// still a line.
-template <typename OnLine>
-void ForEachLine(std::string_view text, OnLine&& onLine)
-{
-    // Not memchr: the empty text of a new page has a null data pointer, which memchr must
-    // never be given, even with a length of zero.
-    text = text.substr(0, text.find('\0'));
-    size_t start = 0;
-    while (start < text.size()) {
-        const size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
-            onLine(text.substr(start));
+// Cuts text that arrives in pieces into lines by the page file's reading rules: the text
+// ends at its first NUL; a line ends at CR LF, a lone CR or an LF; a last line without a line
+// end is still a line. A CR at the end of one piece and an LF at the start of the next are one
+// line end.
+class TLineSplitter {
+public:
+    template <typename OnLine>
+    void Feed(std::string_view text, OnLine&& onLine)
+    {
+        if (m_ended || text.empty())
+            return;
+        if (const void* nul = std::memchr(text.data(), '\0', text.size())) {
+            text = text.substr(0, static_cast<size_t>(static_cast<const char*>(nul) - text.data()));
+            m_ended = true;
+        }
+        size_t start = 0;
+        if (m_afterCR && !text.empty() && text[0] == '\n')
+            start = 1;
+        m_afterCR = false;
+        // The next CR and the next LF, each found once by a fast scan and kept until passed.
+        size_t nextCR = Find(text, '\r', start);
+        size_t nextLF = Find(text, '\n', start);
+        while (start < text.size()) {
+            const size_t end = std::min(nextCR, nextLF);
+            if (end == std::string_view::npos) {
+                m_partial.append(text.substr(start));
+                return;
+            }
+            Emit(text.substr(start, end - start), onLine);
+            start = end + 1;
+            if (text[end] == '\r') {
+                if (start == text.size())
+                    m_afterCR = true;
+                else if (text[start] == '\n')
+                    ++start;
+                nextCR = Find(text, '\r', start);
+            }
+            if (nextLF < start)
+                nextLF = Find(text, '\n', start);
+        }
+    }
+
+    /// The last line, when the text did not end with a line end.
+    template <typename OnLine>
+    void Finish(OnLine&& onLine)
+    {
+        if (!m_partial.empty())
+            onLine(std::string_view(m_partial));
+        m_partial.clear();
+    }
+
+private:
+    static size_t Find(std::string_view text, char c, size_t from)
+    {
+        if (from >= text.size())
+            return std::string_view::npos;
+        const void* hit = std::memchr(text.data() + from, c, text.size() - from);
+        return hit ? static_cast<size_t>(static_cast<const char*>(hit) - text.data()) : std::string_view::npos;
+    }
+
+    template <typename OnLine>
+    void Emit(std::string_view line, OnLine& onLine)
+    {
+        if (m_partial.empty()) {
+            onLine(line);
             return;
         }
-        onLine(text.substr(start, end - start));
-        start = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
+        m_partial.append(line);
+        onLine(std::string_view(m_partial));
+        m_partial.clear();
     }
-}
+
+    std::string m_partial; // the start of a line whose end has not arrived yet
+    bool m_afterCR = false;
+    bool m_ended = false;
+};
+
+// Collects pages from the lines of a page file as they arrive.
+class TPageCollector {
+public:
+    void Line(std::string_view line)
+    {
+        if (line.size() == 1 && line[0] == SeparatorByte) {
+            // An exact copy: the work page keeps its room for the next one.
+            m_pages.emplace_back(m_page);
+            m_page.clear();
+            m_open = false;
+            return;
+        }
+        m_page.append(line);
+        m_page.append(LineEnd);
+        m_open = true;
+    }
+
+    /// The pages; content lines after the last separator form one last page.
+    std::vector<std::string> Finish()
+    {
+        if (m_open || m_pages.empty())
+            m_pages.emplace_back(m_page);
+        return std::move(m_pages);
+    }
+
+private:
+    std::vector<std::string> m_pages;
+    std::string m_page;
+    bool m_open = false; // content lines seen since the last separator
+};
 
 std::string NormalizedText(std::string_view text)
 {
     std::string page;
-    ForEachLine(text, [&](std::string_view line) {
-        page += line;
-        page += LineEnd;
-    });
+    page.reserve(text.size() + text.size() / 16);
+    TLineSplitter splitter;
+    auto add = [&](std::string_view line) {
+        page.append(line);
+        page.append(LineEnd);
+    };
+    splitter.Feed(text, add);
+    splitter.Finish(add);
     return page;
 }
 
@@ -50,27 +143,27 @@ std::string PageFromEditor(std::string text)
     return NormalizedText(text);
 }
 
+// A fingerprint of the file text that `pages` make, without making it.
+size_t PagesHash(const std::vector<std::string>& pages)
+{
+    size_t hash = pages.size();
+    for (const std::string& page : pages) {
+        const size_t h = std::hash<std::string_view>{}(page);
+        hash ^= h + 0x9E3779B97F4A7C15ull + (hash << 6) + (hash >> 2);
+    }
+    return hash;
+}
+
 } // namespace
 
 std::vector<std::string> ParsePages(std::string_view fileText)
 {
-    std::vector<std::string> pages;
-    std::string page;
-    bool open = false; // content lines seen since the last separator
-    ForEachLine(fileText, [&](std::string_view line) {
-        if (line.size() == 1 && line[0] == SeparatorByte) {
-            pages.push_back(std::move(page));
-            page.clear();
-            open = false;
-            return;
-        }
-        page += line;
-        page += LineEnd;
-        open = true;
-    });
-    if (open || pages.empty())
-        pages.push_back(std::move(page));
-    return pages;
+    TLineSplitter splitter;
+    TPageCollector collector;
+    auto line = [&](std::string_view l) { collector.Line(l); };
+    splitter.Feed(fileText, line);
+    splitter.Finish(line);
+    return collector.Finish();
 }
 
 std::string FormatPages(const std::vector<std::string>& pages)
@@ -118,12 +211,10 @@ void TMemoList::Close()
 bool TMemoList::SaveIfChanged()
 {
     StoreCurrent();
-    std::string text = FormatPages(m_pages);
-    const size_t hash = std::hash<std::string>{}(text);
+    const size_t hash = PagesHash(m_pages);
     if (hash == m_savedHash)
         return false;
-    ReplaceFileDurably(m_fileName, text);
-    m_savedHash = hash;
+    SavePages();
     return true;
 }
 
@@ -134,7 +225,11 @@ void TMemoList::AddPage(std::string_view text)
 
 void TMemoList::StoreCurrent()
 {
+    // An editor untouched since the page went in still holds exactly that page.
+    if (!m_editorLines.Changed())
+        return;
     m_pages.at(static_cast<size_t>(m_current)) = PageFromEditor(m_editorLines.Text());
+    m_editorLines.MarkUnchanged();
 }
 
 void TMemoList::ShowCurrent()
@@ -146,20 +241,31 @@ void TMemoList::LoadPages()
 {
     m_pages.clear();
     m_current = 0;
-    if (auto text = ReadWholeFile(m_fileName))
-        m_pages = ParsePages(*text);
-    else
+    // The file is read in pieces and split as it comes, so it is never held whole beside
+    // its pages.
+    TLineSplitter splitter;
+    TPageCollector collector;
+    auto line = [&](std::string_view l) { collector.Line(l); };
+    if (ReadFileChunks(m_fileName, [&](std::string_view chunk) { splitter.Feed(chunk, line); })) {
+        splitter.Finish(line);
+        m_pages = collector.Finish();
+    } else {
         AddPage({});
-    m_savedHash = std::hash<std::string>{}(FormatPages(m_pages));
+    }
+    m_savedHash = PagesHash(m_pages);
 }
 
 void TMemoList::SavePages()
 {
-    m_buffer = FormatPages(m_pages);
-    ReplaceFileDurably(m_fileName, m_buffer);
-    m_savedHash = std::hash<std::string>{}(m_buffer);
     m_buffer.clear();
-    m_buffer.shrink_to_fit();
+    m_buffer.reserve(2 * m_pages.size());
+    for (const std::string& page : m_pages) {
+        m_buffer.emplace_back(page);
+        m_buffer.emplace_back(SeparatorLine);
+    }
+    ReplaceFileDurably(m_fileName, m_buffer);
+    m_savedHash = PagesHash(m_pages);
+    m_buffer.clear();
 }
 
 std::string TMemoList::FileText() const

@@ -62,7 +62,7 @@ public:
 private:
     std::vector<std::string> m_pages;
     TStrings& m_editorLines;
-    std::string m_buffer;
+    std::vector<std::string_view> m_buffer; // the file's pieces while it is written
     int m_current = 0;
     std::string m_fileName;
     size_t m_savedHash = 0; // of the file text last read or written

@@ -17,6 +17,7 @@ namespace {
 
 constexpr size_t ReadChunk = 1 << 20;
 constexpr size_t WriteChunk = 1 << 24;
+constexpr size_t GatherSize = 1 << 20;
 constexpr int TempNameAttempts = 16;
 constexpr mode_t NewFileMode = 0666;
 
@@ -42,7 +43,7 @@ std::string TempSuffix()
     return suffix;
 }
 
-bool WriteAll(int fd, const std::string& data)
+bool WriteAll(int fd, std::string_view data)
 {
     size_t done = 0;
     while (done < data.size()) {
@@ -55,6 +56,28 @@ bool WriteAll(int fd, const std::string& data)
         done += static_cast<size_t>(n);
     }
     return true;
+}
+
+// Writes the pieces in order; small ones are gathered first, so that a file of many short
+// pieces still goes out in large writes.
+bool WritePieces(int fd, const std::vector<std::string_view>& pieces)
+{
+    std::string gathered;
+    gathered.reserve(GatherSize);
+    for (std::string_view piece : pieces) {
+        if (gathered.size() + piece.size() > GatherSize) {
+            if (!WriteAll(fd, gathered))
+                return false;
+            gathered.clear();
+        }
+        if (piece.size() >= GatherSize) {
+            if (!WriteAll(fd, piece))
+                return false;
+        } else {
+            gathered.append(piece);
+        }
+    }
+    return WriteAll(fd, gathered);
 }
 
 void FlushFolder(const std::string& folder)
@@ -85,17 +108,13 @@ int CreateTemp(const std::string& target, std::string& tempName)
 
 } // namespace
 
-std::optional<std::string> ReadWholeFile(const std::string& fileName)
+bool ReadFileChunks(const std::string& fileName, const std::function<void(std::string_view)>& onChunk)
 {
     if (!FileExists(fileName))
-        return std::nullopt;
+        return false;
     TFileHandle file(TSysCalls::Get().Open(fileName.c_str(), O_RDONLY | O_CLOEXEC, 0));
     if (!file.Valid())
         throw EFOpenError(fileName);
-    std::string data;
-    struct stat st {};
-    if (TSysCalls::Get().Fstat(file.Fd(), &st) == 0 && st.st_size > 0)
-        data.reserve(static_cast<size_t>(st.st_size));
     std::string chunk(ReadChunk, '\0');
     for (;;) {
         const ssize_t n = TSysCalls::Get().Read(file.Fd(), chunk.data(), chunk.size());
@@ -104,13 +123,28 @@ std::optional<std::string> ReadWholeFile(const std::string& fileName)
         if (n < 0)
             throw EReadError();
         if (n == 0)
-            break;
-        data.append(chunk.data(), static_cast<size_t>(n));
+            return true;
+        onChunk(std::string_view(chunk.data(), static_cast<size_t>(n)));
     }
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& fileName)
+{
+    std::string data;
+    struct stat st {};
+    if (::stat(fileName.c_str(), &st) == 0 && st.st_size > 0)
+        data.reserve(static_cast<size_t>(st.st_size));
+    if (!ReadFileChunks(fileName, [&](std::string_view chunk) { data.append(chunk); }))
+        return std::nullopt;
     return data;
 }
 
 void ReplaceFileDurably(const std::string& fileName, const std::string& data)
+{
+    ReplaceFileDurably(fileName, std::vector<std::string_view>{data});
+}
+
+void ReplaceFileDurably(const std::string& fileName, const std::vector<std::string_view>& pieces)
 {
     const std::string target = ResolveLink(fileName);
     struct stat old {};
@@ -125,7 +159,7 @@ void ReplaceFileDurably(const std::string& fileName, const std::string& data)
         throw EFCreateError(fileName);
 
     bool ok = !exists || TSysCalls::Get().Fchmod(temp.Fd(), old.st_mode & 07777) == 0;
-    ok = ok && WriteAll(temp.Fd(), data);
+    ok = ok && WritePieces(temp.Fd(), pieces);
     ok = ok && TSysCalls::Get().Fsync(temp.Fd()) == 0;
     ok = temp.Close() == 0 && ok;
     ok = ok && TSysCalls::Get().Rename(tempName.c_str(), target.c_str()) == 0;

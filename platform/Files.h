@@ -1,12 +1,19 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 /// The whole content of the file at `fileName`, or nothing when no file is there (a folder
 /// counts as none). Throws EFOpenError when the file exists but cannot be opened and
 /// EReadError when reading fails part way.
 std::optional<std::string> ReadWholeFile(const std::string& fileName);
+
+/// Hands the file's content to `onChunk` piece by piece, in order, and returns true; false
+/// when no file is there (a folder counts as none). Throws like ReadWholeFile.
+bool ReadFileChunks(const std::string& fileName, const std::function<void(std::string_view)>& onChunk);
 
 /// Replaces the file at `fileName` with `data` durably: the bytes go to a temporary file in
 /// the same folder, are flushed to disk and renamed over the old file, and the folder is
@@ -15,3 +22,7 @@ std::optional<std::string> ReadWholeFile(const std::string& fileName);
 /// writing, flushing or renaming fails; in both cases the old file stays byte for byte and
 /// no temporary file is left.
 void ReplaceFileDurably(const std::string& fileName, const std::string& data);
+
+/// The same, for a file made of `pieces` one after another, written without first joining
+/// them in memory.
+void ReplaceFileDurably(const std::string& fileName, const std::vector<std::string_view>& pieces);

@@ -21,6 +21,12 @@ public:
     /// Ends a batch of changes.
     virtual void EndUpdate() {}
 
+    /// False when the lines are known to be as SetText or MarkUnchanged left them; a list
+    /// that does not track it always says true.
+    virtual bool Changed() const { return true; }
+    /// Marks the lines as they are now as the unchanged state.
+    virtual void MarkUnchanged() {}
+
     /// Every line followed by CR LF, as one text.
     virtual std::string Text() const;
     /// Replaces every line with the lines of `text` (ended by CR LF, CR or LF), in one update.

@@ -65,3 +65,25 @@ TEST(EditorText, OnlyOneTrailingEmptyLineIsLeftOut)
 }
 
 } // namespace
+
+namespace {
+
+TEST(EditorText, ChangedTellsEditsFromTheStoredPage)
+{
+    QWidget parent;
+    TMemo memo(&parent, "memo");
+    TStrings& lines = memo.Lines();
+    lines.SetText("stored\r\n");
+    EXPECT_FALSE(lines.Changed());
+    QTest::keyClicks(memo.Editor(), QStringLiteral("x"));
+    EXPECT_TRUE(lines.Changed());
+    lines.MarkUnchanged();
+    EXPECT_FALSE(lines.Changed());
+    lines.Add("added");
+    EXPECT_TRUE(lines.Changed());
+    lines.SetText("");
+    lines.Clear();
+    EXPECT_TRUE(lines.Changed());
+}
+
+} // namespace

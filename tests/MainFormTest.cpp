@@ -152,6 +152,21 @@ TEST_F(MainFormTest, PagesKeepTheirTextAcrossFlipsAndTheStepPastTheEndAddsOne)
     EXPECT_EQ(ReadBytes(dir.File("pagememo.dat")), "first\r\n\x01\r\nsecond\r\n\x01\r\n");
 }
 
+TEST_F(MainFormTest, AutosaveWritesWhatTheExitWouldAndLeavesTheEditorAlone)
+{
+    Open();
+    QTest::keyClicks(Editor(), QStringLiteral("ab"));
+    Editor()->moveCursor(QTextCursor::Left);
+    form->AutoSave();
+    EXPECT_EQ(ReadBytes(dir.File("pagememo.dat")), "ab\r\n\x01\r\n");
+    EXPECT_EQ(Editor()->textCursor().position(), 1);
+    EXPECT_TRUE(Editor()->document()->isUndoAvailable());
+    QTest::keyClicks(Editor(), QStringLiteral("c")); // typed after the autosave, still stored on a flip
+    Key(Qt::Key_N, Qt::ControlModifier);
+    Key(Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(Text(), QStringLiteral("acb\n"));
+}
+
 TEST_F(MainFormTest, PageIconStepsBackOnItsLeftElevenColumnsWithAnyButton)
 {
     Open();

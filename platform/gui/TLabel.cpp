@@ -27,7 +27,9 @@ void TLabel::SetTextColor(QColor color)
 
 void TLabel::FitText()
 {
-    if (!m_autoSize)
+    // Measuring loads the font; a label not yet on its way to the screen waits until it is,
+    // so forms built at start-up and shown later cost nothing for it.
+    if (!m_autoSize || !testAttribute(Qt::WA_WState_Polished))
         return;
     const QFontMetrics metrics(font());
     SetDesignSize(metrics.horizontalAdvance(m_caption), metrics.height());
@@ -38,6 +40,14 @@ void TLabel::changeEvent(QEvent* event)
     if (event->type() == QEvent::FontChange)
         FitText();
     TControl::changeEvent(event);
+}
+
+bool TLabel::event(QEvent* event)
+{
+    const bool result = TControl::event(event);
+    if (event->type() == QEvent::Polish)
+        FitText();
+    return result;
 }
 
 void TLabel::paintEvent(QPaintEvent*)

@@ -34,10 +34,12 @@ void TMemoLines::Clear()
 {
     if (m_updates > 0) {
         m_pending = true;
+        m_pendingIsStored = false;
         m_pendingText.clear();
         return;
     }
     m_editor.clear();
+    m_editor.document()->setModified(true);
 }
 
 void TMemoLines::Add(const std::string& line)
@@ -54,6 +56,7 @@ void TMemoLines::Add(const std::string& line)
         m_pending = true;
         m_pendingText = m_editor.toPlainText();
     }
+    m_pendingIsStored = false;
     if (!m_pendingText.isEmpty() && !m_pendingText.endsWith(u'\n'))
         m_pendingText += u'\n';
     m_pendingText += BytesToText(line);
@@ -80,6 +83,9 @@ void TMemoLines::Flush()
         return;
     m_pending = false;
     m_editor.setPlainText(m_pendingText);
+    // Replacing the text through the list is an edit unless it put a stored page in.
+    m_editor.document()->setModified(!m_pendingIsStored);
+    m_pendingIsStored = false;
     m_pendingText.clear();
     m_pendingText.squeeze();
 }
@@ -103,6 +109,17 @@ void TMemoLines::SetText(const std::string& text)
 {
     BeginUpdate();
     m_pending = true;
+    m_pendingIsStored = true;
     m_pendingText = BytesToText(text, true);
     EndUpdate();
+}
+
+bool TMemoLines::Changed() const
+{
+    return m_editor.document()->isModified();
+}
+
+void TMemoLines::MarkUnchanged()
+{
+    m_editor.document()->setModified(false);
 }

@@ -22,6 +22,8 @@ public:
     void EndUpdate() override;
     std::string Text() const override;
     void SetText(const std::string& text) override;
+    bool Changed() const override;
+    void MarkUnchanged() override;
 
 private:
     void Flush();
@@ -29,5 +31,6 @@ private:
     QPlainTextEdit& m_editor;
     int m_updates = 0;
     bool m_pending = false; // m_pendingText replaces the editor's text at the last EndUpdate
+    bool m_pendingIsStored = false; // the pending text is a stored page (SetText), not an edit
     QString m_pendingText;
 };

@@ -110,11 +110,22 @@ std::string TextToBytes(QStringView text)
     std::string out;
     out.reserve(static_cast<size_t>(text.size()));
     const qsizetype size = text.size();
+    const char16_t* data = text.utf16();
     for (qsizetype i = 0; i < size; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(text[i + 1].unicode())) {
+        // Runs of ASCII, the common case, are copied in one go.
+        qsizetype run = i;
+        while (run < size && data[run] < 0x80)
+            ++run;
+        if (run > i) {
+            const size_t at = out.size();
+            out.resize(at + static_cast<size_t>(run - i));
+            for (qsizetype k = i; k < run; ++k)
+                out[at + static_cast<size_t>(k - i)] = static_cast<char>(data[k]);
+            i = run - 1;
+            continue;
+        }
+        const char16_t c = data[i];
+        if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(text[i + 1].unicode())) {
             AppendCodePoint(QChar::surrogateToUcs4(c, text[i + 1].unicode()), out);
             ++i;
         } else if (c >= EscapeBase + 0x80 && c <= EscapeBase + 0xFF) {
