@@ -93,10 +93,12 @@ void FlushFolder(const std::string& folder)
 // Opens a fresh temporary file beside `target`; -1 when none can be created.
 int CreateTemp(const std::string& target, std::string& tempName)
 {
-    const std::string folder = ExtractFilePath(target);
-    const std::string base = "." + ExtractFileName(target);
+    std::string base = ExtractFilePath(target);
+    base += '.';
+    base += ExtractFileName(target);
     for (int attempt = 0; attempt < TempNameAttempts; ++attempt) {
-        tempName = folder + base + TempSuffix();
+        tempName = base;
+        tempName += TempSuffix();
         const int fd = TSysCalls::Get().Open(tempName.c_str(),
                                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
                                              NewFileMode);
