@@ -167,3 +167,28 @@ TEST_F(MemoListTest, SaveIfChangedWritesOnlyAChangeAndLeavesTheEditorAlone)
 }
 
 } // namespace
+
+namespace {
+
+// The page file is read in pieces of this size; line ends and NULs that straddle a boundary
+// must read as they would in one piece.
+constexpr size_t ReadPiece = 1 << 20;
+
+TEST_F(MemoListTest, LoadingInPiecesReadsLikeOnePiece)
+{
+    const std::string fill(ReadPiece - 1, 'x');
+    const std::string files[] = {
+        fill + "\r\n\x01\r\nnext\r\n\x01\r\n",             // CR LF across the boundary
+        fill + "\r\r\n\x01\r\n",                          // CR, then CR LF across it
+        fill + "\n\x01\r\n" + std::string(ReadPiece, 'y') + "\r\n\x01\r\n",
+        fill + "\x01" + std::string("\0tail\r\n\x01\r\n", 11), // NUL just after the boundary
+        std::string(ReadPiece - 2, 'z') + "\r\n\x01" + "\r\nlast",
+    };
+    for (const std::string& bytes : files) {
+        WriteBytes(file, bytes);
+        TMemoList store(editor, file);
+        EXPECT_EQ(store.FileText(), FormatPages(ParsePages(bytes))) << bytes.size();
+    }
+}
+
+} // namespace
