@@ -760,8 +760,8 @@ TEST_F(E2ETest, OfTwentyStartsAtOnceExactlyOneRuns)
             ++ended;
     EXPECT_EQ(ended, Starts - 1);
     ASSERT_EQ(running.size(), 1u);
-    EXPECT_EQ(desktop.VisibleWindowsNamed(AppTitle).size(), 1u);
     const TWindow main = MainWindow(*running[0]);
+    EXPECT_EQ(desktop.VisibleWindowsNamed(AppTitle).size(), 1u);
     EXPECT_EQ(CloseWithEsc(*running[0], main), 0);
 }
 
