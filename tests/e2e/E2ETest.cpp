@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -312,6 +313,30 @@ protected:
 
     std::string File(const char* extension) const { return folder.File(std::string("pagememo") + extension); }
 
+    /// Typing into a copy whose page file is read-only: the exit shows the file-creation
+    /// error and leaves the file as it was; the geometry is still written.
+    void ReadOnlyPageFileCase(const std::function<void(const std::string&)>& own = {})
+    {
+        const std::string pages = std::string("old\r\n") + Separator;
+        WriteBytes(File(".dat"), pages);
+        if (own)
+            own(File(".dat"));
+        ::chmod(File(".dat").c_str(), 0444);
+
+        TProcess app = Start();
+        const TWindow main = MainWindow(app);
+        Focus(main);
+        desktop.Type("new");
+        desktop.Key("Escape");
+        const TWindow box = ErrorBox(app);
+        EXPECT_EQ(desktop.Title(box), AppTitle);
+        Focus(box);
+        desktop.Key("Return");
+        EXPECT_EQ(app.Wait(), 0);
+        EXPECT_EQ(ReadBytes(File(".dat")), pages);
+        EXPECT_EQ(IniSection(ReadBytes(File(".ini")), "TMainForm"), GeometryKeys(DefaultGeometry));
+    }
+
     TTempDir scratch;
     TDesktop desktop{scratch.Path()};
     TTempDir folder;
@@ -497,22 +522,7 @@ TEST_F(E2ETest, CloseBoxClosesOnDoubleClickOnly)
 
 TEST_F(E2ETest, ReadOnlyPageFileIsKeptAndTheErrorShownAtExit)
 {
-    const std::string pages = std::string("old\r\n") + Separator;
-    WriteBytes(File(".dat"), pages);
-    ::chmod(File(".dat").c_str(), 0444);
-
-    TProcess app = Start();
-    const TWindow main = MainWindow(app);
-    Focus(main);
-    desktop.Type("new");
-    desktop.Key("Escape");
-    const TWindow box = ErrorBox(app);
-    EXPECT_EQ(desktop.Title(box), AppTitle);
-    Focus(box);
-    desktop.Key("Return");
-    EXPECT_EQ(app.Wait(), 0);
-    EXPECT_EQ(ReadBytes(File(".dat")), pages);
-    EXPECT_EQ(IniSection(ReadBytes(File(".ini")), "TMainForm"), GeometryKeys(DefaultGeometry));
+    ReadOnlyPageFileCase();
 }
 
 // The same as E2ETest, but the program runs as a user for whom file modes count: "nobody"
@@ -545,6 +555,12 @@ protected:
     uid_t uid{};
     gid_t gid{};
 };
+
+TEST_F(E2EUnprivilegedTest, ReadOnlyPageFileIsKeptAndTheErrorShownAtExit)
+{
+    GiveToRunner(folder.Path());
+    ReadOnlyPageFileCase([this](const std::string& path) { GiveToRunner(path); });
+}
 
 TEST_F(E2EUnprivilegedTest, UnreadablePageFileIsReportedAndKept)
 {
