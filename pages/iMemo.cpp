@@ -40,7 +40,8 @@ public:
                 m_partial.append(text.substr(start));
                 return;
             }
-            Emit(text.substr(start, end - start), onLine);
+            const bool crlf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
+            Emit(text.substr(start, end - start), onLine, crlf);
             start = end + 1;
             if (text[end] == '\r') {
                 if (start == text.size())
@@ -59,7 +60,7 @@ public:
     void Finish(OnLine&& onLine)
     {
         if (!m_partial.empty())
-            onLine(std::string_view(m_partial));
+            onLine(std::string_view(m_partial), false);
         m_partial.clear();
     }
 
@@ -72,15 +73,16 @@ private:
         return hit ? static_cast<size_t>(static_cast<const char*>(hit) - text.data()) : std::string_view::npos;
     }
 
+    // `crlf`: the line is followed by CR LF in the same piece, right after its last byte.
     template <typename OnLine>
-    void Emit(std::string_view line, OnLine& onLine)
+    void Emit(std::string_view line, OnLine& onLine, bool crlf)
     {
         if (m_partial.empty()) {
-            onLine(line);
+            onLine(line, crlf);
             return;
         }
         m_partial.append(line);
-        onLine(std::string_view(m_partial));
+        onLine(std::string_view(m_partial), false);
         m_partial.clear();
     }
 
@@ -89,49 +91,86 @@ private:
     bool m_ended = false;
 };
 
+// Builds a page's text from its lines, each followed by CR LF. Lines that already stand in
+// the input followed by CR LF, one after another, are taken as one run and appended in one
+// go when the run ends, so text already in the written form is copied in large pieces.
+class TPageText {
+public:
+    /// Adds one line; `crlf`: CR LF follows it in the same input piece.
+    void Add(std::string_view line, bool crlf)
+    {
+        if (crlf && (m_run.empty() || m_run.data() + m_run.size() == line.data())) {
+            m_run = std::string_view(m_run.empty() ? line.data() : m_run.data(),
+                                     m_run.size() + line.size() + LineEnd.size());
+            return;
+        }
+        Flush();
+        if (crlf) {
+            m_run = std::string_view(line.data(), line.size() + LineEnd.size());
+            return;
+        }
+        m_text.append(line);
+        m_text.append(LineEnd);
+    }
+    /// Appends the pending run; due before its input piece goes away.
+    void Flush()
+    {
+        m_text.append(m_run);
+        m_run = {};
+    }
+    /// The text so far (flushed).
+    std::string& Text()
+    {
+        Flush();
+        return m_text;
+    }
+
+private:
+    std::string m_text;
+    std::string_view m_run; // lines with their CR LF, still in the input
+};
+
 // Collects pages from the lines of a page file as they arrive.
 class TPageCollector {
 public:
-    void Line(std::string_view line)
+    void Line(std::string_view line, bool crlf)
     {
         if (line.size() == 1 && line[0] == SeparatorByte) {
             // An exact copy: the work page keeps its room for the next one.
-            m_pages.emplace_back(m_page);
-            m_page.clear();
+            m_pages.emplace_back(m_page.Text());
+            m_page.Text().clear();
             m_open = false;
             return;
         }
-        m_page.append(line);
-        m_page.append(LineEnd);
+        m_page.Add(line, crlf);
         m_open = true;
     }
+    /// Called when an input piece is done with.
+    void EndPiece() { m_page.Flush(); }
 
     /// The pages; content lines after the last separator form one last page.
     std::vector<std::string> Finish()
     {
         if (m_open || m_pages.empty())
-            m_pages.emplace_back(m_page);
+            m_pages.emplace_back(m_page.Text());
         return std::move(m_pages);
     }
 
 private:
     std::vector<std::string> m_pages;
-    std::string m_page;
+    TPageText m_page;
     bool m_open = false; // content lines seen since the last separator
 };
 
 std::string NormalizedText(std::string_view text)
 {
-    std::string page;
-    page.reserve(text.size() + text.size() / 16);
+    TPageText page;
     TLineSplitter splitter;
-    auto add = [&](std::string_view line) {
-        page.append(line);
-        page.append(LineEnd);
-    };
+    auto add = [&](std::string_view line, bool crlf) { page.Add(line, crlf); };
     splitter.Feed(text, add);
+    page.Flush();
     splitter.Finish(add);
-    return page;
+    return std::move(page.Text());
 }
 
 // The editor's text as a page. A NUL would end the page file's text at the next load and
@@ -160,8 +199,9 @@ std::vector<std::string> ParsePages(std::string_view fileText)
 {
     TLineSplitter splitter;
     TPageCollector collector;
-    auto line = [&](std::string_view l) { collector.Line(l); };
+    auto line = [&](std::string_view l, bool crlf) { collector.Line(l, crlf); };
     splitter.Feed(fileText, line);
+    collector.EndPiece();
     splitter.Finish(line);
     return collector.Finish();
 }
@@ -245,8 +285,12 @@ void TMemoList::LoadPages()
     // its pages.
     TLineSplitter splitter;
     TPageCollector collector;
-    auto line = [&](std::string_view l) { collector.Line(l); };
-    if (ReadFileChunks(m_fileName, [&](std::string_view chunk) { splitter.Feed(chunk, line); })) {
+    auto line = [&](std::string_view l, bool crlf) { collector.Line(l, crlf); };
+    auto piece = [&](std::string_view chunk) {
+        splitter.Feed(chunk, line);
+        collector.EndPiece();
+    };
+    if (ReadFileChunks(m_fileName, piece)) {
         splitter.Finish(line);
         m_pages = collector.Finish();
     } else {

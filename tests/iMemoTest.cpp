@@ -27,6 +27,7 @@ const TReadCase ReadCases[] = {
     {"CR endings", "abc\rde\r\x01\r\x01\r\rf\r\x01\r", {"abc\r\nde\r\n", "", "\r\nf\r\n"}},
     {"LF CR is a line end and an empty line", "a\n\rb\r\n\x01\r\n", {"a\r\n\r\nb\r\n"}},
     {"separator without line end", "a\r\n\x01", {"a\r\n"}},
+    {"mixed line ends in one page", "a\r\nb\nc\r\nd\re\r\n\x01\r\n", {"a\r\nb\r\nc\r\nd\r\ne\r\n"}},
     {"nothing after NUL is read", std::string("a\r\n\x01\r\nb\0c\r\n\x01\r\n", 13), {"a\r\n", "b\r\n"}},
     {"file starting with NUL", std::string("\0a\r\n\x01\r\n", 7), {""}},
     {"byte-order mark is content", "\xEF\xBB\xBFhi\r\n\x01\r\n", {"\xEF\xBB\xBFhi\r\n"}},
