@@ -182,17 +182,6 @@ std::string PageFromEditor(std::string text)
     return NormalizedText(text);
 }
 
-// A fingerprint of the file text that `pages` make, without making it.
-size_t PagesHash(const std::vector<std::string>& pages)
-{
-    size_t hash = pages.size();
-    for (const std::string& page : pages) {
-        const size_t h = std::hash<std::string_view>{}(page);
-        hash ^= h + 0x9E3779B97F4A7C15ull + (hash << 6) + (hash >> 2);
-    }
-    return hash;
-}
-
 } // namespace
 
 std::vector<std::string> ParsePages(std::string_view fileText)
@@ -251,8 +240,7 @@ void TMemoList::Close()
 bool TMemoList::SaveIfChanged()
 {
     StoreCurrent();
-    const size_t hash = PagesHash(m_pages);
-    if (hash == m_savedHash)
+    if (!m_unsaved)
         return false;
     SavePages();
     return true;
@@ -261,6 +249,7 @@ bool TMemoList::SaveIfChanged()
 void TMemoList::AddPage(std::string_view text)
 {
     m_pages.push_back(NormalizedText(text));
+    m_unsaved = true;
 }
 
 void TMemoList::StoreCurrent()
@@ -268,7 +257,12 @@ void TMemoList::StoreCurrent()
     // An editor untouched since the page went in still holds exactly that page.
     if (!m_editorLines.Changed())
         return;
-    m_pages.at(static_cast<size_t>(m_current)) = PageFromEditor(m_editorLines.Text());
+    std::string text = PageFromEditor(m_editorLines.Text());
+    std::string& page = m_pages.at(static_cast<size_t>(m_current));
+    if (text != page) {
+        page = std::move(text);
+        m_unsaved = true;
+    }
     m_editorLines.MarkUnchanged();
 }
 
@@ -296,7 +290,7 @@ void TMemoList::LoadPages()
     } else {
         AddPage({});
     }
-    m_savedHash = PagesHash(m_pages);
+    m_unsaved = false;
 }
 
 void TMemoList::SavePages()
@@ -308,7 +302,7 @@ void TMemoList::SavePages()
         m_buffer.emplace_back(SeparatorLine);
     }
     ReplaceFileDurably(m_fileName, m_buffer);
-    m_savedHash = PagesHash(m_pages);
+    m_unsaved = false;
     m_buffer.clear();
 }
 

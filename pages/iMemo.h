@@ -34,8 +34,9 @@ public:
     /// end. Throws EFCreateError or EWriteError, leaving the old file whole.
     void Close();
 
-    /// Writes the page file as Close would write it now, when its content differs from what
-    /// was last read or written; the editor is only read, never touched. True when written.
+    /// Writes the page file as Close would write it now, when a page has changed or been
+    /// added since the file was last read or written; the editor is only read, never
+    /// touched. True when written.
     /// Throws like Close.
     bool SaveIfChanged();
 
@@ -65,7 +66,7 @@ private:
     std::vector<std::string_view> m_buffer; // the file's pieces while it is written
     int m_current = 0;
     std::string m_fileName;
-    size_t m_savedHash = 0; // of the file text last read or written
+    bool m_unsaved = false; // the pages differ from the file as last read or written
 };
 
 /// The pages that a page file's text holds, each as its lines followed by CR LF; at least one.
