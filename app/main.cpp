@@ -41,7 +41,8 @@ int main(int argc, char** argv)
     // Before any form: the about box takes its picture from the icon when it is created.
     LoadIcon(app);
     app.CreateForm(MainForm);
-    app.CreateForm(AboutBox);
+    // Made right after the first frame: the first paint needs nothing of it.
+    app.CreateFormAfterFirstPaint(AboutBox);
     app.Run();
     app.DestroyForms();
     return 0;

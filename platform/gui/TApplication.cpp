@@ -85,12 +85,25 @@ int TApplication::Run()
         if (OnSaveRequest)
             Guard([this] { OnSaveRequest(this); });
     });
-    if (TForm* main = MainForm())
+    if (TForm* main = MainForm()) {
+        main->OnFirstPaint = [this](TObject*) { CreateDeferredForms(); };
         main->show();
+    }
     m_running = true;
     const int result = exec();
     m_running = false;
+    // A run that ended before its first paint still has every form, as the destroy steps
+    // expect.
+    CreateDeferredForms();
     return result;
+}
+
+void TApplication::CreateDeferredForms()
+{
+    std::vector<std::function<void()>> creators;
+    creators.swap(m_deferred);
+    for (const auto& create : creators)
+        create();
 }
 
 void TApplication::Terminate()

@@ -36,6 +36,14 @@ public:
         variable = form;
         Adopt(form);
     }
+    /// Creates a form like CreateForm, but only once the main form's first frame is on the
+    /// screen: forms that are shown later cost the start-up nothing. `variable` stays null
+    /// until then.
+    template <typename T>
+    void CreateFormAfterFirstPaint(T*& variable)
+    {
+        m_deferred.push_back([this, &variable] { CreateForm(variable); });
+    }
     TForm* MainForm() const { return m_forms.empty() ? nullptr : m_forms.front(); }
 
     /// Shows the main form and runs the message loop until the main form is closed.
@@ -60,12 +68,14 @@ public:
 
 private:
     void Adopt(TForm* form);
+    void CreateDeferredForms();
     void ShowErrorBox(const std::string& text);
 
     std::string m_title;
     std::string m_exeName;
     QIcon m_icon;
     std::vector<TForm*> m_forms;
+    std::vector<std::function<void()>> m_deferred;
     bool m_running = false;
     std::function<void(const std::string&)> m_errorSink;
 };

@@ -11,6 +11,7 @@
 #include <QWindow>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -88,6 +89,20 @@ bool TForm::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool TForm::event(QEvent* event)
+{
+    const bool result = QWidget::event(event);
+    if (event->type() == QEvent::Paint && !m_painted) {
+        m_painted = true;
+        // Queued: the frame is flushed to the screen first.
+        QTimer::singleShot(0, this, [this] {
+            if (OnFirstPaint)
+                OnFirstPaint(this);
+        });
+    }
+    return result;
 }
 
 void TForm::DoCreate()

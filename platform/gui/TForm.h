@@ -59,6 +59,8 @@ public:
     TNotifyEvent OnDestroy;
     TNotifyEvent OnShow;
     TKeyEvent OnKeyDown;
+    /// Runs once, from the event loop, right after the form's first paint has gone out.
+    TNotifyEvent OnFirstPaint;
 
     /// Where a window at `window` goes so that the top `titleHeight` rows lie on one of
     /// `screens`: unchanged when they already do, otherwise onto the nearest screen.
@@ -73,6 +75,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -81,6 +84,7 @@ private:
     bool m_keyPreview = false;
     bool m_centerOnFirstShow = false;
     bool m_shownOnce = false;
+    bool m_painted = false;
     class QEventLoop* m_modalLoop = nullptr;
     void KeepTitleOnScreen();
 

@@ -781,6 +781,24 @@ TEST_F(E2ETest, OfTwentyStartsAtOnceExactlyOneRuns)
     EXPECT_EQ(CloseWithEsc(*running[0], main), 0);
 }
 
+TEST_F(E2ETest, AboutImageOpensTheModalAboutBoxAndEscClosesIt)
+{
+    TProcess app = Start();
+    const TWindow main = MainWindow(app);
+    const TGeometry g = GeometryOf(main);
+    Focus(main);
+    ClickAt(main, TPoint{g.Width - 31, g.Height - 18});
+    std::vector<TWindow> boxes;
+    ASSERT_TRUE(WaitFor([&] { return !(boxes = desktop.VisibleWindowsNamed("バージョン情報")).empty(); }))
+        << "no about box came up";
+    desktop.Type("x"); // the main window takes no input while the box is up
+    Focus(boxes[0]);
+    desktop.Key("Escape");
+    EXPECT_TRUE(WaitFor([&] { return desktop.VisibleWindowsNamed("バージョン情報").empty(); }));
+    EXPECT_EQ(CloseWithEsc(app, main), 0);
+    EXPECT_EQ(ReadBytes(File(".dat")), Separator);
+}
+
 TEST_F(E2ETest, WindowStoredOffEveryScreenOpensOnOne)
 {
     WriteBytes(File(".ini"), "[TMainForm]\r\nTop=-4000\r\nLeft=9000\r\n");
