@@ -124,6 +124,21 @@ public:
         Flush();
         return m_text;
     }
+    /// The text so far as a string of exactly its size; the builder starts over, keeping
+    /// its room for the next page.
+    std::string Take()
+    {
+        std::string page;
+        if (m_text.empty()) {
+            page.assign(m_run); // a page that stood in one piece: copied once
+        } else {
+            Flush();
+            page.assign(m_text);
+        }
+        m_run = {};
+        m_text.clear();
+        return page;
+    }
 
 private:
     std::string m_text;
@@ -136,9 +151,7 @@ public:
     void Line(std::string_view line, bool crlf)
     {
         if (line.size() == 1 && line[0] == SeparatorByte) {
-            // An exact copy: the work page keeps its room for the next one.
-            m_pages.emplace_back(m_page.Text());
-            m_page.Text().clear();
+            m_pages.push_back(m_page.Take());
             m_open = false;
             return;
         }
@@ -152,7 +165,7 @@ public:
     std::vector<std::string> Finish()
     {
         if (m_open || m_pages.empty())
-            m_pages.emplace_back(m_page.Text());
+            m_pages.push_back(m_page.Take());
         return std::move(m_pages);
     }
 
