@@ -14,6 +14,8 @@ TApplication* Application = nullptr;
 
 namespace {
 
+constexpr int DeferredFormsLatestMs = 1000;
+
 std::string WithFullStop(std::string message)
 {
     if (message.empty() || message.back() != '.')
@@ -89,6 +91,9 @@ int TApplication::Run()
         main->OnFirstPaint = [this](TObject*) { CreateDeferredForms(); };
         main->show();
     }
+    // Should the main form never paint itself (its children covering all of it), the
+    // deferred forms still come, a moment later.
+    QTimer::singleShot(DeferredFormsLatestMs, this, [this] { CreateDeferredForms(); });
     m_running = true;
     const int result = exec();
     m_running = false;
