@@ -2,12 +2,18 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 /// The integer in `text`, or `defaultValue` when the text is not one. Accepts leading spaces,
 /// an optional sign, then decimal digits within the 32-bit range, or a hexadecimal number
 /// after one of the prefixes $ x X 0x 0X with at most eight significant digits (a 32-bit
 /// two's-complement pattern). Nothing may follow the digits.
 int32_t StrToIntDef(const std::string& text, int32_t defaultValue);
+
+/// The lines of `text`: a line ends at CR LF, a lone CR or an LF; a last line without a line
+/// end is still a line, and a line end at the very end starts no further one.
+std::vector<std::string_view> SplitLines(std::string_view text);
 
 /// Decimal text of `value`: a minus sign when negative, no plus sign, no leading zeros.
 std::string IntToStr(int32_t value);

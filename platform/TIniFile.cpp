@@ -12,18 +12,8 @@ namespace {
 
 std::vector<std::string> SplitIniLines(std::string_view text)
 {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
-            lines.emplace_back(text.substr(start));
-            break;
-        }
-        lines.emplace_back(text.substr(start, end - start));
-        start = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
-    }
-    return lines;
+    const std::vector<std::string_view> views = SplitLines(text);
+    return {views.begin(), views.end()};
 }
 
 std::string_view Trim(std::string_view text)

@@ -1,5 +1,7 @@
 #include "TStrings.h"
 
+#include "SysUtils.h"
+
 std::string TStrings::Text() const
 {
     std::string text;
@@ -15,15 +17,7 @@ void TStrings::SetText(const std::string& text)
 {
     BeginUpdate();
     Clear();
-    size_t start = 0;
-    while (start < text.size()) {
-        const size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string::npos) {
-            Add(text.substr(start));
-            break;
-        }
-        Add(text.substr(start, end - start));
-        start = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
-    }
+    for (std::string_view line : SplitLines(text))
+        Add(std::string(line));
     EndUpdate();
 }
