@@ -288,6 +288,9 @@ void TMemoList::LoadPages()
 {
     m_pages.clear();
     m_current = 0;
+    // A write killed half way leaves its temporary file; only one copy of us runs, so any
+    // such file now is a leftover.
+    RemoveStaleTemporaries(m_fileName);
     // The file is read in pieces and split as it comes, so it is never held whole beside
     // its pages.
     TLineSplitter splitter;

@@ -4,6 +4,7 @@
 #include "SysUtils.h"
 #include "TSysCalls.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -33,14 +34,28 @@ std::string ResolveLink(const std::string& fileName)
     return resolved;
 }
 
+constexpr std::string_view TempMark = ".tmp";
+constexpr size_t TempRandomLength = 8;
+constexpr std::string_view TempAlphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
+
 std::string TempSuffix()
 {
     static std::mt19937_64 generator{std::random_device{}()};
-    static constexpr char Alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::string suffix = ".tmp";
-    for (int i = 0; i < 8; ++i)
-        suffix += Alphabet[generator() % (sizeof(Alphabet) - 1)];
+    std::string suffix(TempMark);
+    for (size_t i = 0; i < TempRandomLength; ++i)
+        suffix += TempAlphabet[generator() % TempAlphabet.size()];
     return suffix;
+}
+
+// True for the name of a temporary file that a replace of `base` makes.
+bool IsTempNameOf(std::string_view name, std::string_view base)
+{
+    const std::string_view prefix = base;
+    if (name.size() != 1 + prefix.size() + TempMark.size() + TempRandomLength || name[0] != '.' ||
+        name.substr(1, prefix.size()) != prefix || name.substr(1 + prefix.size(), TempMark.size()) != TempMark)
+        return false;
+    const std::string_view random = name.substr(name.size() - TempRandomLength);
+    return random.find_first_not_of(TempAlphabet) == std::string_view::npos;
 }
 
 bool WriteAll(int fd, std::string_view data)
@@ -128,6 +143,26 @@ bool ReadFileChunks(const std::string& fileName, const std::function<void(std::s
             return true;
         onChunk(std::string_view(chunk.data(), static_cast<size_t>(n)));
     }
+}
+
+void RemoveStaleTemporaries(const std::string& fileName)
+{
+    const std::string target = ResolveLink(fileName);
+    const std::string folder = ExtractFilePath(target);
+    const std::string base = ExtractFileName(target);
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!IsTempNameOf(entry->d_name, base))
+            continue;
+        const std::string path = folder + entry->d_name;
+        struct stat st {};
+        // Only our own leftovers: regular files of this user, never a link.
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid())
+            (void)TSysCalls::Get().Unlink(path.c_str());
+    }
+    ::closedir(dir);
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& fileName)

@@ -26,3 +26,7 @@ void ReplaceFileDurably(const std::string& fileName, const std::string& data);
 /// The same, for a file made of `pieces` one after another, written without first joining
 /// them in memory.
 void ReplaceFileDurably(const std::string& fileName, const std::vector<std::string_view>& pieces);
+
+/// Removes the temporary files that replaces of `fileName` left behind when the process was
+/// killed in the middle (this user's own regular files, by their exact name pattern).
+void RemoveStaleTemporaries(const std::string& fileName);

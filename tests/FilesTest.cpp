@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -163,6 +164,30 @@ TEST(ExceptionText, NamesTheFile)
 {
     EXPECT_STREQ(EFCreateError("/x/pagememo.dat").what(), "ファイル /x/pagememo.dat を作成できません");
     EXPECT_STREQ(EWriteError().what(), "ストリームへの書き込みエラー");
+}
+
+} // namespace
+
+namespace {
+
+TEST(StaleTemporaries, OnlyLeftoversOfThatFileGo)
+{
+    TTempDir dir;
+    const std::string file = dir.File("pagememo.dat");
+    const char* leftovers[] = {".pagememo.dat.tmpab12cd34", ".pagememo.dat.tmpzzzzzzzz"};
+    const char* kept[] = {"pagememo.dat", ".pagememo.dat.tmpAB12CD34", ".pagememo.dat.tmpab12cd3",
+                          ".pagememo.ini.tmpab12cd34", "x.pagememo.dat.tmpab12cd34", ".pagememo.dat.tmpab12cd345"};
+    for (const char* name : leftovers)
+        WriteBytes(dir.File(name), "half");
+    for (const char* name : kept)
+        WriteBytes(dir.File(name), "mine");
+    ASSERT_EQ(::symlink(dir.File("pagememo.dat").c_str(), dir.File(".pagememo.dat.tmplink0000").c_str()), 0);
+    RemoveStaleTemporaries(file);
+    for (const char* name : leftovers)
+        EXPECT_FALSE(std::filesystem::exists(dir.File(name))) << name;
+    for (const char* name : kept)
+        EXPECT_EQ(ReadBytes(dir.File(name)), "mine") << name;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File(".pagememo.dat.tmplink0000")));
 }
 
 } // namespace

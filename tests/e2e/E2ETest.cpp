@@ -752,6 +752,10 @@ TEST_F(E2ETest, KillDuringTheExitWriteLeavesTheOldOrTheNewFile)
         (now == oldFile ? old : written)++;
     }
     std::cout << "kill -9 rounds: " << old << " left the old file, " << written << " the new one\n";
+    // The next start clears what the killed writes left behind.
+    TProcess app = Start();
+    EXPECT_EQ(CloseWithEsc(app, MainWindow(app)), 0);
+    EXPECT_EQ(CountEntries(folder.Path()), 3) << "the program, its pages and its settings, nothing else";
 }
 
 TEST_F(E2ETest, OfTwentyStartsAtOnceExactlyOneRuns)
