@@ -145,9 +145,26 @@ private:
     std::string_view m_run; // lines with their CR LF, still in the input
 };
 
-// Collects pages from the lines of a page file as they arrive.
-class TPageCollector {
+// Reads pages from a page file's text as it arrives, piece by piece.
+class TPageReader {
 public:
+    /// Takes the next piece of the file; it need not outlive the call.
+    void Feed(std::string_view piece)
+    {
+        m_splitter.Feed(piece, [this](std::string_view line, bool crlf) { Line(line, crlf); });
+        m_page.Flush();
+    }
+
+    /// The pages; content lines after the last separator form one last page.
+    std::vector<std::string> Finish()
+    {
+        m_splitter.Finish([this](std::string_view line, bool crlf) { Line(line, crlf); });
+        if (m_open || m_pages.empty())
+            m_pages.push_back(m_page.Take());
+        return std::move(m_pages);
+    }
+
+private:
     void Line(std::string_view line, bool crlf)
     {
         if (line.size() == 1 && line[0] == SeparatorByte) {
@@ -158,18 +175,8 @@ public:
         m_page.Add(line, crlf);
         m_open = true;
     }
-    /// Called when an input piece is done with.
-    void EndPiece() { m_page.Flush(); }
 
-    /// The pages; content lines after the last separator form one last page.
-    std::vector<std::string> Finish()
-    {
-        if (m_open || m_pages.empty())
-            m_pages.push_back(m_page.Take());
-        return std::move(m_pages);
-    }
-
-private:
+    TLineSplitter m_splitter;
     std::vector<std::string> m_pages;
     TPageText m_page;
     bool m_open = false; // content lines seen since the last separator
@@ -199,13 +206,9 @@ std::string PageFromEditor(std::string text)
 
 std::vector<std::string> ParsePages(std::string_view fileText)
 {
-    TLineSplitter splitter;
-    TPageCollector collector;
-    auto line = [&](std::string_view l, bool crlf) { collector.Line(l, crlf); };
-    splitter.Feed(fileText, line);
-    collector.EndPiece();
-    splitter.Finish(line);
-    return collector.Finish();
+    TPageReader reader;
+    reader.Feed(fileText);
+    return reader.Finish();
 }
 
 std::string FormatPages(const std::vector<std::string>& pages)
@@ -293,19 +296,11 @@ void TMemoList::LoadPages()
     RemoveStaleTemporaries(m_fileName);
     // The file is read in pieces and split as it comes, so it is never held whole beside
     // its pages.
-    TLineSplitter splitter;
-    TPageCollector collector;
-    auto line = [&](std::string_view l, bool crlf) { collector.Line(l, crlf); };
-    auto piece = [&](std::string_view chunk) {
-        splitter.Feed(chunk, line);
-        collector.EndPiece();
-    };
-    if (ReadFileChunks(m_fileName, piece)) {
-        splitter.Finish(line);
-        m_pages = collector.Finish();
-    } else {
+    TPageReader reader;
+    if (ReadFileChunks(m_fileName, [&](std::string_view piece) { reader.Feed(piece); }))
+        m_pages = reader.Finish();
+    else
         AddPage({});
-    }
     m_unsaved = false;
 }
 

@@ -70,11 +70,6 @@ std::string AppFileName(const std::string& extension)
     return folder + ChangeFileExt(ExtractFileName(exe), extension);
 }
 
-bool AppFilesBesideExecutable()
-{
-    return g_base.empty() ? Placement().besideExecutable : true;
-}
-
 void SetAppFileBase(const std::string& basePath)
 {
     g_base = basePath;

@@ -12,9 +12,6 @@
 /// The full path of the program's file with `extension` (".dat" or ".ini").
 std::string AppFileName(const std::string& extension);
 
-/// True when the files live beside the executable.
-bool AppFilesBesideExecutable();
-
 /// Makes AppFileName answer for `basePath` in place of the executable's path, beside it
 /// (tests); an empty text returns to the rule above.
 void SetAppFileBase(const std::string& basePath);

@@ -14,4 +14,3 @@ TTimer::TTimer(QObject* owner, int intervalMs) : QObject(owner), m_timer(new QTi
 
 void TTimer::Restart() { m_timer->start(); }
 void TTimer::Stop() { m_timer->stop(); }
-bool TTimer::Active() const { return m_timer->isActive(); }

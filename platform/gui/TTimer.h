@@ -15,7 +15,6 @@ public:
 
     void Restart();
     void Stop();
-    bool Active() const;
 
     TNotifyEvent OnTimer;
 
