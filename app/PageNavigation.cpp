@@ -11,7 +11,11 @@ void TPageNavigation::Start(TMemoList* store)
 {
     m_store = store;
     m_pageNo = 0;
-    ShowPage();
+    // The store put its first page into the editor when it was made; selecting it again
+    // would only store the untouched editor and show the same text a second time, which for
+    // a large first page is the better part of the start-up.
+    if (m_store)
+        m_setLabel(PageLabel(m_store->Current()));
 }
 
 void TPageNavigation::Step(int delta)

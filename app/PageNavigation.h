@@ -13,7 +13,8 @@ public:
 
     explicit TPageNavigation(TSetLabel setLabel) : m_setLabel(std::move(setLabel)) {}
 
-    /// Binds the store (or none) and shows page index 0.
+    /// Binds the store (or none), which already shows its first page since its construction,
+    /// and labels that page; PageNo starts at 0.
     void Start(TMemoList* store);
     /// Steps `delta` pages (+1 forward, -1 back) and shows the page. Without a store it does
     /// nothing.

@@ -5,7 +5,45 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
+
+// An editor that counts how often its whole text is replaced.
+class TCountingEditor final : public TStrings {
+public:
+    int Count() const override { return static_cast<int>(m_lines.size()); }
+    std::string Strings(int index) const override { return m_lines.at(static_cast<size_t>(index)); }
+    void Clear() override { m_lines.clear(); }
+    void Add(const std::string& line) override { m_lines.push_back(line); }
+    void SetText(const std::string& text) override
+    {
+        ++Shows;
+        TStrings::SetText(text);
+    }
+    int Shows = 0;
+
+private:
+    std::vector<std::string> m_lines;
+};
+
+TEST(PageNavigation, StartLabelsTheFirstPageThatTheStoreShowedOnce)
+{
+    TTempDir dir;
+    WriteBytes(dir.File("pagememo.dat"), "one\r\n\x01\r\ntwo\r\n\x01\r\n");
+    TCountingEditor editor;
+    TMemoList store(editor, dir.File("pagememo.dat"));
+    std::string label;
+    TPageNavigation navigation([&](const std::string& text) { label = text; });
+    navigation.Start(&store);
+    EXPECT_EQ(editor.Shows, 1);
+    EXPECT_EQ(editor.Text(), "one\r\n");
+    EXPECT_EQ(label, "- 1 -");
+    EXPECT_EQ(navigation.PageNo(), 0);
+    navigation.Step(+1);
+    EXPECT_EQ(editor.Text(), "two\r\n");
+    EXPECT_EQ(label, "- 2 -");
+}
 
 TEST(PageNavigation, StepsFromThePageShownAndLabelsItOneBased)
 {
