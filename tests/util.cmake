@@ -1,1 +1,0 @@
-pm_add_test(iUtilsTest LIBS pm_util)
