@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <random>
 
 namespace {
@@ -20,7 +21,13 @@ constexpr size_t ReadChunk = 1 << 20;
 constexpr size_t WriteChunk = 1 << 24;
 constexpr size_t GatherSize = 1 << 20;
 constexpr int TempNameAttempts = 16;
+// The temporary file is private while it fills; it takes its final mode just before the
+// rename, so no other user can read a private page file's text through it even for a moment.
+constexpr mode_t TempFileMode = 0600;
+// A file that did not exist before gets the mode a plain creation would give it.
 constexpr mode_t NewFileMode = 0666;
+constexpr mode_t FallbackUmask = 022;
+constexpr std::string_view UmaskField = "Umask:";
 
 // A symlinked page file stays a link: its target is what gets replaced.
 std::string ResolveLink(const std::string& fileName)
@@ -116,11 +123,43 @@ int CreateTemp(const std::string& target, std::string& tempName)
         tempName += TempSuffix();
         const int fd = TSysCalls::Get().Open(tempName.c_str(),
                                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                                             NewFileMode);
+                                             TempFileMode);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
     return -1;
+}
+
+// The process's file-creation mask, read without changing it (umask() can only be read by
+// setting it, which would race with other threads creating files).
+mode_t CurrentUmask()
+{
+    const std::optional<std::string> status = ReadWholeFile("/proc/self/status");
+    if (!status)
+        return FallbackUmask;
+    const size_t field = status->find(UmaskField);
+    if (field == std::string::npos)
+        return FallbackUmask;
+    return static_cast<mode_t>(std::strtoul(status->c_str() + field + UmaskField.size(), nullptr, 8)) & 0777;
+}
+
+// Gives the filled temporary file the owner, group and mode that the file it replaces had.
+// Only the superuser can give a file away; when root writes a file of another user (through
+// a link, or in their folder), the file must stay theirs, or they could no longer write it.
+bool TakeOver(int fd, const struct stat* old)
+{
+    if (!old)
+        return TSysCalls::Get().Fchmod(fd, NewFileMode & ~CurrentUmask()) == 0;
+    if (::geteuid() == 0 && (old->st_uid != ::geteuid() || old->st_gid != ::getegid())) {
+        if (TSysCalls::Get().Fchown(fd, old->st_uid, old->st_gid) != 0)
+            return false;
+    } else if (old->st_gid != ::getegid()) {
+        // Anyone may hand a file to a group of their own; where that is refused, the file
+        // takes the writer's group, as any new file would.
+        (void)TSysCalls::Get().Fchown(fd, static_cast<uid_t>(-1), old->st_gid);
+    }
+    // After the change of owner, which clears the set-id bits, so that they are kept.
+    return TSysCalls::Get().Fchmod(fd, old->st_mode & 07777) == 0;
 }
 
 } // namespace
@@ -195,8 +234,8 @@ void ReplaceFileDurably(const std::string& fileName, const std::vector<std::stri
     if (!temp.Valid())
         throw EFCreateError(fileName);
 
-    bool ok = !exists || TSysCalls::Get().Fchmod(temp.Fd(), old.st_mode & 07777) == 0;
-    ok = ok && WritePieces(temp.Fd(), pieces);
+    bool ok = WritePieces(temp.Fd(), pieces);
+    ok = ok && TakeOver(temp.Fd(), exists ? &old : nullptr);
     ok = ok && TSysCalls::Get().Fsync(temp.Fd()) == 0;
     ok = temp.Close() == 0 && ok;
     ok = ok && TSysCalls::Get().Rename(tempName.c_str(), target.c_str()) == 0;

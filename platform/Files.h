@@ -17,7 +17,9 @@ bool ReadFileChunks(const std::string& fileName, const std::function<void(std::s
 
 /// Replaces the file at `fileName` with `data` durably: the bytes go to a temporary file in
 /// the same folder, are flushed to disk and renamed over the old file, and the folder is
-/// flushed. A link is followed and its target replaced. The old file's mode is kept. Throws
+/// flushed. A link is followed and its target replaced. The old file's mode is kept, and its
+/// owner and group where the writer may set them; the bytes are never readable by others
+/// before the file is in place. Throws
 /// EFCreateError when the file is read-only or cannot be created there and EWriteError when
 /// writing, flushing or renaming fails; in both cases the old file stays byte for byte and
 /// no temporary file is left.

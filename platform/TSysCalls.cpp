@@ -20,6 +20,7 @@ int TSysCalls::Rename(const char* from, const char* to) { return ::rename(from, 
 int TSysCalls::Unlink(const char* path) { return ::unlink(path); }
 int TSysCalls::Fstat(int fd, struct stat* st) { return ::fstat(fd, st); }
 int TSysCalls::Fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
+int TSysCalls::Fchown(int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group); }
 
 TSysCalls& TSysCalls::Get() { return *g_calls; }
 

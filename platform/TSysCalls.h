@@ -22,6 +22,7 @@ public:
     virtual int Unlink(const char* path);
     virtual int Fstat(int fd, struct stat* st);
     virtual int Fchmod(int fd, mode_t mode);
+    virtual int Fchown(int fd, uid_t owner, gid_t group);
 
     /// The calls in force.
     static TSysCalls& Get();

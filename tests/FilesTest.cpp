@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <vector>
+
 namespace {
 
 enum class TFault { None, ShortWrite, WriteError, Fsync, Rename, CreateTemp, OpenForRead, Eintr };
@@ -121,6 +123,87 @@ TEST_F(FilesTest, ReplaceWritesEveryByteThroughInterruptedAndPartialWrites)
     ::stat(name.c_str(), &st);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_EQ(CountEntries(dir.Path()), 1);
+}
+
+// Records the mode every file is created with and the modes and owners given afterwards.
+class TRecordingCalls final : public TSysCalls {
+public:
+    int Open(const char* path, int flags, mode_t mode) override
+    {
+        if (flags & O_CREAT)
+            created.push_back(mode);
+        return TSysCalls::Open(path, flags, mode);
+    }
+    ssize_t Write(int fd, const void* buffer, size_t count) override
+    {
+        struct stat st {};
+        ::fstat(fd, &st);
+        modesWhileWriting.push_back(st.st_mode & 07777);
+        return TSysCalls::Write(fd, buffer, count);
+    }
+    int Fchown(int fd, uid_t owner, gid_t group) override
+    {
+        chowned = true;
+        return TSysCalls::Fchown(fd, owner, group);
+    }
+
+    std::vector<mode_t> created;
+    std::vector<mode_t> modesWhileWriting;
+    bool chowned = false;
+};
+
+TEST_F(FilesTest, TemporaryIsPrivateWhileItFillsAndTakesTheOldModeAfter)
+{
+    for (const mode_t mode : {0644u, 0600u, 0664u, 0755u}) {
+        WriteBytes(name, oldBytes);
+        ::chmod(name.c_str(), mode);
+        TRecordingCalls calls;
+        TSysCalls* previous = TSysCalls::Install(&calls);
+        ReplaceFileDurably(name, newBytes);
+        TSysCalls::Install(previous);
+        EXPECT_EQ(calls.created, std::vector<mode_t>{0600}) << std::oct << mode;
+        ASSERT_FALSE(calls.modesWhileWriting.empty());
+        for (const mode_t whileWriting : calls.modesWhileWriting)
+            EXPECT_EQ(whileWriting & 0077, 0u) << std::oct << mode;
+        struct stat st {};
+        ::stat(name.c_str(), &st);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        EXPECT_EQ(ReadBytes(name), newBytes);
+    }
+}
+
+TEST_F(FilesTest, NewFileTakesTheModeOfAPlainCreation)
+{
+    const mode_t mask = ::umask(027);
+    ReplaceFileDurably(name, newBytes);
+    ::umask(mask);
+    struct stat st {};
+    ::stat(name.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST_F(FilesTest, RootKeepsTheOwnerAndGroupOfAnotherUsersFile)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the superuser can write a file that stays another user's";
+    constexpr uid_t OtherUser = 65534;
+    constexpr gid_t OtherGroup = 65533;
+    const std::string target = dir.File("theirs.dat");
+    WriteBytes(target, oldBytes);
+    ASSERT_EQ(::chown(target.c_str(), OtherUser, OtherGroup), 0);
+    ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+    ASSERT_EQ(::symlink(target.c_str(), name.c_str()), 0);
+    TRecordingCalls calls;
+    TSysCalls* previous = TSysCalls::Install(&calls);
+    ReplaceFileDurably(name, newBytes);
+    TSysCalls::Install(previous);
+    EXPECT_TRUE(calls.chowned);
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, OtherUser);
+    EXPECT_EQ(st.st_gid, OtherGroup);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(ReadBytes(target), newBytes);
 }
 
 TEST_F(FilesTest, ReplaceCreatesAMissingFile)
