@@ -94,10 +94,21 @@ void TBaseForm::LoadBounds()
 
 void TBaseForm::SaveBounds()
 {
+    // The four keys go into the settings text in memory and the file is replaced once (not
+    // at all when it already holds them): one durable write at the exit instead of four.
+    if (Settings)
+        Settings->BeginUpdate();
     WriteSetting("Top", Top());
     WriteSetting("Left", Left());
     WriteSetting("Width", Width());
     WriteSetting("Height", Height());
+    try {
+        if (Settings)
+            Settings->UpdateFile();
+    } catch (...) {
+        // Like each single write: a settings file that cannot be written costs the geometry,
+        // never the close.
+    }
 }
 
 int32_t TBaseForm::ReadSetting(const std::string& key, int32_t defaultValue)

@@ -43,7 +43,7 @@ public:
 
     /// Restores Top, Left, Width and Height from the settings file, each on its own.
     void LoadBounds();
-    /// Writes Top, Left, Width and Height to the settings file.
+    /// Writes Top, Left, Width and Height to the settings file in one replace of it.
     void SaveBounds();
     /// The integer under `key` in this form class's section, or `defaultValue`; never throws.
     int32_t ReadSetting(const std::string& key, int32_t defaultValue);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -118,6 +119,8 @@ TLocation Locate(const std::vector<std::string>& lines, const std::string& secti
 std::string TIniFile::ReadString(const std::string& section, const std::string& key,
                                  const std::string& defaultValue) const
 {
+    if (m_held)
+        return ValueInText(*m_held, section, key).value_or(defaultValue);
     std::optional<std::string> text;
     try {
         text = ReadWholeFile(m_fileName);
@@ -136,8 +139,35 @@ int32_t TIniFile::ReadInteger(const std::string& section, const std::string& key
 
 void TIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value)
 {
+    if (m_holding) {
+        if (!m_held) {
+            m_read = ReadWholeFile(m_fileName);
+            m_held = m_read.value_or(std::string());
+        }
+        m_held = TextWithValue(*m_held, section, key, value);
+        return;
+    }
     const std::optional<std::string> text = ReadWholeFile(m_fileName);
-    ReplaceFileDurably(m_fileName, TextWithValue(text.value_or(std::string()), section, key, value));
+    std::string changed = TextWithValue(text.value_or(std::string()), section, key, value);
+    // A file that already holds the value is left alone: no replace, no flush.
+    if (text != changed)
+        ReplaceFileDurably(m_fileName, changed);
+}
+
+void TIniFile::BeginUpdate()
+{
+    m_holding = true;
+}
+
+void TIniFile::UpdateFile()
+{
+    // The held state ends whatever the write does, so a failed one is not tried again by
+    // writes that are no longer held.
+    m_holding = false;
+    const std::optional<std::string> read = std::exchange(m_read, std::nullopt);
+    const std::optional<std::string> held = std::exchange(m_held, std::nullopt);
+    if (held && held != read)
+        ReplaceFileDurably(m_fileName, *held);
 }
 
 void TIniFile::WriteInteger(const std::string& section, const std::string& key, int32_t value)

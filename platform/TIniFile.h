@@ -10,7 +10,9 @@
 // letter case, spaces around names and values ignored, a value in matching quotes taken
 // without them, the first of duplicate sections or keys the one in force, comment lines
 // (";" or "#") and everything else left alone. Every read looks at the file as it is now;
-// every write replaces the whole file durably, keeping all other sections and keys.
+// every write replaces the whole file durably, keeping all other sections and keys, unless
+// the text would stay as it is. Between BeginUpdate and UpdateFile the writes go into the
+// settings text in memory, and UpdateFile replaces the file once.
 class TIniFile {
 public:
     /// Remembers the file name; touches no file.
@@ -33,8 +35,13 @@ public:
     /// Stores the integer in decimal.
     void WriteInteger(const std::string& section, const std::string& key, int32_t value);
 
-    /// Flushes pending changes; writes happen at once, so there is nothing to do.
-    void UpdateFile() {}
+    /// Holds the following writes in memory (the file is read at the first of them) until
+    /// UpdateFile; reads meanwhile see the held text.
+    void BeginUpdate();
+    /// Writes the text held since BeginUpdate in one durable replace, and not at all when it
+    /// is what the file held; later writes happen at once again. Without BeginUpdate there is
+    /// nothing to do. Throws when the file cannot be written.
+    void UpdateFile();
 
     /// The value text under section/key in the settings text `text`, or nothing when it has
     /// none: what ReadString reads from a file holding `text`.
@@ -46,4 +53,7 @@ public:
 
 private:
     std::string m_fileName;
+    bool m_holding = false;           // between BeginUpdate and UpdateFile
+    std::optional<std::string> m_read; // the file's text as the first held write read it
+    std::optional<std::string> m_held; // the text the held writes made
 };

@@ -142,6 +142,23 @@ protected:
     std::vector<std::string> opened;
 };
 
+// The geometry goes to the settings file in one replace, and in none when it is as stored.
+TEST_F(BaseFormTest, TheBoundsAreSavedInOneWriteOrNone)
+{
+    WriteBytes(dir.File("probe.ini"), "[Other]\r\nx=1\r\n");
+    TProbeForm& probe = Open({});
+    {
+        TCountingCalls calls;
+        probe.SaveBounds();
+        EXPECT_EQ(calls.renames, 1);
+        probe.SaveBounds();
+        EXPECT_EQ(calls.renames, 1);
+    }
+    const std::string saved = ReadBytes(dir.File("probe.ini"));
+    EXPECT_EQ(saved.rfind("[Other]\r\nx=1\r\n[TProbeForm]\r\nTop=", 0), 0u) << saved;
+    EXPECT_NE(saved.find("\r\nHeight="), std::string::npos) << saved;
+}
+
 TEST_F(BaseFormTest, EveryShowingSortsTheArgumentsAndCallsPathsReceivedOnce)
 {
     Open({fileA, folder, missing, fileA, fileB});

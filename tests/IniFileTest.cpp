@@ -4,8 +4,21 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <optional>
+#include <utility>
 
 namespace {
+
+using TKeys = std::vector<std::pair<std::string, int>>;
+const TKeys Bounds = {{"Top", 346}, {"Left", 198}, {"Width", 251}, {"Height", 300}};
+
+void WriteKeys(TIniFile& ini, const TKeys& keys)
+{
+    for (const auto& [key, value] : keys)
+        ini.WriteInteger("TMainForm", key, value);
+}
 
 class IniFileTest : public ::testing::Test {
 protected:
@@ -62,6 +75,65 @@ TEST_F(IniFileTest, GarbledFileReadsAsDefaultsAndIsKeptOnWrite)
     EXPECT_NE(ReadBytes(name).find(std::string("\xff[[", 3)), std::string::npos);
 }
 
+// The held writes leave exactly the bytes that one replace per key leaves, in one replace.
+TEST_F(IniFileTest, HeldWritesLeaveTheBytesOfSingleWritesInOneReplace)
+{
+    const std::optional<std::string> starts[] = {
+        std::nullopt,
+        "; mine\n[Other]\nx = 1\n\n[TMAINFORM]\ntop=5\nColour=red\n\n[Last]\ny=2\n",
+        "[tmainform]\r\nheight = 1\r\nLEFT=\"2\"\r\n[TMainForm]\r\nTop=3\r\n",
+        std::string("\0\xff[[=\x01\r\r\n]]\0=", 14),
+        "",
+    };
+    for (const std::optional<std::string>& start : starts) {
+        const std::string single = dir.File("single.ini");
+        const std::string held = dir.File("held.ini");
+        for (const std::string& file : {single, held}) {
+            ::unlink(file.c_str());
+            if (start)
+                WriteBytes(file, *start);
+        }
+        TIniFile singleIni(single);
+        WriteKeys(singleIni, Bounds);
+        TIniFile heldIni(held);
+        TCountingCalls calls;
+        heldIni.BeginUpdate();
+        WriteKeys(heldIni, Bounds);
+        EXPECT_EQ(heldIni.ReadInteger("TMainForm", "Width", 0), 251);
+        EXPECT_EQ(calls.renames, 0) << "held writes touch no file";
+        heldIni.UpdateFile();
+        EXPECT_EQ(ReadBytes(held), ReadBytes(single)) << start.value_or("(no file)");
+        EXPECT_EQ(calls.renames, 1);
+        EXPECT_EQ(calls.fsyncs, 2); // the file and its folder
+    }
+}
+
+// A settings file that already holds the values is not replaced, held or not.
+TEST_F(IniFileTest, AFileThatWouldNotChangeIsNotWritten)
+{
+    TIniFile ini(name);
+    WriteKeys(ini, Bounds);
+    const std::string before = ReadBytes(name);
+    struct stat old {};
+    ::stat(name.c_str(), &old);
+    TCountingCalls calls;
+    ini.BeginUpdate();
+    WriteKeys(ini, Bounds);
+    ini.UpdateFile();
+    WriteKeys(ini, Bounds);
+    EXPECT_EQ(calls.renames, 0);
+    EXPECT_EQ(calls.fsyncs, 0);
+    struct stat now {};
+    ::stat(name.c_str(), &now);
+    EXPECT_EQ(now.st_ino, old.st_ino);
+    EXPECT_EQ(ReadBytes(name), before);
+    ini.BeginUpdate();
+    WriteKeys(ini, {{"Top", 347}});
+    ini.UpdateFile();
+    EXPECT_EQ(calls.renames, 1);
+    EXPECT_EQ(ini.ReadInteger("TMainForm", "Top", 0), 347);
+}
+
 TEST_F(IniFileTest, WriteIntoReadOnlyFileRaisesAndKeepsIt)
 {
     WriteBytes(name, "[TMainForm]\r\nTop=1\r\n");
@@ -69,6 +141,11 @@ TEST_F(IniFileTest, WriteIntoReadOnlyFileRaisesAndKeepsIt)
     TIniFile ini(name);
     EXPECT_THROW(ini.WriteInteger("TMainForm", "Top", 2), EFCreateError);
     EXPECT_EQ(ReadBytes(name), "[TMainForm]\r\nTop=1\r\n");
+    ini.BeginUpdate();
+    ini.WriteInteger("TMainForm", "Top", 2);
+    EXPECT_THROW(ini.UpdateFile(), EFCreateError);
+    EXPECT_EQ(ReadBytes(name), "[TMainForm]\r\nTop=1\r\n");
+    EXPECT_EQ(ini.ReadInteger("TMainForm", "Top", 0), 1); // nothing stays held after a failure
 }
 
 } // namespace

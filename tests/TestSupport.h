@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TSysCalls.h"
+
 #include <string>
 
 // A unique empty folder for one test, removed with everything in it when the object goes.
@@ -25,3 +27,30 @@ std::string ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::string& data);
 /// Number of entries in a folder (without . and ..).
 int CountEntries(const std::string& folder);
+
+// Counts the flushes and renames of file replaces while it exists (installed as the calls in
+// force, the real calls underneath).
+class TCountingCalls final : public TSysCalls {
+public:
+    TCountingCalls() { m_previous = TSysCalls::Install(this); }
+    ~TCountingCalls() override { TSysCalls::Install(m_previous); }
+    TCountingCalls(const TCountingCalls&) = delete;
+    TCountingCalls& operator=(const TCountingCalls&) = delete;
+
+    int Fsync(int fd) override
+    {
+        ++fsyncs;
+        return TSysCalls::Fsync(fd);
+    }
+    int Rename(const char* from, const char* to) override
+    {
+        ++renames;
+        return TSysCalls::Rename(from, to);
+    }
+
+    int fsyncs = 0;
+    int renames = 0;
+
+private:
+    TSysCalls* m_previous = nullptr;
+};
