@@ -76,13 +76,10 @@ void TApplication::Adopt(TForm* form)
 int TApplication::Run()
 {
     // A polite end (SIGTERM, SIGHUP, SIGINT) closes the main form the normal way, so the run
-    // ends as if the user had closed it and everything is written on the way out.
-    TSignalBridge bridge(this, [this](int) {
-        if (TForm* main = MainForm())
-            main->Close();
-        else
-            Terminate();
-    });
+    // ends as if the user had closed it and everything is written on the way out. The bridge
+    // lives until the forms are gone: a second signal during the exit write must not end the
+    // process by the default action half way.
+    m_signals = std::make_unique<TSignalBridge>(nullptr, [this](int) { PoliteEnd(); });
     connect(this, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
         if (OnSaveRequest)
             Guard([this] { OnSaveRequest(this); });
@@ -101,6 +98,21 @@ int TApplication::Run()
     // expect.
     CreateDeferredForms();
     return result;
+}
+
+void TApplication::PoliteEnd()
+{
+    if (m_running) {
+        if (TForm* main = MainForm())
+            main->Close();
+        else
+            Terminate();
+        return;
+    }
+    // On the way out the run has ended already; only a box waiting for the user could hold
+    // the end up, and a polite end means nobody is there to answer it.
+    if (QWidget* box = activeModalWidget())
+        box->close();
 }
 
 void TApplication::CreateDeferredForms()
@@ -124,6 +136,7 @@ void TApplication::DestroyForms()
         m_forms.pop_back();
         delete form;
     }
+    m_signals.reset();
 }
 
 void TApplication::Guard(const std::function<void()>& step)

@@ -6,10 +6,12 @@
 #include "Types.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 class TForm;
+class TSignalBridge;
 
 // The application object: title, executable name, icon, the forms it owns, the run of the
 // message loop and the standard error box. Every event handler runs inside a catch that
@@ -51,6 +53,8 @@ public:
     /// Ends the message loop.
     void Terminate();
     /// Frees the forms, the last created first, running their destroy steps; errors are shown.
+    /// Polite signals stay caught until the last destroy step is done, so the writes on the
+    /// way out always finish.
     void DestroyForms();
 
     /// Runs `step`, showing the error box for any exception it throws.
@@ -70,6 +74,7 @@ private:
     void Adopt(TForm* form);
     void CreateDeferredForms();
     void ShowErrorBox(const std::string& text);
+    void PoliteEnd();
 
     std::string m_title;
     std::string m_exeName;
@@ -77,6 +82,7 @@ private:
     std::vector<TForm*> m_forms;
     std::vector<std::function<void()>> m_deferred;
     bool m_running = false;
+    std::unique_ptr<TSignalBridge> m_signals;
     std::function<void(const std::string&)> m_errorSink;
 };
 

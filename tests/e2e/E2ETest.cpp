@@ -695,6 +695,47 @@ INSTANTIATE_TEST_SUITE_P(Signals, E2ESignalTest,
                                            TPoliteEnd{"Int", SIGINT}),
                          [](const auto& param) { return std::string(param.param.Name); });
 
+// Two polite signals, the second while the first one's exit write is under way.
+struct TSecondSignal {
+    int First;
+    int Second;
+    int DelayMs;
+};
+
+TEST_F(E2ETest, SecondPoliteSignalDuringTheExitWriteKillsNothing)
+{
+    // 100 MB: the exit write takes long enough for the second signal to come in the middle.
+    std::string big;
+    const std::string line(10000, 'x');
+    for (int page = 0; page < 10000; ++page)
+        big += line + "\r\n" + Separator;
+    const std::string oldFile = "a\r\n" + std::string(Separator) + big;
+    const std::string newFile = "Za\r\n" + std::string(Separator) + big;
+    constexpr TSecondSignal Rounds[] = {{SIGTERM, SIGHUP, 30}, {SIGINT, SIGINT, 80}, {SIGTERM, SIGTERM, 150},
+                                        {SIGTERM, SIGHUP, 100}};
+    for (const TSecondSignal& round : Rounds) {
+        WriteBytes(File(".dat"), oldFile);
+        TProcess app = Start();
+        const TWindow main = MainWindow(app);
+        Focus(main);
+        desktop.Type("Z");
+        // Let the key arrive, but end well before the autosave would write it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const auto start = std::chrono::steady_clock::now();
+        app.Signal(round.First);
+        std::this_thread::sleep_for(std::chrono::milliseconds(round.DelayMs));
+        const bool wasRunning = app.Running();
+        app.Signal(round.Second);
+        EXPECT_EQ(app.Wait(std::chrono::seconds(60)), 0) << "signals " << round.First << ", " << round.Second;
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        std::cout << "signals " << round.First << " then " << round.Second << " after " << round.DelayMs
+                  << " ms: " << (wasRunning ? "still writing" : "ended already") << ", ended after " << took.count()
+                  << " ms\n";
+        const std::string now = ReadBytes(File(".dat"));
+        EXPECT_TRUE(now == newFile) << now.size() << " bytes, " << newFile.size() << " expected";
+    }
+}
+
 TEST_F(E2ETest, AutosavedTextSurvivesAKillAndNothingUnchangedIsWritten)
 {
     const std::string pages = std::string("old\r\n") + Separator;
