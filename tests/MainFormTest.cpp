@@ -118,6 +118,11 @@ TEST_F(MainFormTest, OnlyCtrlStepsAndShiftPlaysNoPart)
         {"P", Qt::Key_P, Qt::NoModifier, "- 1 -", "p"},
         {"A", Qt::Key_A, Qt::NoModifier, "- 1 -", "a"},
         {"Ctrl+Shift+P after Ctrl+N", Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier, "- 1 -", ""},
+        // Tab is neither text nor a step, with or without modifiers.
+        {"Tab", Qt::Key_Tab, Qt::NoModifier, "- 1 -", ""},
+        {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier, "- 1 -", ""},
+        {"Ctrl+Tab", Qt::Key_Tab, Qt::ControlModifier, "- 1 -", ""},
+        {"Ctrl+Shift+Tab", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, "- 1 -", ""},
     };
     for (const TKeyCase& c : cases) {
         Open();

@@ -1,12 +1,13 @@
 #include "TMemo.h"
 
 #include "TDockLayout.h"
+#include "TMemoEditor.h"
 
 #include <QPlainTextEdit>
 #include <QTextDocument>
 
 TMemo::TMemo(QWidget* parent, const char* name)
-    : TControl(parent, name), m_editor(new QPlainTextEdit(this)), m_lines(std::make_unique<TMemoLines>(*m_editor))
+    : TControl(parent, name), m_editor(new TMemoEditor(this)), m_lines(std::make_unique<TMemoLines>(*m_editor))
 {
     auto* dock = new TDockLayout(this);
     dock->AddWidget(m_editor, TAlign::Client);
@@ -16,7 +17,6 @@ TMemo::TMemo(QWidget* parent, const char* name)
     m_editor->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_editor->setTabChangesFocus(true);
     // The editor would take dropped files as text; drops belong to the form.
     m_editor->setAcceptDrops(false);
     m_editor->viewport()->setAcceptDrops(false);

@@ -364,6 +364,22 @@ TEST_F(E2ETest, TypedPagesAndGeometryAreWrittenAtExit)
     EXPECT_EQ(IniSection(ReadBytes(File(".ini")), "TMainForm"), GeometryKeys(DefaultGeometry));
 }
 
+TEST_F(E2ETest, TabIsNeitherTextNorAPageStep)
+{
+    TProcess app = Start();
+    const TWindow main = MainWindow(app);
+    Focus(main);
+    desktop.Type("a");
+    desktop.Key("Tab");
+    desktop.Type("b");
+    desktop.Key("shift+Tab");
+    desktop.Type("c");
+    desktop.Key("ctrl+Tab");
+    desktop.Type("d");
+    EXPECT_EQ(CloseWithEsc(app, main), 0);
+    EXPECT_EQ(ReadBytes(File(".dat")), std::string("abcd\r\n") + Separator);
+}
+
 struct TStoredGeometry {
     const char* Name;
     TGeometry Stored;
