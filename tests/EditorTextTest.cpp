@@ -1,6 +1,8 @@
 #include "TMemo.h"
 #include "TextCodec.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -84,6 +86,47 @@ TEST(EditorText, ChangedTellsEditsFromTheStoredPage)
     lines.SetText("");
     lines.Clear();
     EXPECT_TRUE(lines.Changed());
+}
+
+} // namespace
+
+namespace {
+
+// A no-break space, a line separator, a byte that is not UTF-8 and a tab, in two lines.
+const std::string Kept = "no\xc2\xa0" "break\xe2\x80\xa8sep \xff\tend\r\nsecond\r\n";
+
+TEST(EditorText, CopyCutAndPasteWithinTheMemoKeepTheBytes)
+{
+    QWidget parent;
+    TMemo memo(&parent, "memo");
+    QPlainTextEdit* editor = memo.Editor();
+    memo.Lines().SetText(Kept);
+
+    memo.SelectAll();
+    editor->copy();
+    const QString carried = QGuiApplication::clipboard()->text();
+    EXPECT_TRUE(carried.contains(QChar(0x00A0))) << "the clipboard got a plain space";
+    EXPECT_TRUE(carried.contains(QChar(0x2028))) << "the clipboard got a line break";
+    editor->moveCursor(QTextCursor::End);
+    editor->paste();
+    EXPECT_EQ(memo.Lines().Text(), Kept + Kept);
+
+    memo.Lines().SetText(Kept);
+    memo.SelectAll();
+    editor->cut();
+    EXPECT_EQ(memo.Lines().Text(), "");
+    editor->paste();
+    editor->paste();
+    EXPECT_EQ(memo.Lines().Text(), Kept + Kept);
+}
+
+TEST(EditorText, TextPastedFromElsewhereTakesEveryLineEnding)
+{
+    QWidget parent;
+    TMemo memo(&parent, "memo");
+    QGuiApplication::clipboard()->setText(QStringLiteral("one\r\ntwo\nthree\rfour\u00a0five"));
+    memo.Editor()->paste();
+    EXPECT_EQ(memo.Lines().Text(), "one\r\ntwo\r\nthree\r\nfour\xc2\xa0" "five\r\n");
 }
 
 } // namespace

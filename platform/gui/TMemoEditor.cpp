@@ -1,8 +1,14 @@
 #include "TMemoEditor.h"
 
+#include "TextCodec.h"
+
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QTextCursor>
 
 namespace {
+
+const QString PlainText = QStringLiteral("text/plain");
 
 bool IsTab(const QEvent* event)
 {
@@ -26,4 +32,38 @@ bool TMemoEditor::event(QEvent* event)
         return true;
     }
     return QPlainTextEdit::event(event);
+}
+
+QMimeData* TMemoEditor::createMimeDataFromSelection() const
+{
+    // The document's own plain-text export turns no-break spaces into spaces and line
+    // separators into line breaks; the selection's text is taken as it is instead, with
+    // only the breaks between lines written as line feeds.
+    QString text = textCursor().selectedText();
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    const std::string bytes = TextToBytes(text);
+    auto* mime = new QMimeData;
+    mime->setData(PlainText, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    return mime;
+}
+
+bool TMemoEditor::canInsertFromMimeData(const QMimeData* source) const
+{
+    return source->hasFormat(PlainText) || QPlainTextEdit::canInsertFromMimeData(source);
+}
+
+void TMemoEditor::insertFromMimeData(const QMimeData* source)
+{
+    if (!source->hasFormat(PlainText) || isReadOnly()) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    // The bytes are decoded the way a page is, so what a copy from the memo carried comes
+    // back exactly, and any line ending (CR LF, LF or a lone CR) starts a new line.
+    const QByteArray bytes = source->data(PlainText);
+    QTextCursor cursor = textCursor();
+    cursor.insertText(
+        BytesToText(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), true));
+    setTextCursor(cursor);
+    ensureCursorVisible();
 }
