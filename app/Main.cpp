@@ -17,6 +17,8 @@ namespace {
 constexpr int PageIconBackColumns = 11; // columns 0..10 of the page icon step back
 constexpr int UnshadedHeight = 300;
 constexpr int AutoSaveDelayMs = 2000; // after the last change
+// The longest a change waits for its autosave while typing goes on without a pause.
+constexpr int AutoSaveLongestWaitMs = 10000;
 
 } // namespace
 
@@ -25,7 +27,7 @@ TMainForm::TMainForm()
 {
     CreateLayout();
     BindHandlers();
-    m_autoSave = new TTimer(this, AutoSaveDelayMs);
+    m_autoSave = new TTimer(this, AutoSaveDelayMs, AutoSaveLongestWaitMs);
     m_autoSave->OnTimer = [this](TObject*) { AutoSave(); };
     memBody->OnChange = [this](TObject*) { m_autoSave->Restart(); };
 }

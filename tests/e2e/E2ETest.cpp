@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -768,6 +769,56 @@ TEST_F(E2ETest, AutosavedTextSurvivesAKillAndNothingUnchangedIsWritten)
     app.Signal(SIGKILL);
     app.Wait();
     EXPECT_EQ(ReadBytes(File(".dat")), std::string("new old\r\n") + Separator);
+}
+
+TEST_F(E2ETest, SteadyTypingIsAutosavedWithinTheLongestWait)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr auto KeyEvery = std::chrono::milliseconds(600);
+    constexpr int Keys = 20; // 12 s of typing without a pause of 2 s
+    constexpr auto LongestWait = std::chrono::milliseconds(10000);
+    // What xdotool and a loaded machine may add to the program's own wait.
+    constexpr auto Slack = std::chrono::milliseconds(1500);
+    TProcess app = Start();
+    const TWindow main = MainWindow(app);
+    Focus(main);
+    std::vector<Clock::time_point> typedAt;
+    auto savedKeys = [&] {
+        const std::string bytes = ReadBytes(File(".dat"));
+        return bytes.empty() ? size_t{0} : bytes.find('\r');
+    };
+    size_t saved = 0;
+    Clock::duration longestUnsaved{};
+    auto watch = [&] {
+        const size_t now = savedKeys();
+        for (; saved < now && saved < typedAt.size(); ++saved)
+            longestUnsaved = std::max(longestUnsaved, Clock::now() - typedAt[saved]);
+    };
+    for (int key = 0; key < Keys; ++key) {
+        desktop.Type(std::string(1, static_cast<char>('a' + key)));
+        typedAt.push_back(Clock::now());
+        const auto next = typedAt.back() + KeyEvery;
+        while (Clock::now() < next) {
+            watch();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    app.Signal(SIGKILL);
+    const auto killedAt = Clock::now();
+    app.Wait();
+    watch();
+    for (size_t key = saved; key < typedAt.size(); ++key)
+        longestUnsaved = std::max(longestUnsaved, killedAt - typedAt[key]);
+    const std::string bytes = ReadBytes(File(".dat"));
+    std::string expected;
+    for (int key = 0; key < Keys; ++key)
+        if (killedAt - typedAt[static_cast<size_t>(key)] > LongestWait + Slack)
+            expected += static_cast<char>('a' + key);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_TRUE(bytes.starts_with(expected)) << "the file holds \"" << bytes << "\"";
+    std::cout << "steady typing: " << saved << " of " << Keys << " keys saved at the kill; longest unsaved "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(longestUnsaved).count() << " ms\n";
+    EXPECT_LE(longestUnsaved, LongestWait + Slack);
 }
 
 TEST_F(E2ETest, TextFromBeforeTheLastAutosaveOutlivesTheDisplay)
