@@ -17,6 +17,7 @@
 
 #include <QFont>
 #include <QPlainTextEdit>
+#include <QKeyEvent>
 
 #include <array>
 #include <memory>
@@ -151,6 +152,86 @@ void PartShow(benchmark::State& state)
     SetBytes(state);
 }
 
+// One line of `bytes` bytes: hex digits with no place to break (kind 0), or words (kind 1).
+constexpr int64_t Unbroken = 0;
+constexpr int64_t Words = 1;
+constexpr size_t ThousandBytes = 1000;
+
+std::string LongLine(int64_t kind, size_t bytes)
+{
+    constexpr std::string_view Hex = "0123456789abcdef";
+    constexpr std::string_view Word = "word ";
+    std::string line;
+    line.reserve(bytes + 2);
+    uint64_t state = SeedA;
+    while (line.size() < bytes) {
+        if (kind == Unbroken) {
+            state ^= state << 13;
+            state ^= state >> 7;
+            state ^= state << 17;
+            line += Hex[state % Hex.size()];
+        } else {
+            line += Word.substr(0, std::min(Word.size(), bytes - line.size()));
+        }
+    }
+    return line + "\r\n";
+}
+
+// A store over a short first page and a second page of one long line.
+struct TLongLineSetup {
+    explicit TLongLineSetup(const benchmark::State& state)
+    {
+        const size_t bytes = static_cast<size_t>(state.range(1)) * ThousandBytes;
+        path = folder.Write("long.dat", FormatPages({"short page\r\n", LongLine(state.range(0), bytes)}));
+        store = std::make_unique<TMemoList>(shown.memo->Lines(), path);
+        Settle();
+    }
+    bench::TBenchFolder folder;
+    std::string path;
+    TMemoWindow shown;
+    std::unique_ptr<TMemoList> store;
+};
+
+// A flip from a short page to the page of one long line, repaint included.
+void LongLineFlip(benchmark::State& state)
+{
+    TLongLineSetup setup(state);
+    for (auto _ : state) {
+        state.PauseTiming();
+        setup.store->SelectPage(0);
+        Settle();
+        state.ResumeTiming();
+        setup.store->SelectPage(1);
+        QCoreApplication::processEvents();
+    }
+}
+
+// One key typed at the start of the long line, repaint included.
+void LongLineType(benchmark::State& state)
+{
+    TLongLineSetup setup(state);
+    setup.store->SelectPage(1);
+    Settle();
+    QPlainTextEdit* editor = setup.shown.memo->Editor();
+    editor->setFocus();
+    for (auto _ : state) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        QCoreApplication::sendEvent(editor, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        QCoreApplication::sendEvent(editor, &release);
+        QCoreApplication::processEvents();
+    }
+}
+
+void LongLines(benchmark::internal::Benchmark* b)
+{
+    // Lines of 1 MB and 10 MB, without break points and of words.
+    b->ArgNames({"words", "kB"})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+    for (const int64_t kilobytes : {1000, 10000})
+        for (const int64_t kind : {Unbroken, Words})
+            b->Args({kind, kilobytes});
+}
+
 void Sizes(benchmark::internal::Benchmark* b)
 {
     // A 10 MiB flip takes most of a second: a longer minimum time gives each repetition
@@ -164,6 +245,8 @@ BENCHMARK(Flip)->Apply(Sizes);
 BENCHMARK(FloorFlip)->Apply(Sizes);
 BENCHMARK(PartStore)->Apply(Sizes);
 BENCHMARK(PartShow)->Apply(Sizes);
+BENCHMARK(LongLineFlip)->Apply(LongLines);
+BENCHMARK(LongLineType)->Apply(LongLines);
 
 int main(int argc, char** argv)
 {

@@ -4,7 +4,8 @@
 #   start-up to the first painted frame and peak memory, under Xvfb with openbox, timed from
 #   outside by bench/firstpaint.c, against bench/floor.cpp;
 #   the page store's load and save against a plain read + split and write + fsync;
-#   a page flip in the real editor against one setPlainText + toPlainText.
+#   a page flip in the real editor against one setPlainText + toPlainText;
+#   a flip to and a key typed on one long line without break points against a line of words.
 # BENCH_RUNS (start-up runs per case, default 9) and BENCH_REPS (repetitions of each Google
 # Benchmark, default 5) trade time for steadier medians; BENCH_MIN_TIME (seconds) shortens
 # each Google Benchmark for a quick look. BENCH_KEEP=1 keeps the work folder.
@@ -259,6 +260,18 @@ flip_figures() {
   for size in 10 1024 10240; do
     report "  store the page left, $size KiB" "$(ms "$csv" "PartStore/$size")" "$(ms "$csv" "FloorFlip/$size")" ms "" -
     report "  show the page, $size KiB" "$(ms "$csv" "PartShow/$size")" "$(ms "$csv" "FloorFlip/$size")" ms "" -
+  done
+  echo "   one long line without break points (hex) against the same length of words:"
+  local kb what
+  for kb in 1000 10000; do
+    for what in Flip Type; do
+      local unbroken words label
+      unbroken=$(ms "$csv" "LongLine$what/words:0/kB:$kb/iterations:1")
+      words=$(ms "$csv" "LongLine$what/words:1/kB:$kb/iterations:1")
+      case $what in Flip) label="flip to" ;; Type) label="type a key on" ;; esac
+      report "$label a $((kb / 1000)) MB line" "$unbroken" "$words" ms "<= 2x the line of words" \
+        "$(holds "$unbroken <= 2 * $words")"
+    done
   done
 }
 

@@ -1,10 +1,13 @@
 #include "TMemo.h"
 #include "TextCodec.h"
+#include "WrapRule.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +49,61 @@ TEST(EditorText, LinesAreTheLogicalLinesWhateverTheWrap)
     EXPECT_EQ(memo.Lines().Count(), 3);
     EXPECT_EQ(memo.Lines().Strings(0), longLine);
     EXPECT_EQ(memo.Lines().Text(), longLine + "\r\n\r\nend\r\n");
+}
+
+// A page holding a run that word wrap cannot break is wrapped anywhere, every other page at
+// word boundaries; the lines stay exactly the page's.
+TEST(EditorText, ARunWithoutBreakPointsIsWrappedAnywhere)
+{
+    QWidget parent;
+    TMemo memo(&parent, "memo");
+    memo.resize(120, 200);
+    parent.show();
+    std::string japanese;
+    while (japanese.size() < 60000)
+        japanese += "今日の予定、会議。";
+    const struct {
+        std::string page;
+        QTextOption::WrapMode mode;
+    } cases[] = {
+        {"short\r\n", QTextOption::WrapAtWordBoundaryOrAnywhere},
+        {"x\r\n" + std::string(20000, 'f') + "\r\ny\r\n", QTextOption::WrapAnywhere},
+        {std::string(4096, 'a') + "\r\n", QTextOption::WrapAtWordBoundaryOrAnywhere},
+        {std::string(4097, 'a') + "\r\n", QTextOption::WrapAnywhere},
+        {"words " + std::string(3000, 'w') + " " + std::string(3000, 'w') + "\r\n",
+         QTextOption::WrapAtWordBoundaryOrAnywhere},
+        {japanese + "\r\n", QTextOption::WrapAtWordBoundaryOrAnywhere},
+        {"", QTextOption::WrapAtWordBoundaryOrAnywhere},
+    };
+    for (const auto& c : cases) {
+        memo.Lines().SetText(c.page);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(memo.Editor()->wordWrapMode(), c.mode) << c.page.substr(0, 20);
+        EXPECT_EQ(memo.Lines().Text(), c.page);
+        EXPECT_FALSE(memo.Lines().Changed());
+    }
+}
+
+// Typing or pasting such a run into a page wrapped at word boundaries switches the wrap.
+TEST(EditorText, PastingARunWithoutBreakPointsSwitchesTheWrap)
+{
+    QWidget parent;
+    TMemo memo(&parent, "memo");
+    memo.resize(120, 200);
+    parent.show();
+    memo.Lines().SetText("first\r\n" + std::string(4090, 'k') + "\r\nlast\r\n");
+    QPlainTextEdit& editor = *memo.Editor();
+    ASSERT_EQ(editor.wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    QTextCursor cursor(editor.document()->findBlockByNumber(1));
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    cursor.insertText(QStringLiteral("kkkkkkkkkk"));
+    EXPECT_EQ(editor.wordWrapMode(), QTextOption::WrapAnywhere);
+    EXPECT_EQ(memo.Lines().Text(), "first\r\n" + std::string(4100, 'k') + "\r\nlast\r\n");
+    memo.Lines().SetText("first\r\n");
+    EXPECT_EQ(editor.wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    editor.moveCursor(QTextCursor::End);
+    editor.insertPlainText(QString(5000, u'z') + QStringLiteral("\nnext"));
+    EXPECT_EQ(editor.wordWrapMode(), QTextOption::WrapAnywhere);
 }
 
 TEST(EditorText, OnlyOneTrailingEmptyLineIsLeftOut)

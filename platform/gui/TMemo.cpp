@@ -2,6 +2,7 @@
 
 #include "TDockLayout.h"
 #include "TMemoEditor.h"
+#include "WrapRule.h"
 
 #include <QPlainTextEdit>
 #include <QTextDocument>
@@ -21,6 +22,10 @@ TMemo::TMemo(QWidget* parent, const char* name)
     m_editor->setAcceptDrops(false);
     m_editor->viewport()->setAcceptDrops(false);
     setFocusProxy(m_editor);
+    // Typing or pasting a run that word wrap cannot break switches the wrap before the
+    // layout of the change.
+    connect(m_editor->document(), &QTextDocument::contentsChange, this,
+            [this](int from, int, int added) { FitWrapToEdit(*m_editor, from, added); });
     connect(m_editor->document(), &QTextDocument::contentsChanged, this, [this] {
         if (OnChange)
             OnChange(this);

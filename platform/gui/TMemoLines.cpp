@@ -1,6 +1,7 @@
 #include "TMemoLines.h"
 
 #include "TextCodec.h"
+#include "WrapRule.h"
 
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -82,6 +83,7 @@ void TMemoLines::Flush()
     if (!m_pending)
         return;
     m_pending = false;
+    FitWrapToText(m_editor, m_pendingText);
     m_editor.setPlainText(m_pendingText);
     // Replacing the text through the list is an edit unless it put a stored page in.
     m_editor.document()->setModified(!m_pendingIsStored);
