@@ -1,0 +1,68 @@
+#pragma once
+
+#include <bitset>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Finding a word in page text, the raw bytes of a page as the page file holds it.
+//
+// Text and word are compared as units: one character each, folded so that full-width and
+// half-width forms are the same (Ａ = A, ｶﾀｶﾅ = カタカナ, ｶﾞ = ガ, １２３ = 123, the
+// ideographic space = a space) and, unless asked otherwise, so that case does not count.
+// Hiragana and katakana stay apart. A line end (CR LF, a lone CR or LF) is one unit, so a
+// word may run across lines. A byte that is not part of valid UTF-8 is a unit that matches
+// nothing, and a word holding one is never found.
+
+enum class TCaseSense { Ignore, Match };
+
+/// `c` with its width folded and, unless `caseSense` is Match, its case.
+char32_t FoldCharacter(char32_t c, TCaseSense caseSense);
+
+/// Where a match lies in the text: bytes [Start, End).
+struct TMatch {
+    size_t Start = 0;
+    size_t End = 0;
+    friend bool operator==(const TMatch&, const TMatch&) = default;
+};
+
+// A word compiled for finding: its folded units and a quick test of the bytes a match can
+// begin with, so most of the text is passed over many bytes at a time.
+class TFindPattern {
+public:
+    TFindPattern(std::string_view word, TCaseSense caseSense);
+
+    /// True when the pattern can match nothing: an empty word, or one with invalid bytes.
+    bool MatchesNothing() const { return m_units.empty(); }
+
+    /// The first match that starts at or after byte `from`.
+    std::optional<TMatch> FindNext(std::string_view text, size_t from = 0) const;
+    /// The last match that ends at or before byte `before`.
+    std::optional<TMatch> FindLast(std::string_view text, size_t before = std::string_view::npos) const;
+
+private:
+    // One test of a byte: it passes when (byte | Mask) == Value.
+    struct TByteTest {
+        uint8_t Mask = 0;
+        uint8_t Value = 0;
+    };
+    using TByteSet = std::bitset<256>;
+    static constexpr size_t MaxTests = 4;
+
+    void BuildFilter();
+    std::vector<std::string> Originals(char32_t unit) const;
+    static std::vector<TByteTest> Tests(const TByteSet& set);
+    std::optional<size_t> MatchAt(std::string_view text, size_t at) const;
+    size_t NextCandidate(std::string_view text, size_t from) const;
+    size_t NextCandidateScalar(std::string_view text, size_t from) const;
+
+    std::u32string m_units;
+    TCaseSense m_case;
+    TByteSet m_first;  // bytes a match can begin with
+    TByteSet m_second; // bytes that can follow them
+    std::vector<TByteTest> m_firstTests;  // m_first as few tests, when it has few
+    std::vector<TByteTest> m_secondTests; // m_second likewise; empty: any byte
+};

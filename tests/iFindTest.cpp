@@ -1,0 +1,117 @@
+#include "iFind.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <optional>
+#include <string>
+
+namespace {
+
+constexpr TCaseSense Ignore = TCaseSense::Ignore;
+constexpr TCaseSense Match = TCaseSense::Match;
+
+struct TFindCase {
+    const char* name;
+    std::string text;
+    std::string word;
+    TCaseSense caseSense;
+    std::optional<TMatch> first; // the first match from the start, in bytes
+};
+
+// Texts are page bytes (lines ended by CR LF where they have line ends).
+const TFindCase FindCases[] = {
+    {"case ignored", "a Memo b", "mEMO", Ignore, TMatch{2, 6}},
+    {"case asked for: other case is no match", "a Memo b", "memo", Match, std::nullopt},
+    {"case asked for: same case", "memo Memo", "Memo", Match, TMatch{5, 9}},
+    {"case beyond ASCII", "Привет", "пРИВЕТ", Ignore, TMatch{0, 12}},
+    {"kelvin sign is a k", "\xE2\x84\xAA", "k", Ignore, TMatch{0, 3}},
+    {"full-width letter is the letter", "x\xEF\xBC\xA1y", "a", Ignore, TMatch{1, 4}},
+    {"full-width word, half-width text", "say abc", "\xEF\xBC\xA1\xEF\xBD\x82\xEF\xBD\x83", Ignore, TMatch{4, 7}},
+    {"full-width letter keeps its case when asked", "\xEF\xBC\xA1", "a", Match, std::nullopt},
+    {"full-width digits", "\xEF\xBC\x91\xEF\xBC\x92\xEF\xBC\x93", "123", Ignore, TMatch{0, 9}},
+    {"ideographic space is a space", "a\xE3\x80\x80" "b", "a b", Ignore, TMatch{0, 5}},
+    {"half-width katakana", "ｶﾀｶﾅ", "カタカナ", Ignore, TMatch{0, 12}},
+    {"full-width katakana found by half-width word", "カタカナ", "ｶﾀｶﾅ", Ignore, TMatch{0, 12}},
+    {"half-width voiced kana is one kana", "ｶﾞｲﾄﾞ", "ガイド", Ignore, TMatch{0, 15}},
+    {"voiced kana found by half-width word", "ガイド", "ｶﾞｲﾄﾞ", Ignore, TMatch{0, 9}},
+    {"semi-voiced kana", "ﾊﾟﾝ", "パン", Ignore, TMatch{0, 9}},
+    {"combining sound mark", "か\xE3\x82\x99", "が", Ignore, TMatch{0, 6}},
+    {"unvoiced kana does not match voiced", "ｶﾞ ガ", "カ", Ignore, std::nullopt},
+    {"a sound mark is not found inside a voiced kana", "ｶﾞ", "ﾞ", Ignore, std::nullopt},
+    {"lone half-width sound mark", "aﾞ", "゛", Ignore, TMatch{1, 4}},
+    {"hiragana is not katakana", "カナ", "かな", Ignore, std::nullopt},
+    {"match at the text's very start", "word\r\nrest\r\n", "word", Ignore, TMatch{0, 4}},
+    {"match at the text's very end", "rest\r\nword", "word", Ignore, TMatch{6, 10}},
+    {"match of the last line with its line end", "a\r\nword\r\n", "word\r\n", Ignore, TMatch{3, 9}},
+    {"across lines, the word's LF for the text's CR LF", "ab\r\ncd\r\n", "b\ncd", Ignore, TMatch{1, 6}},
+    {"a line end in the word is any line end", "ab\rcd", "b\r\nc", Ignore, TMatch{1, 4}},
+    {"the LF of a CR LF does not begin a match", "a\r\nb", "\nb", Ignore, TMatch{1, 4}},
+    {"invalid bytes in the text never match", "a\xFF" "b", "ab", Ignore, std::nullopt},
+    {"invalid bytes beside a match", "\xFF" "ab\xE3\x81", "ab", Ignore, TMatch{1, 3}},
+    {"a cut sequence is not its character", "\xE3\x81", "\xE3\x81\x82", Ignore, std::nullopt},
+    {"a word with invalid bytes matches nothing", "a\xFF" "b", "a\xFF" "b", Ignore, std::nullopt},
+    {"empty word", "anything", "", Ignore, std::nullopt},
+    {"word longer than the text", "ab", "abc", Ignore, std::nullopt},
+};
+
+class FindTable : public testing::TestWithParam<TFindCase> {};
+
+TEST_P(FindTable, FirstMatch)
+{
+    const TFindCase& c = GetParam();
+    EXPECT_EQ(TFindPattern(c.word, c.caseSense).FindNext(c.text), c.first);
+    // The last match of a text with one match is that match.
+    EXPECT_EQ(TFindPattern(c.word, c.caseSense).FindLast(c.text), c.first);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FindTable, testing::ValuesIn(FindCases), [](const auto& param) {
+    std::string name = param.param.name;
+    for (char& ch : name)
+        ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    return name;
+});
+
+TEST(FindPattern, EmptyOrInvalidWordMatchesNothing)
+{
+    EXPECT_TRUE(TFindPattern("", Ignore).MatchesNothing());
+    EXPECT_TRUE(TFindPattern("a\x80", Ignore).MatchesNothing());
+    EXPECT_FALSE(TFindPattern("a", Ignore).MatchesNothing());
+}
+
+TEST(FindPattern, NextFromAndLastBefore)
+{
+    const std::string text = "ab ab ab";
+    const TFindPattern pattern("AB", Ignore);
+    EXPECT_EQ(pattern.FindNext(text, 1), (TMatch{3, 5}));
+    EXPECT_EQ(pattern.FindNext(text, 7), std::nullopt);
+    EXPECT_EQ(pattern.FindLast(text, 5), (TMatch{3, 5}));
+    EXPECT_EQ(pattern.FindLast(text, 4), (TMatch{0, 2}));
+    EXPECT_EQ(pattern.FindLast(text, 1), std::nullopt);
+    EXPECT_EQ(pattern.FindLast(text), (TMatch{6, 8}));
+}
+
+// The text is passed over in blocks; a match must be found wherever it falls in one, and
+// where a candidate at a block's end is confirmed by the next block's first byte.
+TEST(FindPattern, EveryOffsetInLongText)
+{
+    for (const char* word : {"zebra", "ゼブラ", "z"}) {
+        const TFindPattern pattern(word, Ignore);
+        for (size_t offset = 0; offset < 100; ++offset) {
+            std::string text(offset, 'y');
+            text += "Zy"; // a near miss first
+            text += word;
+            text += std::string(offset % 7, 'y');
+            const size_t at = offset + 2;
+            const std::optional<TMatch> found = pattern.FindNext(text);
+            if (std::string_view(word) == "z") {
+                EXPECT_EQ(found, (TMatch{offset, offset + 1}));
+                continue;
+            }
+            EXPECT_EQ(found, (TMatch{at, at + std::string_view(word).size()})) << word << " at " << offset;
+            EXPECT_EQ(pattern.FindLast(text), found);
+        }
+    }
+}
+
+} // namespace
