@@ -321,3 +321,34 @@ std::string TMemoList::FileText() const
 {
     return FormatPages(m_pages);
 }
+
+std::string TMemoList::CurrentText() const
+{
+    // An editor untouched since the page went in holds exactly the stored page.
+    return m_editorLines.Changed() ? m_editorLines.Text() : m_pages.at(static_cast<size_t>(m_current));
+}
+
+std::optional<TFound> TMemoList::Find(const TFindPattern& pattern, TFindDirection direction, size_t from) const
+{
+    if (pattern.MatchesNothing())
+        return std::nullopt;
+    const std::string shown = CurrentText();
+    const int count = PageCount();
+    const bool forward = direction == TFindDirection::Forward;
+    const auto found = [](int page, const std::optional<TMatch>& match) {
+        return match ? std::optional<TFound>(TFound{page, *match}) : std::nullopt;
+    };
+    if (auto match = forward ? pattern.FindNext(shown, from) : pattern.FindLast(shown, from))
+        return found(m_current, match);
+    for (int step = 1; step < count; ++step) {
+        const int page = forward ? (m_current + step) % count : (m_current - step + count) % count;
+        const std::string& text = PageText(page);
+        if (auto match = forward ? pattern.FindNext(text) : pattern.FindLast(text))
+            return found(page, match);
+    }
+    // Round again to the page shown: the part of it not searched at first.
+    std::optional<TMatch> match = forward ? pattern.FindNext(shown) : pattern.FindLast(shown);
+    if (match && (forward ? match->Start < from : match->End > from))
+        return found(m_current, match);
+    return std::nullopt;
+}

@@ -1,10 +1,21 @@
 #pragma once
 
 #include "TStrings.h"
+#include "iFind.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+enum class TFindDirection { Forward, Backward };
+
+/// A match found in the pages: the page's index and where the match lies in its text.
+struct TFound {
+    int Page = 0;
+    TMatch Match;
+    friend bool operator==(const TFound&, const TFound&) = default;
+};
 
 // The memo pad's pages and the page file.
 //
@@ -39,6 +50,14 @@ public:
     /// touched. True when written.
     /// Throws like Close.
     bool SaveIfChanged();
+
+    /// Finds `pattern` from byte `from` of the page shown, as the editor holds it: forward, the
+    /// first match starting at or after `from`, then the following pages in order, then from
+    /// the first page round to the page shown again; backward the same way in reverse. Nothing
+    /// is stored, written or shown. Throws nothing of its own.
+    std::optional<TFound> Find(const TFindPattern& pattern, TFindDirection direction, size_t from) const;
+    /// The page shown as the editor holds it now, whether stored or not.
+    std::string CurrentText() const;
 
     /// Appends one page whose lines are read from `text` by the page file's line rules.
     void AddPage(std::string_view text);

@@ -193,3 +193,67 @@ TEST_F(MemoListTest, LoadingInPiecesReadsLikeOnePiece)
 }
 
 } // namespace
+
+// Four pages; "memo" stands on pages 0, 1 (twice) and 3, never on page 2.
+const std::string FindFile = "a memo\r\n\x01\r\nmemo and\r\nmemo\r\n\x01\r\nnothing\r\n\x01\r\nlast Memo\r\n\x01\r\n";
+
+struct TStoreFindCase {
+    const char* name;
+    int page;    // the page shown when the search starts
+    size_t from; // where on it
+    TFindDirection direction;
+    TFound found;
+};
+
+const TStoreFindCase StoreFindCases[] = {
+    {"forward from the start of the page shown", 0, 0, TFindDirection::Forward, {0, {2, 6}}},
+    {"forward from the middle goes on to the next page", 0, 3, TFindDirection::Forward, {1, {0, 4}}},
+    {"forward within a page after the first match", 1, 4, TFindDirection::Forward, {1, {10, 14}}},
+    {"forward skips a page without it", 1, 14, TFindDirection::Forward, {3, {5, 9}}},
+    {"forward from the last page wraps to the first", 3, 9, TFindDirection::Forward, {0, {2, 6}}},
+    {"backward within a page", 1, 10, TFindDirection::Backward, {1, {0, 4}}},
+    {"backward from the start goes to the page before", 1, 0, TFindDirection::Backward, {0, {2, 6}}},
+    {"backward from the first page wraps to the last", 0, 2, TFindDirection::Backward, {3, {5, 9}}},
+    {"backward from a page without it", 2, 3, TFindDirection::Backward, {1, {10, 14}}},
+};
+
+TEST_F(MemoListTest, FindGoesRoundThePagesBothWays)
+{
+    WriteBytes(file, FindFile);
+    TMemoList store(editor, file);
+    const TFindPattern pattern("memo", TCaseSense::Ignore);
+    for (const TStoreFindCase& c : StoreFindCases) {
+        store.SelectPage(c.page);
+        EXPECT_EQ(store.Find(pattern, c.direction, c.from), c.found) << c.name;
+        EXPECT_EQ(store.Current(), c.page) << c.name; // searching shows nothing
+    }
+    store.Close();
+    EXPECT_EQ(ReadBytes(file), FindFile);
+}
+
+TEST_F(MemoListTest, FindComesRoundToThePageShownAndFailsWithoutIt)
+{
+    WriteBytes(file, "x\r\n\x01\r\none word and word\r\n\x01\r\n");
+    TMemoList store(editor, file);
+    store.SelectPage(1);
+    const TFindPattern word("word", TCaseSense::Ignore);
+    // Only the page shown holds it, before the start: found on the way round.
+    EXPECT_EQ(store.Find(word, TFindDirection::Forward, 14), (TFound{1, {4, 8}}));
+    EXPECT_EQ(store.Find(word, TFindDirection::Backward, 7), (TFound{1, {13, 17}}));
+    EXPECT_EQ(store.Find(TFindPattern("none", TCaseSense::Ignore), TFindDirection::Forward, 0), std::nullopt);
+    EXPECT_EQ(store.Find(TFindPattern("", TCaseSense::Ignore), TFindDirection::Forward, 0), std::nullopt);
+    EXPECT_EQ(store.PageCount(), 2);
+}
+
+TEST_F(MemoListTest, FindSearchesThePageShownAsTheEditorHoldsIt)
+{
+    WriteBytes(file, "stored text\r\n\x01\r\nother\r\n\x01\r\n");
+    TMemoList store(editor, file);
+    editor.Clear();
+    editor.Add("typed words");
+    const TFindPattern typed("typed", TCaseSense::Ignore);
+    EXPECT_EQ(store.Find(typed, TFindDirection::Forward, 0), (TFound{0, {0, 5}}));
+    EXPECT_EQ(store.Find(TFindPattern("stored", TCaseSense::Ignore), TFindDirection::Forward, 0), std::nullopt);
+    // Nothing was stored by searching: the page still holds the text from the file.
+    EXPECT_EQ(store.PageText(0), "stored text\r\n");
+}
