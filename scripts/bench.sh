@@ -5,7 +5,8 @@
 #   outside by bench/firstpaint.c, against bench/floor.cpp;
 #   the page store's load and save against a plain read + split and write + fsync;
 #   a page flip in the real editor against one setPlainText + toPlainText;
-#   a flip to and a key typed on one long line without break points against a line of words.
+#   a flip to and a key typed on one long line without break points against a line of words;
+#   a search across the pages of 100 MiB against memmem and a plain folding loop.
 # BENCH_RUNS (start-up runs per case, default 9) and BENCH_REPS (repetitions of each Google
 # Benchmark, default 5) trade time for steadier medians; BENCH_MIN_TIME (seconds) shortens
 # each Google Benchmark for a quick look. BENCH_KEEP=1 keeps the work folder.
@@ -27,7 +28,7 @@ echo "== building (Release) in $build"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DPAGEMEMO_BENCH=ON -DPAGEMEMO_TESTS=OFF >"$build.log" 2>&1 ||
   { cat "$build.log"; exit 1; }
 cmake --build "$build" -j"$(nproc)" --target pagememo pm_firstpaint pm_floor pm_pagefile pm_store_bench \
-  pm_flip_bench >>"$build.log" 2>&1 || { tail -50 "$build.log"; exit 1; }
+  pm_flip_bench pm_find_bench >>"$build.log" 2>&1 || { tail -50 "$build.log"; exit 1; }
 bin=$build/bench
 
 work=$(mktemp -d /tmp/pm-bench.XXXXXX)
@@ -275,10 +276,30 @@ flip_figures() {
   done
 }
 
+find_figures() {
+  echo
+  echo "== find across 10,000 pages (100 MiB), the word on the last page or nowhere, $reps repetitions (medians)"
+  gbench "$bin/pm_find_bench" find
+  local csv=$work/find.csv kind
+  report_header
+  for kind in Last None; do
+    local t f
+    t=$(ms "$csv" "FindAscii$kind"); f=$(ms "$csv" "FloorAscii$kind")
+    report "find ASCII word, $kind" "$t" "$f" ms "<= 3x memmem" "$(holds "$t <= 3 * $f")"
+  done
+  report "  memmem over the file in one piece" "$(ms "$csv" FloorAsciiLastWhole)" "$(ms "$csv" FloorAsciiLast)" ms "" -
+  for kind in Last None; do
+    local t f
+    t=$(ms "$csv" "FindJapanese$kind"); f=$(ms "$csv" "FloorJapanese$kind")
+    report "find folded Japanese word, $kind" "$t" "$f" ms "<= 300 ms (floor: folding loop)" "$(holds "$t <= 300")"
+  done
+}
+
 start_display
 startup_figures
 store_figures
 flip_figures
+find_figures
 
 echo
 if [ "$misses" -eq 0 ]; then echo "every budget met"; else echo "$misses budget(s) missed"; fi
