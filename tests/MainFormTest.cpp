@@ -9,6 +9,8 @@
 #include "TestSupport.h"
 #include "iMemo.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -131,6 +133,36 @@ TEST_F(MainFormTest, OnlyCtrlStepsAndShiftPlaysNoPart)
         Key(c.key, c.modifiers);
         EXPECT_EQ(Label(), c.label) << c.name;
         EXPECT_EQ(Text().toStdString(), c.typed) << c.name;
+        Destroy();
+        std::remove(dir.File("pagememo.dat").c_str());
+    }
+}
+
+// A Ctrl key press as X11 delivers it under a layout without Latin letters: the layout's
+// character and the key's XKB key code.
+struct TNativeCtrlKeys {
+    const char* layout;
+    int a, n, p; // what the layout makes of the US A, N and P keys
+};
+
+TEST_F(MainFormTest, CtrlKeysOfALayoutWithoutLatinLettersActByTheirPlace)
+{
+    constexpr uint32_t KeyA = 38, KeyN = 57, KeyP = 33;
+    const TNativeCtrlKeys layouts[] = {{"ru", 0x424, 0x422, 0x417}, {"gr", 0x391, 0x39D, 0x3A0}};
+    auto press = [this](int key, uint32_t scanCode) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::ControlModifier, scanCode, 0, 0, QString(QChar(key)).toLower());
+        QApplication::sendEvent(Editor(), &event);
+    };
+    for (const TNativeCtrlKeys& l : layouts) {
+        Open();
+        QTest::keyClicks(Editor(), QStringLiteral("one"));
+        press(l.n, KeyN);
+        EXPECT_EQ(Label(), "- 2 -") << l.layout;
+        press(l.p, KeyP);
+        EXPECT_EQ(Label(), "- 1 -") << l.layout;
+        press(l.a, KeyA);
+        EXPECT_TRUE(Text().startsWith(QStringLiteral("one"))) << l.layout;
+        EXPECT_EQ(Editor()->textCursor().selectedText().size(), Text().size()) << l.layout;
         Destroy();
         std::remove(dir.File("pagememo.dat").c_str());
     }

@@ -1,5 +1,6 @@
 #include "TApplication.h"
 
+#include "ShortcutKey.h"
 #include "SysUtils.h"
 #include "TForm.h"
 #include "TSignalBridge.h"
@@ -37,6 +38,11 @@ void InsertFontSubstitutions()
     QFont::insertSubstitutions(QStringLiteral("Courier New"),
                                {QStringLiteral("Liberation Mono"), QStringLiteral("Nimbus Mono PS"),
                                 QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
+}
+
+bool IsKeyEvent(QEvent::Type type)
+{
+    return type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride;
 }
 
 } // namespace
@@ -173,6 +179,8 @@ void TApplication::ShowErrorBox(const std::string& text)
 bool TApplication::notify(QObject* receiver, QEvent* event)
 {
     try {
+        if (IsKeyEvent(event->type()))
+            UseShortcutKey(*static_cast<QKeyEvent*>(event));
         if (event->type() == QEvent::KeyPress && receiver->isWidgetType()) {
             // Key preview: the form sees the key before the control it is addressed to.
             if (auto* form = qobject_cast<TForm*>(static_cast<QWidget*>(receiver)->window()))

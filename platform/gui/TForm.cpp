@@ -1,5 +1,6 @@
 #include "TForm.h"
 
+#include "ShortcutKey.h"
 #include "TApplication.h"
 #include "TDockLayout.h"
 
@@ -121,7 +122,9 @@ void TForm::PreviewKey(QKeyEvent& event)
 {
     if (!m_keyPreview || !OnKeyDown || IsModifierKey(event.key()))
         return;
-    uint16_t key = VirtualKeyOf(event.key());
+    // With Ctrl held the application object has made the key its shortcut key already; the
+    // same rule gives a virtual-key code to a letter typed without Ctrl.
+    uint16_t key = VirtualKeyOf(ShortcutKey(event.key(), event.nativeScanCode()));
     if (key != 0)
         OnKeyDown(this, key, TShiftState::FromKey(event));
 }
