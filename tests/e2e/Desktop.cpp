@@ -403,6 +403,11 @@ bool TDesktop::Activate(TWindow window) const
     });
 }
 
+void TDesktop::SetKeyboardLayout(const std::string& layout) const
+{
+    RunOrThrow({"setxkbmap", layout});
+}
+
 void TDesktop::Type(const std::string& text) const
 {
     RunOrThrow({"xdotool", "type", "--delay", std::to_string(TypeGapMs), text});

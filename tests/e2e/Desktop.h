@@ -122,9 +122,12 @@ public:
     bool SyncWindowManager() const;
     /// Asks the window manager to activate the window and waits until it is the active one.
     bool Activate(TWindow window) const;
+    /// Sets the server's keyboard layout, as `setxkbmap` names it ("us", "fr", "ru").
+    void SetKeyboardLayout(const std::string& layout) const;
     /// Types text into the focused window.
     void Type(const std::string& text) const;
-    /// Presses and releases a key combination such as "ctrl+n" in the focused window.
+    /// Presses and releases a key combination such as "ctrl+n" in the focused window; a number
+    /// names a key by its key code ("ctrl+57"), whatever the layout makes it type.
     void Key(const std::string& keys) const;
     /// Moves the pointer to a point of the screen.
     void MouseMove(TPoint to) const;

@@ -381,6 +381,62 @@ TEST_F(E2ETest, TabIsNeitherTextNorAPageStep)
     EXPECT_EQ(ReadBytes(File(".dat")), std::string("abcd\r\n") + Separator);
 }
 
+// Key codes of a few keys, named by the letter they type on a US layout.
+constexpr const char* KeyQ = "24";
+constexpr const char* KeyP = "33";
+constexpr const char* KeyA = "38";
+constexpr const char* KeyN = "57";
+
+// A keyboard layout and the keys that act as Ctrl+A, Ctrl+N and Ctrl+P under it, with one
+// more key that must do nothing with Ctrl.
+struct TLayoutKeys {
+    const char* Layout;
+    const char* A;
+    const char* N;
+    const char* P;
+    const char* Inert;
+    friend void PrintTo(const TLayoutKeys& k, std::ostream* out) { *out << k.Layout; }
+};
+
+class E2ELayoutTest : public E2ETest, public ::testing::WithParamInterface<TLayoutKeys> {
+protected:
+    void CtrlKey(const char* code) { desktop.Key(std::string("ctrl+") + code); }
+};
+
+TEST_P(E2ELayoutTest, CtrlKeysStepAndSelectUnderTheLayout)
+{
+    const TLayoutKeys& keys = GetParam();
+    WriteBytes(File(".dat"), std::string("one\r\n") + Separator + "two\r\n" + Separator + "three\r\n" + Separator);
+    desktop.SetKeyboardLayout(keys.Layout);
+    TProcess app = Start();
+    const TWindow main = MainWindow(app);
+    Focus(main);
+
+    CtrlKey(keys.N);
+    desktop.Key("End");
+    CtrlKey(keys.Inert);
+    desktop.Key("BackSpace"); // takes one letter, or all of them had the inert key selected all
+    CtrlKey(keys.N);
+    CtrlKey(keys.A);
+    desktop.Key("BackSpace");
+    CtrlKey(keys.P);
+    CtrlKey(keys.P);
+    desktop.Key("Home");
+    desktop.Key("space");
+    EXPECT_EQ(CloseWithEsc(app, main), 0);
+    EXPECT_EQ(ReadBytes(File(".dat")), std::string(" one\r\n") + Separator + "tw\r\n" + Separator + Separator);
+}
+
+// The layouts that type Latin letters take the key that types the letter (AZERTY's A is on the
+// US Q key, and its US A key types q); the others take the key in the letter's US place.
+INSTANTIATE_TEST_SUITE_P(Layouts, E2ELayoutTest,
+                         ::testing::Values(TLayoutKeys{"us", KeyA, KeyN, KeyP, KeyQ},
+                                           TLayoutKeys{"de", KeyA, KeyN, KeyP, KeyQ},
+                                           TLayoutKeys{"fr", KeyQ, KeyN, KeyP, KeyA},
+                                           TLayoutKeys{"ru", KeyA, KeyN, KeyP, KeyQ},
+                                           TLayoutKeys{"gr", KeyA, KeyN, KeyP, KeyQ}),
+                         [](const auto& param) { return std::string(param.param.Layout); });
+
 struct TStoredGeometry {
     const char* Name;
     TGeometry Stored;
