@@ -2,9 +2,12 @@
 // the about box, the loop.
 
 #include "About.h"
+#include "AppFiles.h"
 #include "Main.h"
 #include "Params.h"
+#include "SysUtils.h"
 #include "TApplication.h"
+#include "TFolderLock.h"
 #include "TInstanceGuard.h"
 
 #include <QIcon>
@@ -32,6 +35,12 @@ int main(int argc, char** argv)
     // Held until the process ends, so a copy started while the pages are written still ends.
     static TInstanceGuard guard(GuardName);
     if (guard.HeldElsewhere())
+        return 0;
+    // Whatever the guard decided (it may have found no safe place), a copy whose page file
+    // another process keeps as its store ends here as silently, before it reads anything.
+    // Held as long as the guard; the page store takes the same hold for its own life.
+    static TFolderLock pageFolder(ExtractFilePath(AppFileName(".dat")));
+    if (pageFolder.HeldElsewhere())
         return 0;
 
     TApplication app(argc, argv);

@@ -1,6 +1,8 @@
 #include "iMemo.h"
 
+#include "Exception.h"
 #include "Files.h"
+#include "SysUtils.h"
 
 #include <algorithm>
 #include <cstring>
@@ -226,8 +228,10 @@ std::string FormatPages(const std::vector<std::string>& pages)
 }
 
 TMemoList::TMemoList(TStrings& editorLines, std::string fileName)
-    : m_editorLines(editorLines), m_fileName(std::move(fileName))
+    : m_editorLines(editorLines), m_fileName(std::move(fileName)), m_folderLock(ExtractFilePath(m_fileName))
 {
+    if (!m_folderLock.Held())
+        throw EFOpenError(m_fileName);
     LoadPages();
     ShowCurrent();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TFolderLock.h"
 #include "TStrings.h"
 #include "iFind.h"
 
@@ -29,8 +30,10 @@ struct TFound {
 // separator at all) form one last page, so nothing in a page file is dropped.
 class TMemoList {
 public:
-    /// Loads the page file at `fileName` and shows the first page in `editorLines`.
-    /// Throws EFOpenError or EReadError when the file exists but cannot be read.
+    /// Loads the page file at `fileName` and shows the first page in `editorLines`. The
+    /// store holds the page file's folder for its whole life, from before the file is read.
+    /// Throws EFOpenError when the folder cannot be held (another process has it) or the file
+    /// exists but cannot be opened, and EReadError when reading fails part way.
     TMemoList(TStrings& editorLines, std::string fileName);
     ~TMemoList() = default;
     TMemoList(const TMemoList&) = delete;
@@ -85,6 +88,7 @@ private:
     std::vector<std::string_view> m_buffer; // the file's pieces while it is written
     int m_current = 0;
     std::string m_fileName;
+    TFolderLock m_folderLock; // no other process keeps this page file as its store meanwhile
     bool m_unsaved = false; // the pages differ from the file as last read or written
 };
 

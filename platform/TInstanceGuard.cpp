@@ -1,72 +1,166 @@
 #include "TInstanceGuard.h"
 
+#include "TSysCalls.h"
+
 #include <fcntl.h>
-#include <stdlib.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <vector>
 
 namespace {
 
-constexpr mode_t PrivateDirMode = 0700;
-constexpr mode_t LockFileMode = 0600;
+constexpr mode_t PrivateFolderMode = 0700;
+constexpr mode_t WritableByOthers = 022;
+constexpr mode_t OpenToOthers = 077;
+constexpr size_t PasswdBufferSize = 16384;
+constexpr int LockAttempts = 8;
+constexpr const char* StateFolders[] = {".local", "state"};
+constexpr const char* ProgramFolder = "pagememo";
+constexpr uid_t RootUid = 0;
 
-// A directory that is no link, belongs to this user and lets nobody else in.
-bool IsPrivateDirectory(const std::string& path)
+std::string g_home;
+
+std::string HomeFolder()
+{
+    if (!g_home.empty())
+        return g_home;
+    passwd entry{};
+    passwd* found = nullptr;
+    std::vector<char> buffer(PasswdBufferSize);
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found ||
+        !found->pw_dir)
+        return {};
+    return found->pw_dir;
+}
+
+enum class TAccess { NoOtherWriter, Private };
+
+bool Fits(int fd, TAccess access, uid_t alsoOwner)
 {
     struct stat st {};
-    return !path.empty() && path.front() == '/' && ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
-           st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
+    if (TSysCalls::Get().Fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    if (st.st_uid != ::getuid() && st.st_uid != alsoOwner)
+        return false;
+    return (st.st_mode & (access == TAccess::Private ? OpenToOthers : WritableByOthers)) == 0;
+}
+
+// The home folder, opened; -1 when it is missing or others may change what lies in it. The
+// path itself comes from the administrator, so links on it are followed.
+int OpenHome()
+{
+    const std::string home = HomeFolder();
+    if (home.empty() || home.front() != '/')
+        return -1;
+    TFileHandle fd(TSysCalls::Get().Open(home.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+    // A system account's home may belong to root; only root can then put anything in it.
+    if (!fd.Valid() || !Fits(fd.Fd(), TAccess::NoOtherWriter, RootUid))
+        return -1;
+    return fd.Release();
+}
+
+// `name` in the folder `parent`, made when missing and opened without following a link;
+// -1 when it cannot be had or is not fit.
+int OpenChild(int parent, const char* name, TAccess access)
+{
+    if (::mkdirat(parent, name, PrivateFolderMode) != 0 && errno != EEXIST)
+        return -1;
+    TFileHandle fd(::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.Valid() || !Fits(fd.Fd(), access, ::getuid()))
+        return -1;
+    return fd.Release();
+}
+
+bool IsPlainName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+
+// The guard's folder and the folder that holds it, both open; invalid when there is no safe
+// place.
+struct TLockPlace {
+    TFileHandle Parent;
+    TFileHandle Folder;
+};
+
+TLockPlace OpenLockPlace(const std::string& name)
+{
+    TLockPlace place;
+    if (!IsPlainName(name))
+        return place;
+    TFileHandle current(OpenHome());
+    for (const char* folder : StateFolders) {
+        if (!current.Valid())
+            return place;
+        current = TFileHandle(OpenChild(current.Fd(), folder, TAccess::NoOtherWriter));
+    }
+    if (!current.Valid())
+        return place;
+    place.Parent = TFileHandle(OpenChild(current.Fd(), ProgramFolder, TAccess::Private));
+    if (place.Parent.Valid())
+        place.Folder = TFileHandle(OpenChild(place.Parent.Fd(), name.c_str(), TAccess::Private));
+    return place;
+}
+
+// True while `name` in `parent` is still the folder that `fd` holds: a folder removed and
+// made again between the open and the lock is another folder, which other copies find.
+bool StillNamed(int parent, const std::string& name, int fd)
+{
+    struct stat named {};
+    struct stat held {};
+    return ::fstatat(parent, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           TSysCalls::Get().Fstat(fd, &held) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+}
+
+int LockExclusive(int fd)
+{
+    int result = 0;
+    while ((result = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    return result;
 }
 
 } // namespace
 
-std::string TInstanceGuard::LockDirectory()
+std::string TInstanceGuard::LockFolder(const std::string& name)
 {
-    if (const char* runtime = ::getenv("XDG_RUNTIME_DIR"); runtime && IsPrivateDirectory(runtime))
-        return runtime;
-    const std::string fallback = "/tmp/pagememo-" + std::to_string(::getuid());
-    if (::mkdir(fallback.c_str(), PrivateDirMode) != 0 && errno != EEXIST)
+    if (!OpenLockPlace(name).Folder.Valid())
         return {};
-    return IsPrivateDirectory(fallback) ? fallback : std::string();
+    std::string path = HomeFolder();
+    for (const char* folder : StateFolders)
+        path += std::string("/") + folder;
+    return path + "/" + ProgramFolder + "/" + name;
 }
 
-std::string TInstanceGuard::LockFile(const std::string& name)
+void TInstanceGuard::SetHome(const std::string& home)
 {
-    const std::string dir = LockDirectory();
-    return dir.empty() ? std::string() : dir + "/pagememo-" + name + ".lock";
+    g_home = home;
 }
 
 TInstanceGuard::TInstanceGuard(const std::string& name)
 {
-    const std::string file = LockFile(name);
-    if (file.empty())
-        return;
-    m_fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, LockFileMode);
-    if (m_fd < 0)
-        return;
-    struct stat st {};
-    if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) {
-        ::close(m_fd);
-        m_fd = -1;
-        return;
-    }
-    while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EINTR)
-            continue;
-        m_heldElsewhere = errno == EWOULDBLOCK;
-        if (!m_heldElsewhere) {
-            ::close(m_fd);
-            m_fd = -1;
+    for (int attempt = 0; attempt < LockAttempts; ++attempt) {
+        TLockPlace place = OpenLockPlace(name);
+        if (!place.Folder.Valid())
+            return;
+        if (LockExclusive(place.Folder.Fd()) != 0) {
+            m_heldElsewhere = errno == EWOULDBLOCK;
+            return;
         }
-        return;
+        if (StillNamed(place.Parent.Fd(), name, place.Folder.Fd())) {
+            m_fd = place.Folder.Release();
+            return;
+        }
     }
 }
 
 TInstanceGuard::~TInstanceGuard() noexcept
 {
     if (m_fd >= 0)
-        ::close(m_fd);
+        (void)TSysCalls::Get().Close(m_fd);
 }

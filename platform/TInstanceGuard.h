@@ -2,13 +2,20 @@
 
 #include <string>
 
-// Lets one copy of the program run at a time, per user. The guard is an exclusive lock on a
-// file named after the guard's name, in a directory only the user can enter: the runtime
-// directory ($XDG_RUNTIME_DIR) when it is the user's own with mode 0700, otherwise a private
-// directory under /tmp, created with 0700 and checked the same way. Taking the lock is the
-// test and the creation in one step, so of two copies started at the same moment exactly one
-// runs. The kernel drops the lock when the process ends, however it ends; the file is never
-// removed. Where no safe directory or file can be had, the program runs without a guard.
+// Lets one copy of the program run at a time, per user. The guard is an exclusive lock
+// (flock) on a folder named after the guard, <home>/.local/state/pagememo/<name>, where
+// <home> is the home folder that the password database gives for the real user id.
+//
+// The place follows from the user alone: no environment variable moves it, so a start from
+// cron, su or a second session finds the same lock as a start from the desktop; and it lies
+// in the user's own home, where no other user can create it first and no cleaner of
+// temporary files removes it. Every folder on the way below the home is opened without
+// following links and must belong to the user and be writable by nobody else; the last two
+// must let nobody else in at all (0700). Taking the lock is the test and the creation in one
+// step, so of two copies started at the same moment exactly one runs. The kernel drops the
+// lock when the process ends, however it ends; the folder is never removed. Where no such
+// folder can be had (no home, a home of someone else, a folder open to others), there is no
+// guard: the lock on the page file's folder still keeps a second copy off the same pages.
 class TInstanceGuard {
 public:
     explicit TInstanceGuard(const std::string& name);
@@ -19,12 +26,15 @@ public:
     /// True when another process holds the guard: this copy is to end at once.
     bool HeldElsewhere() const { return m_heldElsewhere; }
     /// True when this process holds the guard.
-    bool Held() const { return m_fd >= 0 && !m_heldElsewhere; }
+    bool Held() const { return m_fd >= 0; }
 
-    /// The checked directory the lock lives in, or empty when there is none.
-    static std::string LockDirectory();
-    /// The lock file's path for `name`, or empty.
-    static std::string LockFile(const std::string& name);
+    /// The folder that is locked for `name` (made when missing), or empty when there is no
+    /// safe one.
+    static std::string LockFolder(const std::string& name);
+
+    /// Makes the guard use `home` in place of the password database's home folder (tests);
+    /// an empty text returns to the database.
+    static void SetHome(const std::string& home);
 
 private:
     int m_fd = -1;

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <utility>
 
 // The one seam for the file system calls of the platform layer. Production code uses the
 // real calls; tests install a subclass that fails chosen calls (a short write, a failing
@@ -37,12 +38,23 @@ public:
     ~TFileHandle() noexcept { Reset(); }
     TFileHandle(const TFileHandle&) = delete;
     TFileHandle& operator=(const TFileHandle&) = delete;
+    TFileHandle(TFileHandle&& other) noexcept : m_fd(other.Release()) {}
+    TFileHandle& operator=(TFileHandle&& other) noexcept
+    {
+        if (this != &other) {
+            Reset();
+            m_fd = other.Release();
+        }
+        return *this;
+    }
 
     int Fd() const noexcept { return m_fd; }
     bool Valid() const noexcept { return m_fd >= 0; }
     /// Closes now and reports the close's own result (0 on success).
     int Close() noexcept;
     void Reset() noexcept { (void)Close(); }
+    /// Gives the descriptor up without closing it.
+    int Release() noexcept { return std::exchange(m_fd, -1); }
 
 private:
     int m_fd;

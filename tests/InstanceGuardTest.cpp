@@ -8,36 +8,42 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <functional>
+
 namespace {
 
 constexpr const char* Name = "{test-guard}";
+constexpr uid_t OtherUser = 65534;
 
-// Points the runtime directory somewhere for one test.
+// A home folder of the test's own, as the password database would give it.
 class GuardTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (const char* old = ::getenv("XDG_RUNTIME_DIR"))
-            saved = old, hadOld = true;
-        runtime = dir.File("run");
-        ::mkdir(runtime.c_str(), 0700);
-        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        ::chmod(home.Path().c_str(), 0700);
+        TInstanceGuard::SetHome(home.Path());
     }
-    void TearDown() override
+    void TearDown() override { TInstanceGuard::SetHome({}); }
+
+    std::string State() const { return home.File(".local/state"); }
+    std::string Expected() const { return State() + "/pagememo/" + Name; }
+
+    /// The exit status of `check` run in a child process.
+    static int InChild(const std::function<bool()>& check)
     {
-        if (hadOld)
-            ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
-        else
-            ::unsetenv("XDG_RUNTIME_DIR");
+        const pid_t child = ::fork();
+        if (child == 0)
+            ::_exit(check() ? 0 : 1);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    TTempDir dir;
-    std::string runtime;
-    std::string saved;
-    bool hadOld = false;
+    TTempDir home;
 };
 
-TEST_F(GuardTest, OneHolderAtATimeAndTheLockOutlivesNoProcess)
+TEST_F(GuardTest, OneHolderAtATimeInAPrivateFolderOfTheHome)
 {
     {
         TInstanceGuard first(Name);
@@ -48,63 +54,94 @@ TEST_F(GuardTest, OneHolderAtATimeAndTheLockOutlivesNoProcess)
     }
     TInstanceGuard again(Name);
     EXPECT_TRUE(again.Held());
-    EXPECT_EQ(TInstanceGuard::LockFile(Name), runtime + "/pagememo-" + Name + ".lock");
+    EXPECT_EQ(TInstanceGuard::LockFolder(Name), Expected());
+    struct stat st {};
+    ASSERT_EQ(::lstat(Expected().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 077, 0u);
+    // Nothing in it for a cleaner of old files to remove.
+    EXPECT_EQ(CountEntries(Expected()), 0);
 }
 
-TEST_F(GuardTest, AChildProcessSeesTheGuardHeld)
+TEST_F(GuardTest, AChildWithAnotherEnvironmentSeesTheGuardHeld)
 {
     TInstanceGuard first(Name);
     ASSERT_TRUE(first.Held());
-    const pid_t child = ::fork();
-    if (child == 0) {
-        // flock belongs to the open file, so a fresh open in the child is refused.
-        TInstanceGuard other(Name);
-        ::_exit(other.HeldElsewhere() ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string elsewhere = home.File("elsewhere");
+    ::mkdir(elsewhere.c_str(), 0700);
+    EXPECT_EQ(InChild([&] {
+                  // A start from cron or su: no runtime folder, another HOME and state folder.
+                  ::unsetenv("XDG_RUNTIME_DIR");
+                  ::setenv("HOME", elsewhere.c_str(), 1);
+                  ::setenv("XDG_STATE_HOME", elsewhere.c_str(), 1);
+                  TInstanceGuard other(Name);
+                  return other.HeldElsewhere() && TInstanceGuard::LockFolder(Name) == Expected();
+              }),
+              0);
 }
 
-TEST_F(GuardTest, AnUnsafeRuntimeDirectoryIsNotUsed)
+struct TUnsafe {
+    const char* Name;
+    std::function<void(const std::string& home)> Make;
+};
+
+TEST_F(GuardTest, NoGuardWhereAnotherUserCouldInterfere)
 {
-    const std::string shared = dir.File("shared");
-    ::mkdir(shared.c_str(), 0777);
-    ::chmod(shared.c_str(), 0777);
-    const std::string link = dir.File("link");
-    ASSERT_EQ(::symlink(runtime.c_str(), link.c_str()), 0);
-    for (const std::string& unsafe : {shared, link, std::string("relative/dir")}) {
-        ::setenv("XDG_RUNTIME_DIR", unsafe.c_str(), 1);
-        const std::string used = TInstanceGuard::LockDirectory();
-        EXPECT_NE(used, unsafe);
-        if (!used.empty()) {
-            struct stat st {};
-            ASSERT_EQ(::lstat(used.c_str(), &st), 0);
-            EXPECT_TRUE(S_ISDIR(st.st_mode));
-            EXPECT_EQ(st.st_mode & 077, 0u) << used;
-            EXPECT_EQ(st.st_uid, ::getuid());
-        }
+    const TUnsafe cases[] = {
+        {"home writable by all", [](const std::string& h) { ::chmod(h.c_str(), 0777); }},
+        {"home missing", [](const std::string& h) { TInstanceGuard::SetHome(h + "/missing"); }},
+        {"relative home", [](const std::string&) { TInstanceGuard::SetHome("relative/home"); }},
+        {"state folder writable by all",
+         [](const std::string& h) {
+             ::mkdir((h + "/.local").c_str(), 0755);
+             ::mkdir((h + "/.local/state").c_str(), 0777);
+             ::chmod((h + "/.local/state").c_str(), 0777);
+         }},
+        {"program folder open to others",
+         [](const std::string& h) {
+             std::filesystem::create_directories(h + "/.local/state/pagememo");
+             ::chmod((h + "/.local/state/pagememo").c_str(), 0755);
+         }},
+        {"link as the program folder",
+         [](const std::string& h) {
+             ::mkdir((h + "/target").c_str(), 0700);
+             std::filesystem::create_directories(h + "/.local/state");
+             ::symlink((h + "/target").c_str(), (h + "/.local/state/pagememo").c_str());
+         }},
+        {"link as the lock folder",
+         [](const std::string& h) {
+             ::mkdir((h + "/target").c_str(), 0700);
+             std::filesystem::create_directories(h + "/.local/state/pagememo");
+             ::chmod((h + "/.local/state/pagememo").c_str(), 0700);
+             ::symlink((h + "/target").c_str(), (h + "/.local/state/pagememo/" + Name).c_str());
+         }},
+    };
+    for (const TUnsafe& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir other;
+        ::chmod(other.Path().c_str(), 0700);
+        TInstanceGuard::SetHome(other.Path());
+        c.Make(other.Path());
+        EXPECT_EQ(TInstanceGuard::LockFolder(Name), "");
+        TInstanceGuard guard(Name);
+        EXPECT_FALSE(guard.Held());
+        EXPECT_FALSE(guard.HeldElsewhere()); // no guard; the page file's folder lock still holds
+        ::chmod(other.Path().c_str(), 0700);
     }
-    EXPECT_EQ(CountEntries(shared), 0);
 }
 
-TEST_F(GuardTest, ALinkPlantedAsTheLockFileIsRefused)
-{
-    const std::string victim = dir.File("victim");
-    WriteBytes(victim, "keep");
-    ASSERT_EQ(::symlink(victim.c_str(), TInstanceGuard::LockFile(Name).c_str()), 0);
-    TInstanceGuard guard(Name);
-    EXPECT_FALSE(guard.Held());
-    EXPECT_FALSE(guard.HeldElsewhere()); // no guard, but the program still runs
-    EXPECT_EQ(ReadBytes(victim), "keep");
-}
-
-TEST_F(GuardTest, ADirectoryOfAnotherUserIsNotUsed)
+TEST_F(GuardTest, AFolderPlantedByAnotherUserIsNotUsed)
 {
     if (::getuid() != 0)
-        GTEST_SKIP() << "needs root to hand a directory to another user";
-    ASSERT_EQ(::chown(runtime.c_str(), 65534, 65534), 0);
-    EXPECT_NE(TInstanceGuard::LockDirectory(), runtime);
+        GTEST_SKIP() << "needs root to hand a folder to another user";
+    std::filesystem::create_directories(Expected());
+    ::chmod((State() + "/pagememo").c_str(), 0700);
+    ::chmod(Expected().c_str(), 0700);
+    ASSERT_EQ(::chown(Expected().c_str(), OtherUser, OtherUser), 0);
+    EXPECT_EQ(TInstanceGuard::LockFolder(Name), "");
+    TInstanceGuard planted(Name);
+    EXPECT_FALSE(planted.Held());
+    EXPECT_FALSE(planted.HeldElsewhere()) << "another user's folder would turn every start away";
 }
 
 } // namespace

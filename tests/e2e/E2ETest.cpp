@@ -159,8 +159,8 @@ std::string EnvEntry(const char* name)
 }
 
 // One private desktop and one folder holding a copy of the program, with everything a start
-// needs: a private runtime folder (so that the single-instance guard is this test's alone)
-// and a private home.
+// needs: a private runtime folder and a private home. The single-instance guard is the
+// user's whatever the environment says, so these tests run one at a time (see e2e.cmake).
 class E2ETest : public ::testing::Test {
 protected:
     void TearDown() override
@@ -188,7 +188,7 @@ protected:
     }
 
     /// Starts a copy of the program in its own folder, with `extraEnv` added to its
-    /// environment.
+    /// environment; an entry without "=" takes that variable out.
     TProcess Start(const std::string& program, const std::vector<std::string>& extraEnv = {})
     {
         std::vector<std::string> argv = runAs;
@@ -197,7 +197,12 @@ protected:
                                         "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/config",
                                         "XDG_DATA_HOME=" + home + "/data", "XDG_CACHE_HOME=" + home + "/cache",
                                         "LANG=C.UTF-8", "QT_QPA_PLATFORM=xcb"};
-        env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+        for (const std::string& entry : extraEnv) {
+            if (entry.find('=') == std::string::npos)
+                std::erase_if(env, [&](const std::string& e) { return e.starts_with(entry + "="); });
+            else
+                env.push_back(entry);
+        }
         return TProcess(TCommand{.Argv = argv, .Env = env, .Cwd = fs::path(program).parent_path()});
     }
     TProcess Start() { return Start(exe); }
@@ -494,6 +499,30 @@ TEST_F(E2ETest, SecondStartEndsAtOnceAndTouchesNothing)
     EXPECT_EQ(ReadBytes(File(".dat")), "morekept\r\n" + std::string(Separator));
 }
 
+TEST_F(E2ETest, SecondStartWithoutTheSessionsEnvironmentEndsAtOnce)
+{
+    TProcess first = Start();
+    const TWindow main = MainWindow(first);
+
+    // A start from cron, su or ssh: no runtime folder, another HOME and XDG folders.
+    TTempDir otherFolder;
+    TTempDir otherHome;
+    TProcess second = Start(CopyProgram(otherFolder),
+                            {"XDG_RUNTIME_DIR", "HOME=" + otherHome.Path(), "XDG_DATA_HOME", "XDG_CONFIG_HOME",
+                             "XDG_STATE_HOME=" + otherHome.Path()});
+    EXPECT_EQ(second.Wait(), 0);
+    EXPECT_EQ(desktop.VisibleWindowsNamed(AppTitle), std::vector<TWindow>{main});
+    EXPECT_EQ(CountEntries(otherFolder.Path()), 1) << "the second copy created files";
+
+    // The same copy again, with no runtime folder.
+    TProcess third = Start(exe, {"XDG_RUNTIME_DIR"});
+    EXPECT_EQ(third.Wait(), 0);
+    Focus(main);
+    desktop.Type("one");
+    EXPECT_EQ(CloseWithEsc(first, main), 0);
+    EXPECT_EQ(ReadBytes(File(".dat")), std::string("one\r\n") + Separator);
+}
+
 TEST_F(E2ETest, StartAfterKilledCopyRunsNormally)
 {
     TProcess killed = Start();
@@ -656,6 +685,24 @@ TEST_F(E2EUnprivilegedTest, UnreadablePageFileIsReportedAndKept)
     ::chmod(File(".dat").c_str(), 0600);
     EXPECT_EQ(ReadBytes(File(".dat")), pages);
     EXPECT_EQ(IniSection(ReadBytes(File(".ini")), "TMainForm"), GeometryKeys(DefaultGeometry));
+}
+
+TEST_F(E2EUnprivilegedTest, WhateverTheGuardSaysOnePageFileHasOneCopy)
+{
+    if (runAs.empty())
+        GTEST_SKIP() << "the tests' own user has a home, so the guard turns the second copy away first";
+    // "nobody" has no home of its own, so there is no guard; the lock on the page file's folder
+    // still turns a second copy on the same pages away at once.
+    GiveToRunner(folder.Path());
+    TProcess first = Start();
+    const TWindow main = MainWindow(first);
+    TProcess second = Start();
+    EXPECT_EQ(second.Wait(), 0);
+    EXPECT_EQ(desktop.VisibleWindowsNamed(AppTitle), std::vector<TWindow>{main});
+    Focus(main);
+    desktop.Type("mine");
+    EXPECT_EQ(CloseWithEsc(first, main), 0);
+    EXPECT_EQ(ReadBytes(File(".dat")), std::string("mine\r\n") + Separator);
 }
 
 TEST_F(E2EUnprivilegedTest, UnwritableFolderKeepsTheNotesInTheXdgFolders)
