@@ -3,6 +3,7 @@
 
 #include "About.h"
 #include "AppFiles.h"
+#include "Files.h"
 #include "Main.h"
 #include "Params.h"
 #include "SysUtils.h"
@@ -28,6 +29,17 @@ void LoadIcon(TApplication& app)
         app.SetIcon(QIcon(QPixmap::fromImage(picture)));
 }
 
+// A settings write killed half way leaves its temporary file beside the settings file. Once
+// this copy holds the settings file's folder (the page file's, where the two share one), no
+// other copy writes there, so any such file now is a leftover.
+void RemoveSettingsLeftovers()
+{
+    const std::string settings = AppFileName(".ini");
+    static TFolderLock settingsFolder(ExtractFilePath(settings));
+    if (settingsFolder.Held())
+        RemoveStaleTemporaries(settings);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -42,6 +54,7 @@ int main(int argc, char** argv)
     static TFolderLock pageFolder(ExtractFilePath(AppFileName(".dat")));
     if (pageFolder.HeldElsewhere())
         return 0;
+    RemoveSettingsLeftovers();
 
     TApplication app(argc, argv);
     // The application object has taken its own options out of argv; the rest are ours.

@@ -969,6 +969,27 @@ TEST_F(E2ETest, KillDuringTheExitWriteLeavesTheOldOrTheNewFile)
     EXPECT_EQ(CountEntries(folder.Path()), 3) << "the program, its pages and its settings, nothing else";
 }
 
+TEST_F(E2ETest, LeftoverTemporariesOfBothFilesGoAtTheNextStart)
+{
+    const std::string kept = folder.File("kept");
+    WriteBytes(kept, "not ours to remove");
+    const std::vector<std::string> leftovers = {".pagememo.ini.tmpab12cd34", ".pagememo.dat.tmpzz99yy88"};
+    for (const std::string& name : leftovers)
+        WriteBytes(folder.File(name), "half written");
+    // Look-alikes stay: a link by the exact pattern and a name off the pattern.
+    ASSERT_EQ(::symlink(kept.c_str(), folder.File(".pagememo.ini.tmpqqqqqqqq").c_str()), 0);
+    WriteBytes(folder.File(".pagememo.ini.tmp1234567"), "seven");
+
+    TProcess app = Start();
+    const TWindow main = MainWindow(app);
+    for (const std::string& name : leftovers)
+        EXPECT_FALSE(fs::exists(folder.File(name))) << name;
+    EXPECT_TRUE(fs::is_symlink(folder.File(".pagememo.ini.tmpqqqqqqqq")));
+    EXPECT_TRUE(fs::exists(folder.File(".pagememo.ini.tmp1234567")));
+    EXPECT_EQ(CloseWithEsc(app, main), 0);
+    EXPECT_EQ(ReadBytes(kept), "not ours to remove");
+}
+
 TEST_F(E2ETest, OfTwentyStartsAtOnceExactlyOneRuns)
 {
     constexpr int Starts = 20;
