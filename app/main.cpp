@@ -20,6 +20,7 @@ namespace {
 constexpr const char* GuardName = "{4755072D-8284-4B38-8059-2CA59583CE46}";
 constexpr const char* Title = "テンプレート";
 constexpr const char* MainIcon = ":/skin/MainIcon.bmp";
+constexpr int ExitPagesNotWritten = 1;
 
 // The program's icon is the skin's, when the skin has one.
 void LoadIcon(TApplication& app)
@@ -66,6 +67,7 @@ int main(int argc, char** argv)
     // Made right after the first frame: the first paint needs nothing of it.
     app.CreateFormAfterFirstPaint(AboutBox);
     app.Run();
-    app.DestroyForms();
-    return 0;
+    // A failed exit write has been reported and the pages rescued, but they are not where
+    // they belong: whoever started us is told so.
+    return app.DestroyForms() ? 0 : ExitPagesNotWritten;
 }

@@ -1,5 +1,6 @@
 #include "iMemo.h"
 
+#include "AppFiles.h"
 #include "Exception.h"
 #include "Files.h"
 #include "SysUtils.h"
@@ -254,7 +255,30 @@ int TMemoList::SelectPage(int index)
 void TMemoList::Close()
 {
     StoreCurrent();
-    SavePages();
+    try {
+        SavePages();
+    } catch (const Exception& failure) {
+        // The store's end must not take the text with it: the pages go where they can, and
+        // the error says where.
+        if (const std::optional<std::string> rescued = Rescue())
+            throw ERescued(failure.Message(), *rescued);
+        throw;
+    }
+}
+
+std::optional<std::string> TMemoList::Rescue()
+{
+    for (const std::string& name : RescueFileNames(m_fileName)) {
+        try {
+            ReplaceFileDurably(name, Pieces(), TNewFile::Private);
+            m_buffer.clear();
+            return name;
+        } catch (const Exception&) {
+            // That place is full or closed too; the next one may take the pages.
+        }
+    }
+    m_buffer.clear();
+    return std::nullopt;
 }
 
 bool TMemoList::SaveIfChanged()
@@ -308,7 +332,7 @@ void TMemoList::LoadPages()
     m_unsaved = false;
 }
 
-void TMemoList::SavePages()
+const std::vector<std::string_view>& TMemoList::Pieces()
 {
     m_buffer.clear();
     m_buffer.reserve(2 * m_pages.size());
@@ -316,7 +340,12 @@ void TMemoList::SavePages()
         m_buffer.emplace_back(page);
         m_buffer.emplace_back(SeparatorLine);
     }
-    ReplaceFileDurably(m_fileName, m_buffer);
+    return m_buffer;
+}
+
+void TMemoList::SavePages()
+{
+    ReplaceFileDurably(m_fileName, Pieces());
     m_unsaved = false;
     m_buffer.clear();
 }

@@ -45,8 +45,15 @@ public:
     int SelectPage(int index);
 
     /// Stores the editor's text into the current page and writes the page file; the store's
-    /// end. Throws EFCreateError or EWriteError, leaving the old file whole.
+    /// end. When the page file cannot be written (EFCreateError, EWriteError; the old file
+    /// stays whole) the pages go to a rescue file, and ERescued names it; only when no rescue
+    /// place takes them either does the original error leave.
     void Close();
+
+    /// Writes the pages, as Close would write them now, to the first place of
+    /// RescueFileNames that takes them, privately and durably; its name, or nothing when no
+    /// place does.
+    std::optional<std::string> Rescue();
 
     /// Writes the page file as Close would write it now, when a page has changed or been
     /// added since the file was last read or written; the editor is only read, never
@@ -83,6 +90,8 @@ public:
     const std::string& FileName() const { return m_fileName; }
 
 private:
+    const std::vector<std::string_view>& Pieces();
+
     std::vector<std::string> m_pages;
     TStrings& m_editorLines;
     std::vector<std::string_view> m_buffer; // the file's pieces while it is written

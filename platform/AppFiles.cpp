@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -14,6 +16,9 @@ constexpr const char* FolderName = "pagememo";
 constexpr mode_t PrivateFolderMode = 0700;
 
 std::string g_base;
+constexpr const char* RescueMark = "-rescue-";
+constexpr const char* TimeStampFormat = "%Y%m%d-%H%M%S";
+constexpr size_t TimeStampSize = 32;
 
 struct TPlacement {
     bool besideExecutable = true;
@@ -37,6 +42,16 @@ void MakeFolders(const std::string& path)
     for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
         ::mkdir(path.substr(0, slash).c_str(), PrivateFolderMode);
     ::mkdir(path.c_str(), PrivateFolderMode);
+}
+
+// The local date and time as YYYYMMDD-HHMMSS.
+std::string TimeStamp()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local {};
+    ::localtime_r(&now, &local);
+    char text[TimeStampSize];
+    return std::string(text, std::strftime(text, sizeof text, TimeStampFormat, &local));
 }
 
 const TPlacement& Placement()
@@ -73,4 +88,29 @@ std::string AppFileName(const std::string& extension)
 void SetAppFileBase(const std::string& basePath)
 {
     g_base = basePath;
+}
+
+std::vector<std::string> RescueFileNames(const std::string& fileName)
+{
+    const std::string name = ExtractFileName(fileName);
+    const size_t dot = name.rfind('.');
+    const std::string rescue = name.substr(0, dot) + RescueMark + TimeStamp() +
+                               (dot == std::string::npos ? std::string() : name.substr(dot));
+    std::vector<std::string> names;
+    const char* home = ::getenv("HOME");
+    const bool hasHome = home && home[0] == '/';
+    for (const auto& [variable, fallback] : {std::pair{"XDG_STATE_HOME", "/.local/state"},
+                                             std::pair{"XDG_DATA_HOME", "/.local/share"}}) {
+        const char* value = ::getenv(variable);
+        if (!hasHome && !(value && value[0] == '/'))
+            continue;
+        const std::string folder = XdgFolder(variable, fallback) + "/" + FolderName;
+        MakeFolders(folder);
+        names.push_back(folder + "/" + rescue);
+    }
+    if (hasHome)
+        names.push_back(std::string(home) + "/" + rescue);
+    const char* temp = ::getenv("TMPDIR");
+    names.push_back(std::string(temp && temp[0] == '/' ? temp : "/tmp") + "/" + rescue);
+    return names;
 }

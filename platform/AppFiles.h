@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Where the program keeps its two files. Beside the executable whenever its folder can be
 // written: a portable copy in any folder runs with files of its own. An installed copy's
@@ -15,3 +16,10 @@ std::string AppFileName(const std::string& extension);
 /// Makes AppFileName answer for `basePath` in place of the executable's path, beside it
 /// (tests); an empty text returns to the rule above.
 void SetAppFileBase(const std::string& basePath);
+
+/// Where the pages go when they cannot be written to the page file `fileName`, best place
+/// first: the XDG state folder, then the XDG data folder (each in a "pagememo" folder of its
+/// own, made private when missing), then the home folder, then the temporary folder. Each is
+/// a full file name that carries the page file's name and the date and time, so a rescue
+/// never replaces an older one.
+std::vector<std::string> RescueFileNames(const std::string& fileName);

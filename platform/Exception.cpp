@@ -22,3 +22,8 @@ EFOpenError::EFOpenError(const std::string& fileName)
 EReadError::EReadError() : Exception("ストリームの読み込みエラー") {}
 
 EWriteError::EWriteError() : Exception("ストリームへの書き込みエラー") {}
+
+ERescued::ERescued(const std::string& failure, const std::string& rescueName)
+    : Exception(failure + ".\n" + WithName("ページを ", rescueName, " に保存しました"))
+{
+}

@@ -35,3 +35,10 @@ class EWriteError : public Exception {
 public:
     EWriteError();
 };
+
+// A write failed, and what it was to write went to a rescue file instead; the message gives
+// the failure and the rescue file's name.
+class ERescued : public Exception {
+public:
+    ERescued(const std::string& failure, const std::string& rescueName);
+};

@@ -29,6 +29,14 @@ void ReplaceFileDurably(const std::string& fileName, const std::string& data);
 /// them in memory.
 void ReplaceFileDurably(const std::string& fileName, const std::vector<std::string_view>& pieces);
 
+/// Who may read a file that a replace creates where none was.
+enum class TNewFile { Plain, Private };
+
+/// The same; a file created where none was gets the mode of a plain creation, or 0600 when
+/// `Private`.
+void ReplaceFileDurably(const std::string& fileName, const std::vector<std::string_view>& pieces,
+                        TNewFile newFile);
+
 /// Removes the temporary files that replaces of `fileName` left behind when the process was
 /// killed in the middle (this user's own regular files, by their exact name pattern).
 void RemoveStaleTemporaries(const std::string& fileName);

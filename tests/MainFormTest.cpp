@@ -16,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <string_view>
 #include <fcntl.h>
 
 namespace {
@@ -72,6 +74,8 @@ protected:
     }
 
     TTempDir dir;
+    TTempDir homeDir;
+    TPrivateHome home{homeDir};
     TMainForm* form = nullptr;
     std::vector<std::string> errors;
 };
@@ -344,6 +348,56 @@ TEST_F(MainFormTest, UnwritableFolderLosesTheGeometrySilentlyAndReportsThePages)
     EXPECT_EQ(CountEntries(dir.Path()), 0);
     ASSERT_EQ(errors.size(), 1u); // the page file's error only; the settings fail silently
     EXPECT_EQ(errors[0], "ファイル " + dir.File("pagememo.dat") + " を作成できません.");
+}
+
+// The page file's folder is full: writes to the page file's temporary files fail; every
+// other file is written.
+class TFullPageFolder final : public TSysCalls {
+public:
+    explicit TFullPageFolder(std::string folder) : m_prefix(std::move(folder) + "/.pagememo.dat.tmp") {}
+    int Open(const char* path, int flags, mode_t mode) override
+    {
+        const int fd = TSysCalls::Open(path, flags, mode);
+        if (fd >= 0 && std::string_view(path).starts_with(m_prefix))
+            m_full.push_back(fd);
+        return fd;
+    }
+    ssize_t Write(int fd, const void* buffer, size_t count) override
+    {
+        if (std::find(m_full.begin(), m_full.end(), fd) != m_full.end()) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return TSysCalls::Write(fd, buffer, count);
+    }
+    int Close(int fd) override
+    {
+        std::erase(m_full, fd);
+        return TSysCalls::Close(fd);
+    }
+
+private:
+    std::string m_prefix;
+    std::vector<int> m_full;
+};
+
+TEST_F(MainFormTest, FullDiskAtExitShowsTheWriteErrorAndWhereThePagesWent)
+{
+    WriteBytes(dir.File("pagememo.dat"), "old\r\n\x01\r\n");
+    Open();
+    QTest::keyClicks(Editor(), QStringLiteral("new "));
+    TFullPageFolder calls(dir.Path());
+    TSysCalls* previous = TSysCalls::Install(&calls);
+    Destroy();
+    TSysCalls::Install(previous);
+    EXPECT_EQ(ReadBytes(dir.File("pagememo.dat")), "old\r\n\x01\r\n");
+    ASSERT_EQ(errors.size(), 1u);
+    const std::string before = "ストリームへの書き込みエラー.\nページを ";
+    const std::string after = " に保存しました.";
+    ASSERT_TRUE(errors[0].starts_with(before) && errors[0].ends_with(after)) << errors[0];
+    const std::string rescue = errors[0].substr(before.size(), errors[0].size() - before.size() - after.size());
+    EXPECT_TRUE(rescue.starts_with(home.State + "/pagememo/pagememo-rescue-")) << rescue;
+    EXPECT_EQ(ReadBytes(rescue), "new old\r\n\x01\r\n") << rescue;
 }
 
 } // namespace

@@ -56,3 +56,30 @@ int CountEntries(const std::string& folder)
         ++count;
     return count;
 }
+
+TEnvScope::TEnvScope(const std::vector<std::pair<std::string, std::string>>& values)
+{
+    for (const auto& [name, value] : values) {
+        const char* old = ::getenv(name.c_str());
+        m_previous.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        ::setenv(name.c_str(), value.c_str(), 1);
+    }
+}
+
+TEnvScope::~TEnvScope()
+{
+    for (const auto& [name, value] : m_previous) {
+        if (value)
+            ::setenv(name.c_str(), value->c_str(), 1);
+        else
+            ::unsetenv(name.c_str());
+    }
+}
+
+TPrivateHome::TPrivateHome(const TTempDir& dir)
+    : Home(dir.File("home")), State(dir.File("state")), Data(dir.File("data")), Temp(dir.File("tmp")),
+      m_env({{"HOME", Home}, {"XDG_STATE_HOME", State}, {"XDG_DATA_HOME", Data}, {"TMPDIR", Temp}})
+{
+    for (const std::string& folder : {Home, State, Data, Temp})
+        std::filesystem::create_directories(folder);
+}

@@ -2,7 +2,10 @@
 
 #include "TSysCalls.h"
 
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 // A unique empty folder for one test, removed with everything in it when the object goes.
 class TTempDir {
@@ -53,4 +56,27 @@ public:
 
 private:
     TSysCalls* m_previous = nullptr;
+};
+
+/// Sets environment variables for one scope and puts back what was there before.
+class TEnvScope {
+public:
+    explicit TEnvScope(const std::vector<std::pair<std::string, std::string>>& values);
+    ~TEnvScope();
+    TEnvScope(const TEnvScope&) = delete;
+    TEnvScope& operator=(const TEnvScope&) = delete;
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_previous;
+};
+
+/// HOME, the XDG state and data folders and the temporary folder, all in `dir`, for one
+/// scope: whatever a test makes the program keep there (rescue files) stays in the test.
+class TPrivateHome {
+public:
+    explicit TPrivateHome(const TTempDir& dir);
+    std::string Home, State, Data, Temp;
+
+private:
+    TEnvScope m_env;
 };

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -134,6 +135,7 @@ TEST_F(MemoListTest, NulTypedIntoTheEditorCannotCutOffLaterPages)
 
 TEST_F(MemoListTest, ReadOnlyFileIsLeftAsItWasAndTheErrorNamesIt)
 {
+    TPrivateHome home(dir);
     WriteBytes(file, WorkedExample);
     ::chmod(file.c_str(), 0444);
     TMemoList store(editor, file);
@@ -141,10 +143,64 @@ TEST_F(MemoListTest, ReadOnlyFileIsLeftAsItWasAndTheErrorNamesIt)
     try {
         store.Close();
         FAIL() << "no error";
-    } catch (const EFCreateError& e) {
-        EXPECT_EQ(e.Message(), "ファイル " + file + " を作成できません");
+    } catch (const ERescued& e) {
+        EXPECT_TRUE(e.Message().starts_with("ファイル " + file + " を作成できません.\nページを "))
+            << e.Message();
     }
     EXPECT_EQ(ReadBytes(file), WorkedExample);
+}
+
+// The page file cannot be written; the places blocked (a plain file where the folder should
+// be) and where the pages go instead.
+struct TRescueCase {
+    const char* name;
+    int blocked; // of the state folder, the data folder, the home folder, the temporary folder
+    const char* expectedIn; // "" when nowhere
+};
+
+TEST_F(MemoListTest, FailedEndGoesToTheFirstRescuePlaceThatTakesItAndTheErrorSaysWhere)
+{
+    const TRescueCase cases[] = {
+        {"all open", 0, "state/pagememo/"},
+        {"state blocked", 1, "data/pagememo/"},
+        {"state and data blocked", 2, "home/"},
+        {"only the temporary folder open", 3, "tmp/"},
+        {"everything blocked", 4, ""},
+    };
+    for (const TRescueCase& c : cases) {
+        TTempDir places;
+        TPrivateHome home(places);
+        const std::string blockable[] = {home.State + "/pagememo", home.Data + "/pagememo", home.Home, home.Temp};
+        for (int i = 0; i < c.blocked; ++i) {
+            std::filesystem::remove_all(blockable[i]);
+            WriteBytes(blockable[i], "in the way");
+        }
+        std::filesystem::create_directory(file); // a folder where the page file should be
+        TMemoList store(editor, file);
+        editor.Add("typed");
+        store.SelectPage(1);
+        editor.Add("second");
+        const std::string expected = "typed\r\n\x01\r\nsecond\r\n\x01\r\n";
+        try {
+            store.Close();
+            FAIL() << c.name << ": no error";
+        } catch (const ERescued& e) {
+            const std::string message = e.Message();
+            const std::string prefix = "ファイル " + file + " を作成できません.\nページを ";
+            ASSERT_TRUE(message.starts_with(prefix)) << message;
+            const std::string rescue = message.substr(prefix.size(), message.rfind(" に保存しました") - prefix.size());
+            EXPECT_TRUE(rescue.starts_with(places.File(c.expectedIn) + "pagememo-rescue-")) << c.name << ": " << rescue;
+            EXPECT_TRUE(rescue.ends_with(".dat")) << rescue;
+            EXPECT_EQ(ReadBytes(rescue), expected) << c.name;
+            struct stat st {};
+            ASSERT_EQ(::stat(rescue.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0600u) << c.name;
+        } catch (const EFCreateError&) {
+            EXPECT_STREQ(c.expectedIn, "") << c.name;
+        }
+        std::filesystem::remove_all(file);
+        editor.Clear();
+    }
 }
 
 } // namespace

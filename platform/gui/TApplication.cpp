@@ -11,6 +11,8 @@
 #include <QSessionManager>
 #include <QTimer>
 
+#include <cstdio>
+
 TApplication* Application = nullptr;
 
 namespace {
@@ -109,6 +111,7 @@ int TApplication::Run()
 void TApplication::PoliteEnd()
 {
     if (m_running) {
+        m_endedBySignal = true;
         if (TForm* main = MainForm())
             main->Close();
         else
@@ -134,26 +137,35 @@ void TApplication::Terminate()
     quit();
 }
 
-void TApplication::DestroyForms()
+bool TApplication::DestroyForms()
 {
+    bool done = true;
     while (!m_forms.empty()) {
         TForm* form = m_forms.back();
-        Guard([form] { form->DoDestroy(); });
+        done = Attempt([form] { form->DoDestroy(); }) && done;
         m_forms.pop_back();
         delete form;
     }
     m_signals.reset();
+    return done;
 }
 
 void TApplication::Guard(const std::function<void()>& step)
 {
+    (void)Attempt(step);
+}
+
+bool TApplication::Attempt(const std::function<void()>& step)
+{
     try {
         step();
+        return true;
     } catch (const std::exception& e) {
         ShowException(e.what());
     } catch (...) {
         ShowException("unknown error");
     }
+    return false;
 }
 
 void TApplication::ShowException(const std::string& message)
@@ -161,6 +173,10 @@ void TApplication::ShowException(const std::string& message)
     const std::string text = WithFullStop(message);
     if (m_errorSink) {
         m_errorSink(text);
+        return;
+    }
+    if (!m_running && m_endedBySignal) {
+        std::fprintf(stderr, "%s: %s\n", m_exeName.c_str(), text.c_str());
         return;
     }
     if (m_running)

@@ -54,13 +54,14 @@ public:
     void Terminate();
     /// Frees the forms, the last created first, running their destroy steps; errors are shown.
     /// Polite signals stay caught until the last destroy step is done, so the writes on the
-    /// way out always finish.
-    void DestroyForms();
+    /// way out always finish. False when a destroy step failed.
+    bool DestroyForms();
 
     /// Runs `step`, showing the error box for any exception it throws.
     void Guard(const std::function<void()>& step);
     /// Shows the standard error box for `message` (a full stop appended when missing). Inside
-    /// the message loop the box is queued, so it never opens in the middle of a paint.
+    /// the message loop the box is queued, so it never opens in the middle of a paint. After
+    /// a run that a signal ended, nobody waits for a box: the text goes to standard error.
     void ShowException(const std::string& message);
     /// Diverts error boxes to `sink` (tests); an empty sink restores the box.
     void SetErrorSink(std::function<void(const std::string&)> sink) { m_errorSink = std::move(sink); }
@@ -75,6 +76,7 @@ private:
     void CreateDeferredForms();
     void ShowErrorBox(const std::string& text);
     void PoliteEnd();
+    bool Attempt(const std::function<void()>& step);
 
     std::string m_title;
     std::string m_exeName;
@@ -82,6 +84,7 @@ private:
     std::vector<TForm*> m_forms;
     std::vector<std::function<void()>> m_deferred;
     bool m_running = false;
+    bool m_endedBySignal = false;
     std::unique_ptr<TSignalBridge> m_signals;
     std::function<void(const std::string&)> m_errorSink;
 };

@@ -10,6 +10,7 @@
 #include <pwd.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +33,7 @@ constexpr const char* Separator = "\x01\r\n";
 constexpr const char* SetPriv = "/usr/bin/setpriv";
 constexpr TGeometry DefaultGeometry{.X = 198, .Y = 346, .Width = 251, .Height = 300};
 constexpr int TitleHeight = 22;
+constexpr int ExitPagesNotWritten = 1;
 constexpr int DesignedHeight = 300;
 constexpr int LeftButton = 1;
 constexpr int MiddleButton = 2;
@@ -338,10 +340,31 @@ protected:
         EXPECT_EQ(desktop.Title(box), AppTitle);
         Focus(box);
         desktop.Key("Return");
-        EXPECT_EQ(app.Wait(), 0);
+        EXPECT_EQ(app.Wait(), ExitPagesNotWritten);
         EXPECT_EQ(ReadBytes(File(".dat")), pages);
+        EXPECT_EQ(Rescued(), std::string("newold\r\n") + Separator);
         EXPECT_EQ(IniSection(ReadBytes(File(".ini")), "TMainForm"), GeometryKeys(DefaultGeometry));
     }
+
+    /// The text of the one rescue file in the home's XDG state folder; empty when there is
+    /// none, a failure when there are several.
+    std::string Rescued() const
+    {
+        const std::string state = home + "/.local/state/pagememo";
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(state, fs::directory_options::none, ignored))
+            if (entry.path().filename().string().starts_with("pagememo-rescue-"))
+                found.push_back(entry.path());
+        if (found.size() > 1)
+            ADD_FAILURE() << found.size() << " rescue files";
+        if (found.empty())
+            return {};
+        struct stat st {};
+        ::stat(found[0].c_str(), &st);
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << "the rescue file is private";
+        return ReadBytes(found[0]);
+    }
+    mutable std::error_code ignored;
 
     TTempDir scratch;
     TDesktop desktop{scratch.Path()};
@@ -626,6 +649,107 @@ TEST_F(E2ETest, ReadOnlyPageFileIsKeptAndTheErrorShownAtExit)
 {
     ReadOnlyPageFileCase();
 }
+
+// A small real file system, mounted for one test and gone after it; needs root.
+class TSmallFileSystem {
+public:
+    TSmallFileSystem(const std::string& at, const std::string& size) : m_at(at)
+    {
+        fs::create_directory(at);
+        m_mounted = ::mount("tmpfs", at.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0;
+    }
+    ~TSmallFileSystem() noexcept
+    {
+        if (m_mounted)
+            ::umount2(m_at.c_str(), MNT_DETACH);
+    }
+    TSmallFileSystem(const TSmallFileSystem&) = delete;
+    TSmallFileSystem& operator=(const TSmallFileSystem&) = delete;
+
+    bool Mounted() const { return m_mounted; }
+    /// Fills it with one file until only `free` bytes are left.
+    void LeaveFree(uintmax_t free) const
+    {
+        const uintmax_t available = fs::space(m_at).available;
+        if (available > free)
+            WriteBytes(m_at + "/filler", std::string(available - free, 'f'));
+    }
+
+private:
+    std::string m_at;
+    bool m_mounted = false;
+};
+
+enum class TPageFileFault { FullDisk, ReadOnly, Folder };
+enum class TEnd { Esc, Signal };
+
+struct TFailingExit {
+    const char* Name;
+    TPageFileFault Fault;
+    TEnd End;
+};
+
+class E2EFailingExitTest : public E2ETest, public ::testing::WithParamInterface<TFailingExit> {};
+
+// The exit write fails: the old page file stays whole, the text goes to a rescue file, the
+// status says that the pages are not where they belong. A user who pressed Esc gets the
+// error box; a polite signal ends without waiting for anyone.
+TEST_P(E2EFailingExitTest, RescuesTheTextAndEndsWithAFailure)
+{
+    constexpr uintmax_t PageFileSize = 1 << 20;
+    constexpr uintmax_t FreeSpace = 200 << 10;
+    std::optional<TSmallFileSystem> small;
+    std::string pages = std::string("old\r\n") + Separator;
+    switch (GetParam().Fault) {
+    case TPageFileFault::FullDisk: {
+        small.emplace(scratch.File("small"), "4m");
+        if (!small->Mounted())
+            GTEST_SKIP() << "no tmpfs can be mounted here (needs root)";
+        pages += std::string(PageFileSize, 'p') + "\r\n" + Separator;
+        const std::string real = scratch.File("small/pagememo.dat");
+        WriteBytes(real, pages);
+        ASSERT_EQ(::symlink(real.c_str(), File(".dat").c_str()), 0);
+        small->LeaveFree(FreeSpace);
+        break;
+    }
+    case TPageFileFault::ReadOnly:
+        WriteBytes(File(".dat"), pages);
+        ::chmod(File(".dat").c_str(), 0444);
+        break;
+    case TPageFileFault::Folder:
+        fs::create_directory(File(".dat"));
+        pages.clear();
+        break;
+    }
+    TProcess app = Start();
+    const TWindow main = MainWindow(app);
+    Focus(main);
+    desktop.Type("new");
+    if (GetParam().End == TEnd::Esc) {
+        desktop.Key("Escape");
+        const TWindow box = ErrorBox(app);
+        EXPECT_EQ(desktop.Title(box), AppTitle);
+        Focus(box);
+        desktop.Key("Return");
+    } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the keys arrive
+        app.Signal(SIGTERM);
+    }
+    EXPECT_EQ(app.Wait(), ExitPagesNotWritten);
+    if (GetParam().Fault == TPageFileFault::Folder)
+        EXPECT_TRUE(fs::is_directory(File(".dat")));
+    else
+        EXPECT_EQ(ReadBytes(File(".dat")), pages) << "the old page file is whole";
+    EXPECT_EQ(Rescued(), "new" + (pages.empty() ? std::string("\r\n") + Separator : pages));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, E2EFailingExitTest,
+    ::testing::Values(TFailingExit{"FullDiskEsc", TPageFileFault::FullDisk, TEnd::Esc},
+                      TFailingExit{"FullDiskSignal", TPageFileFault::FullDisk, TEnd::Signal},
+                      TFailingExit{"ReadOnlySignal", TPageFileFault::ReadOnly, TEnd::Signal},
+                      TFailingExit{"FolderEsc", TPageFileFault::Folder, TEnd::Esc}),
+    [](const auto& param) { return std::string(param.param.Name); });
 
 // The same as E2ETest, but the program runs as a user for whom file modes count: "nobody"
 // when the tests run as root, else the tests' own user.
