@@ -29,6 +29,8 @@ public:
 
     /// Shows `hint` as the tooltip.
     void SetHint(const std::string& hint);
+    /// Gives the control the keyboard focus.
+    void SetFocus() { setFocus(Qt::OtherFocusReason); }
     /// Fills the control with `color`.
     void SetColor(QColor color);
 

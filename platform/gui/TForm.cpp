@@ -52,6 +52,23 @@ void TForm::SetColor(QColor color)
     setAutoFillBackground(true);
 }
 
+void TForm::Show()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+void TForm::SetOwner(TForm& owner)
+{
+    if (windowHandle() && windowHandle()->transientParent() == owner.windowHandle())
+        return;
+    setWindowFlag(Qt::Tool, true);
+    winId(); // the native window, which takes the owner
+    if (QWindow* window = windowHandle())
+        window->setTransientParent(owner.windowHandle());
+}
+
 int TForm::ShowModal()
 {
     setWindowModality(Qt::ApplicationModal);

@@ -52,6 +52,11 @@ public:
 
     /// Hides the form (asking closeEvent); for the main form this ends the run.
     void Close() { close(); }
+    /// Shows the form, above the others and active; the rest of the program stays free.
+    void Show();
+    /// Makes the form a tool window of `owner`: kept above it, and no window of its own in
+    /// the task bar. Due before the first showing.
+    void SetOwner(TForm& owner);
     /// Shows the form modally and returns when it is closed.
     int ShowModal();
 

@@ -1,11 +1,46 @@
 #include "TMemo.h"
 
 #include "TDockLayout.h"
+#include "TextCodec.h"
 #include "TMemoEditor.h"
 #include "WrapRule.h"
 
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QTextDocument>
+
+namespace {
+
+constexpr size_t LineEndBytes = 2; // CR LF after every line of Lines().Text()
+
+// The byte offset in Lines().Text() of the character position `position`.
+size_t ByteOffset(const QTextDocument& document, int position)
+{
+    const QTextBlock block = document.findBlock(position);
+    size_t bytes = 0;
+    for (QTextBlock b = document.begin(); b.isValid() && b != block; b = b.next())
+        bytes += TextToBytes(b.text()).size() + LineEndBytes;
+    const QString text = block.text();
+    return bytes + TextToBytes(QStringView(text).left(position - block.position())).size();
+}
+
+// The character position of byte `offset` of Lines().Text(); an offset inside a line end is
+// the end of its line.
+int Position(const QTextDocument& document, size_t offset)
+{
+    size_t bytes = 0;
+    for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) {
+        const std::string line = TextToBytes(b.text());
+        if (offset <= bytes + line.size())
+            return b.position() + static_cast<int>(BytesToText(std::string_view(line).substr(0, offset - bytes)).size());
+        if (offset < bytes + line.size() + LineEndBytes)
+            return b.position() + b.length() - 1;
+        bytes += line.size() + LineEndBytes;
+    }
+    return document.characterCount() - 1;
+}
+
+} // namespace
 
 TMemo::TMemo(QWidget* parent, const char* name)
     : TControl(parent, name), m_editor(new TMemoEditor(this)), m_lines(std::make_unique<TMemoLines>(*m_editor))
@@ -37,6 +72,31 @@ TMemo::~TMemo() = default;
 void TMemo::SelectAll()
 {
     m_editor->selectAll();
+}
+
+TByteRange TMemo::SelectionBytes() const
+{
+    const QTextCursor cursor = m_editor->textCursor();
+    const QTextDocument& document = *m_editor->document();
+    const size_t start = ByteOffset(document, cursor.selectionStart());
+    return {start, cursor.hasSelection() ? ByteOffset(document, cursor.selectionEnd()) : start};
+}
+
+void TMemo::SelectBytes(size_t start, size_t end)
+{
+    const QTextDocument& document = *m_editor->document();
+    QTextCursor cursor = m_editor->textCursor();
+    cursor.setPosition(Position(document, start));
+    cursor.setPosition(Position(document, end), QTextCursor::KeepAnchor);
+    m_editor->setTextCursor(cursor);
+    m_editor->ensureCursorVisible();
+}
+
+std::string TMemo::SelectedText() const
+{
+    QString text = m_editor->textCursor().selectedText();
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    return TextToBytes(text);
 }
 
 void TMemo::SetReadOnly(bool on)

@@ -3,9 +3,17 @@
 #include "TControl.h"
 #include "TMemoLines.h"
 
+#include <cstddef>
 #include <memory>
+#include <string>
 
 class QPlainTextEdit;
+
+/// A stretch of the memo's text in bytes of Lines().Text(): [Start, End).
+struct TByteRange {
+    size_t Start = 0;
+    size_t End = 0;
+};
 
 // A plain multi-line editor: word wrap at the control's width, a vertical scroll bar only,
 // no frame. Its Lines are the logical lines of its text. File drops are left to the form.
@@ -19,6 +27,12 @@ public:
     QPlainTextEdit* Editor() const { return m_editor; }
 
     void SelectAll();
+    /// The selection, or the caret as an empty range, in bytes of Lines().Text().
+    TByteRange SelectionBytes() const;
+    /// Selects bytes [start, end) of Lines().Text() and scrolls them into view.
+    void SelectBytes(size_t start, size_t end);
+    /// The selected text as bytes, each line break as LF.
+    std::string SelectedText() const;
 
     /// Runs after every change of the text, by typing or by replacing the lines.
     TNotifyEvent OnChange;

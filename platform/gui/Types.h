@@ -35,10 +35,14 @@ private:
 
 // Virtual-key codes of the keys the forms look at.
 namespace VK {
+constexpr uint16_t Return = 13;
 constexpr uint16_t Escape = 27;
 constexpr uint16_t A = 0x41;
+constexpr uint16_t F = 0x46;
 constexpr uint16_t N = 0x4E;
 constexpr uint16_t P = 0x50;
+constexpr uint16_t F1 = 0x70;
+constexpr uint16_t F3 = 0x72;
 } // namespace VK
 
 /// The virtual-key code of a Qt key, or 0 for a key without one.
