@@ -2,6 +2,8 @@
 
 #include "About.h"
 #include "AppFiles.h"
+#include "Find.h"
+#include "TBusyCursor.h"
 #include "TImage.h"
 #include "TApplication.h"
 #include "TLabel.h"
@@ -17,6 +19,17 @@ namespace {
 constexpr int PageIconBackColumns = 11; // columns 0..10 of the page icon step back
 constexpr int UnshadedHeight = 300;
 constexpr int AutoSaveDelayMs = 2000; // after the last change
+// Pages of this many bytes in all take long enough to search (and the page found to show)
+// that the user sees the busy cursor.
+constexpr size_t BusySearchBytes = 4 * 1024 * 1024;
+
+size_t PageBytes(const TMemoList& store)
+{
+    size_t bytes = 0;
+    for (int page = 0; page < store.PageCount(); ++page)
+        bytes += store.PageText(page).size();
+    return bytes;
+}
 // The longest a change waits for its autosave while typing goes on without a pause.
 constexpr int AutoSaveLongestWaitMs = 10000;
 
@@ -80,14 +93,66 @@ void TMainForm::FormDestroy(TObject* Sender)
 void TMainForm::FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift)
 {
     TBaseForm::FormKeyDown(Sender, Key, Shift);
+    if (Key == VK::F3 && !Shift.Has(TShiftState::Ctrl) && !Shift.Has(TShiftState::Alt)) {
+        FindAgain(Shift.Has(TShiftState::Shift) ? TFindDirection::Backward : TFindDirection::Forward);
+        return;
+    }
     if (!Shift.Has(TShiftState::Ctrl))
         return;
     switch (Key) {
     case VK::A: memBody->SelectAll(); break;
+    case VK::F: ShowFindBox(); break;
     case VK::N: m_navigation.Step(+1); break;
     case VK::P: m_navigation.Step(-1); break;
     default: break;
     }
+}
+
+void TMainForm::ShowFindBox()
+{
+    if (!FindForm)
+        return;
+    FindForm->OnFindNext = [this](TObject*) { FindFromBox(TFindDirection::Forward); };
+    FindForm->OnFindPrevious = [this](TObject*) { FindFromBox(TFindDirection::Backward); };
+    FindForm->Open(*this, memBody->SelectedText());
+}
+
+void TMainForm::FindFromBox(TFindDirection direction)
+{
+    m_findWord = FindForm ? FindForm->Word() : std::string();
+    m_findCase = FindForm && FindForm->MatchCase() ? TCaseSense::Match : TCaseSense::Ignore;
+    FindWord(direction);
+}
+
+void TMainForm::FindAgain(TFindDirection direction)
+{
+    if (m_findWord.empty())
+        ShowFindBox();
+    else
+        FindWord(direction);
+}
+
+void TMainForm::FindWord(TFindDirection direction)
+{
+    if (!MemoList || m_findWord.empty())
+        return;
+    const TFindPattern pattern(m_findWord, m_findCase);
+    std::optional<TBusyCursor> busy;
+    if (PageBytes(*MemoList) >= BusySearchBytes)
+        busy.emplace();
+    // Forward from the end of the selection, backward from its start, so a word just found
+    // is passed over.
+    const TByteRange selection = memBody->SelectionBytes();
+    const bool forward = direction == TFindDirection::Forward;
+    const std::optional<TFound> found = MemoList->Find(pattern, direction, forward ? selection.End : selection.Start);
+    if (FindForm)
+        FindForm->ShowNotFound(!found);
+    if (!found)
+        return;
+    // A flip like any other: the page left is stored and the label follows.
+    if (found->Page != MemoList->Current())
+        m_navigation.Go(found->Page);
+    memBody->SelectBytes(found->Match.Start, found->Match.End);
 }
 
 void TMainForm::imgPageMouseDown(TObject*, TMouseButton, TShiftState, int X, int)

@@ -2,13 +2,16 @@
 
 #include "Base.h"
 #include "PageNavigation.h"
+#include "iFind.h"
 
 #include <memory>
+#include <string>
 
 class TImage;
 class TLabel;
 class TMemo;
 class TMemoList;
+enum class TFindDirection;
 class TPanel;
 
 // The memo pad's window: a self-drawn classic frame around a plain text editor that shows
@@ -43,6 +46,13 @@ public:
 
     int PageNo() const { return m_navigation.PageNo(); }
 
+    /// Opens the find box with the editor's selection as its word.
+    void ShowFindBox();
+    /// Finds the find box's word from the caret or the selection, in `direction`.
+    void FindFromBox(TFindDirection direction);
+    /// Finds the last word again without the box (the box opens when there is none yet).
+    void FindAgain(TFindDirection direction);
+
     /// Writes the pages now when they changed since the last write; failures stay silent
     /// (the next change tries again, and the exit write reports).
     void AutoSave();
@@ -72,9 +82,12 @@ private:
     void CreateLayout();
     void BindHandlers();
     void MoveOnLeftPress(TMouseButton button);
+    void FindWord(TFindDirection direction);
 
     TPageNavigation m_navigation;
     class TTimer* m_autoSave = nullptr;
+    std::string m_findWord; // the word last searched for
+    TCaseSense m_findCase = TCaseSense::Ignore;
 };
 
 /// The main window, once created.

@@ -26,6 +26,14 @@ void TPageNavigation::Step(int delta)
     ShowPage();
 }
 
+void TPageNavigation::Go(int index)
+{
+    if (!m_store)
+        return;
+    m_pageNo = index;
+    ShowPage();
+}
+
 void TPageNavigation::ShowPage()
 {
     if (!m_store)

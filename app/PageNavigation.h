@@ -19,6 +19,8 @@ public:
     /// Steps `delta` pages (+1 forward, -1 back) and shows the page. Without a store it does
     /// nothing.
     void Step(int delta);
+    /// Shows page `index` as a step to it would. Without a store it does nothing.
+    void Go(int index);
     /// Asks the store for PageNo and labels the page shown.
     void ShowPage();
 

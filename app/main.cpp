@@ -4,6 +4,7 @@
 #include "About.h"
 #include "AppFiles.h"
 #include "Files.h"
+#include "Find.h"
 #include "Main.h"
 #include "Params.h"
 #include "SysUtils.h"
@@ -66,6 +67,7 @@ int main(int argc, char** argv)
     app.CreateForm(MainForm);
     // Made right after the first frame: the first paint needs nothing of it.
     app.CreateFormAfterFirstPaint(AboutBox);
+    app.CreateFormAfterFirstPaint(FindForm);
     app.Run();
     // A failed exit write has been reported and the pages rescued, but they are not where
     // they belong: whoever started us is told so.

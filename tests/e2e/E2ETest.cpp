@@ -1173,3 +1173,40 @@ TEST_F(E2ETest, WindowStoredOffEveryScreenOpensOnOne)
 }
 
 } // namespace
+
+TEST_F(E2ETest, FindBoxFindsAWordOnPage3AndEscClosesTheBoxThenTheWindow)
+{
+    const std::string pages = std::string("first\r\n") + Separator + "second\r\n" + Separator +
+                              "third with a needle in it\r\n" + Separator;
+    // Once to look and leave, once to type over what was found: the match was selected on
+    // page 3, and only typing ever changes the file.
+    for (const bool typeOver : {false, true}) {
+        WriteBytes(File(".dat"), pages);
+        TProcess app = Start();
+        const TWindow main = MainWindow(app);
+        Focus(main);
+        desktop.Key("ctrl+f");
+        std::optional<TWindow> box;
+        ASSERT_TRUE(WaitFor([&] {
+            for (TWindow w : desktop.VisibleWindows(app.Pid()))
+                if (w != main)
+                    box = w;
+            return box.has_value();
+        })) << "no find box came up";
+        Focus(*box);
+        desktop.Type("NEEDLE");
+        desktop.Key("Return");
+        desktop.Key("Escape");
+        EXPECT_TRUE(WaitFor([&] { return desktop.VisibleWindows(app.Pid()).size() == 1; })) << "the box stayed";
+        if (typeOver) {
+            Focus(main);
+            desktop.Type("pin");
+        }
+        EXPECT_EQ(CloseWithEsc(app, main), 0);
+        const std::string expected = typeOver ? std::string("first\r\n") + Separator + "second\r\n" + Separator +
+                                                    "third with a pin in it\r\n" + Separator
+                                              : pages;
+        EXPECT_EQ(ReadBytes(File(".dat")), expected) << (typeOver ? "typed over the match" : "only looked");
+        EXPECT_EQ(IniSection(ReadBytes(File(".ini")), "TFindForm").count("Width"), 1u); // its own section
+    }
+}

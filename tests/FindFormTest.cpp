@@ -1,0 +1,167 @@
+#include "AppFiles.h"
+#include "Find.h"
+#include "Main.h"
+#include "TApplication.h"
+#include "TCheckBox.h"
+#include "TEdit.h"
+#include "TLabel.h"
+#include "TMemo.h"
+#include "TestSupport.h"
+#include "iMemo.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Three pages; "needle" only on page 3 (twice) and, in full-width capitals, on page 1.
+const std::string Pages = "first page\r\nＮＥＥＤＬＥ\r\n\x01\r\nsecond page\r\n\x01\r\n"
+                          "third\r\nthe needle and\r\nneedle\r\n\x01\r\n";
+
+// The main window and the find box on their own page and settings files, made, shown and
+// destroyed the way the application object does it.
+class FindFormTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetAppFileBase(dir.File("pagememo"));
+        WriteBytes(dir.File("pagememo.dat"), Pages);
+        Application->SetErrorSink([this](const std::string& text) { errors.push_back(text); });
+        form = new TMainForm();
+        MainForm = form;
+        Application->Guard([this] { form->DoCreate(); });
+        form->show();
+        box = new TFindForm();
+        FindForm = box;
+        Application->Guard([this] { box->DoCreate(); });
+    }
+    void TearDown() override
+    {
+        Application->Guard([this] { box->DoDestroy(); });
+        delete box;
+        FindForm = nullptr;
+        Application->Guard([this] { form->DoDestroy(); });
+        delete form;
+        MainForm = nullptr;
+        Application->SetErrorSink({});
+        SetAppFileBase({});
+        EXPECT_TRUE(errors.empty());
+    }
+
+    QPlainTextEdit* Editor() const { return form->memBody->Editor(); }
+    QLineEdit* Field() const { return box->edtFind->Editor(); }
+    std::string Label() const { return form->lblPage->Caption(); }
+    QString Selected() const { return Editor()->textCursor().selectedText(); }
+    int SelectionStart() const { return Editor()->textCursor().selectionStart(); }
+    void MainKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(Editor(), key, modifiers);
+    }
+    void BoxKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(Field(), key, modifiers);
+    }
+    // Opens the box by Ctrl+F and types `word` into it.
+    void Search(const QString& word)
+    {
+        MainKey(Qt::Key_F, Qt::ControlModifier);
+        Field()->setText(word);
+    }
+
+    TTempDir dir;
+    TMainForm* form = nullptr;
+    TFindForm* box = nullptr;
+    std::vector<std::string> errors;
+};
+
+TEST_F(FindFormTest, CtrlFOpensTheBoxWithTheSelectionSelected)
+{
+    QTextCursor cursor = Editor()->textCursor();
+    cursor.setPosition(6);
+    cursor.setPosition(10, QTextCursor::KeepAnchor);
+    Editor()->setTextCursor(cursor);
+    MainKey(Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(box->isVisible());
+    EXPECT_EQ(Field()->text(), QStringLiteral("page"));
+    EXPECT_EQ(Field()->selectedText(), QStringLiteral("page"));
+    EXPECT_FALSE(box->chkCase->Checked());
+    EXPECT_TRUE(form->isVisible()); // not modal: the memo stays usable
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(FindFormTest, EnterSelectsTheMatchOnAnotherPageAndF3Repeats)
+{
+    Search(QStringLiteral("needle"));
+    box->chkCase->SetChecked(true); // the full-width capitals on page 1 no longer match
+    BoxKey(Qt::Key_Return);
+    EXPECT_EQ(Label(), "- 3 -");
+    EXPECT_EQ(MemoList->Current(), 2);
+    EXPECT_EQ(Selected(), QStringLiteral("needle"));
+    EXPECT_EQ(SelectionStart(), 10);
+    EXPECT_EQ(box->Status(), "");
+    // F3 in the main window: the next one, then round to the first again.
+    MainKey(Qt::Key_F3);
+    EXPECT_EQ(SelectionStart(), 21);
+    MainKey(Qt::Key_F3);
+    EXPECT_EQ(SelectionStart(), 10);
+    MainKey(Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_EQ(SelectionStart(), 21);
+    EXPECT_EQ(Label(), "- 3 -");
+}
+
+TEST_F(FindFormTest, CaseAndWidthFoldedByDefaultAndBackwardWithShiftEnter)
+{
+    Search(QStringLiteral("needle"));
+    BoxKey(Qt::Key_Return, Qt::ShiftModifier); // backward from page 1's start: page 3's last
+    EXPECT_EQ(Label(), "- 3 -");
+    EXPECT_EQ(SelectionStart(), 21);
+    BoxKey(Qt::Key_Return); // forward round to page 1, in full-width capitals
+    EXPECT_EQ(Label(), "- 1 -");
+    EXPECT_EQ(Selected(), QStringLiteral("ＮＥＥＤＬＥ"));
+}
+
+TEST_F(FindFormTest, NotFoundShowsTheLabelAndMovesNothing)
+{
+    Editor()->moveCursor(QTextCursor::End);
+    const int caret = Editor()->textCursor().position();
+    Search(QStringLiteral("absent"));
+    BoxKey(Qt::Key_Return);
+    EXPECT_EQ(box->Status(), "見つかりません");
+    EXPECT_EQ(Label(), "- 1 -");
+    EXPECT_EQ(Editor()->textCursor().position(), caret);
+    EXPECT_EQ(MemoList->PageCount(), 3);
+    // Typing a new word clears the verdict.
+    QTest::keyClicks(Field(), QStringLiteral("x"));
+    EXPECT_EQ(box->Status(), "");
+}
+
+TEST_F(FindFormTest, EscInTheBoxClosesOnlyTheBox)
+{
+    Search(QStringLiteral("needle"));
+    BoxKey(Qt::Key_Escape);
+    EXPECT_FALSE(box->isVisible());
+    EXPECT_TRUE(form->isVisible());
+    // The main window's keys keep their meaning.
+    MainKey(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(Label(), "- 2 -");
+}
+
+TEST_F(FindFormTest, AnEditedPageIsSearchedAsTypedAndStoredByTheFlip)
+{
+    Editor()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(Editor(), QStringLiteral("typed needle"));
+    Editor()->moveCursor(QTextCursor::Start);
+    Search(QStringLiteral("needle"));
+    box->chkCase->SetChecked(true);
+    BoxKey(Qt::Key_Return);
+    EXPECT_EQ(Label(), "- 1 -");
+    EXPECT_EQ(Selected(), QStringLiteral("needle"));
+    BoxKey(Qt::Key_Return); // on to page 3: page 1 is stored as typed
+    EXPECT_EQ(Label(), "- 3 -");
+    EXPECT_NE(MemoList->PageText(0).find("typed needle"), std::string::npos);
+}
+
+} // namespace
