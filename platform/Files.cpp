@@ -164,13 +164,37 @@ bool TakeOver(int fd, const struct stat* old, TNewFile newFile)
     return TSysCalls::Get().Fchmod(fd, old->st_mode & 07777) == 0;
 }
 
+bool IsRegular(const struct stat& st)
+{
+    return S_ISREG(st.st_mode);
+}
+
+// Opens `fileName` for reading when it is a regular file (links followed); -1 otherwise. A
+// FIFO would block the open or the read for ever and a device such as /dev/zero would never
+// end, so nothing else is opened at all, and the open itself cannot block: a node swapped in
+// after the look is caught by the descriptor's own type before anything is read.
+int OpenRegularForReading(const std::string& fileName)
+{
+    struct stat st {};
+    if (::stat(fileName.c_str(), &st) != 0 || !IsRegular(st))
+        return -1;
+    TFileHandle file(TSysCalls::Get().Open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0));
+    if (!file.Valid() || TSysCalls::Get().Fstat(file.Fd(), &st) != 0 || !IsRegular(st))
+        return -1;
+    // Reads of a regular file never wait anyway; the descriptor goes back to the plain mode.
+    const int flags = ::fcntl(file.Fd(), F_GETFL);
+    if (flags >= 0)
+        (void)::fcntl(file.Fd(), F_SETFL, flags & ~O_NONBLOCK);
+    return file.Release();
+}
+
 } // namespace
 
 bool ReadFileChunks(const std::string& fileName, const std::function<void(std::string_view)>& onChunk)
 {
     if (!FileExists(fileName))
         return false;
-    TFileHandle file(TSysCalls::Get().Open(fileName.c_str(), O_RDONLY | O_CLOEXEC, 0));
+    TFileHandle file(OpenRegularForReading(fileName));
     if (!file.Valid())
         throw EFOpenError(fileName);
     std::string chunk(ReadChunk, '\0');
@@ -233,8 +257,9 @@ void ReplaceFileDurably(const std::string& fileName, const std::vector<std::stri
     const std::string target = ResolveLink(fileName);
     struct stat old {};
     const bool exists = ::stat(target.c_str(), &old) == 0;
-    if (exists && (S_ISDIR(old.st_mode) || (old.st_mode & S_IWUSR) == 0 ||
-                   ::access(target.c_str(), W_OK) != 0))
+    // Only a regular file is replaced: a rename over a FIFO or a device node (or a link to
+    // one, such as /dev/null) would put a plain file where the system keeps the node.
+    if (exists && (!IsRegular(old) || (old.st_mode & S_IWUSR) == 0 || ::access(target.c_str(), W_OK) != 0))
         throw EFCreateError(fileName);
 
     std::string tempName;

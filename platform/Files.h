@@ -7,7 +7,8 @@
 #include <vector>
 
 /// The whole content of the file at `fileName`, or nothing when no file is there (a folder
-/// counts as none). Throws EFOpenError when the file exists but cannot be opened and
+/// counts as none). Throws EFOpenError when the file exists but cannot be opened or is no
+/// regular file (a FIFO, a device, a link to one: never opened, so never waited for), and
 /// EReadError when reading fails part way.
 std::optional<std::string> ReadWholeFile(const std::string& fileName);
 
@@ -20,7 +21,8 @@ bool ReadFileChunks(const std::string& fileName, const std::function<void(std::s
 /// flushed. A link is followed and its target replaced. The old file's mode is kept, and its
 /// owner and group where the writer may set them; the bytes are never readable by others
 /// before the file is in place. Throws
-/// EFCreateError when the file is read-only or cannot be created there and EWriteError when
+/// EFCreateError when the file is read-only, is no regular file (a FIFO, a device, a link to
+/// one: left as it is) or cannot be created there and EWriteError when
 /// writing, flushing or renaming fails; in both cases the old file stays byte for byte and
 /// no temporary file is left.
 void ReplaceFileDurably(const std::string& fileName, const std::string& data);

@@ -11,6 +11,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <climits>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <signal.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -241,6 +250,132 @@ TEST_F(FilesTest, ReadWholeFileTellsNoFileFromUnreadable)
     EXPECT_EQ(ReadWholeFile(name).value(), newBytes);
     TFaultScope scope(TFault::OpenForRead);
     EXPECT_THROW(ReadWholeFile(name), EFOpenError);
+}
+
+// What became of a read or a replace, as a child process reports it.
+enum TOutcome : int { Content, OpenError, NoFile, CreateError, Replaced, OtherError };
+
+// Runs `step` in a child process, so that a read that blocks or never ends is seen as such
+// instead of holding up the tests; nothing when it has not ended after `limit`.
+std::optional<int> RunWithin(std::chrono::seconds limit, const std::function<int()>& step)
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(step());
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return WIFEXITED(status) ? std::optional<int>(WEXITSTATUS(status)) : std::nullopt;
+}
+
+int ReadOutcome(const std::string& path, const std::string& expected)
+{
+    try {
+        const std::optional<std::string> text = ReadWholeFile(path);
+        return !text ? NoFile : *text == expected ? Content : OtherError;
+    } catch (const EFOpenError&) {
+        return OpenError;
+    } catch (...) {
+        return OtherError;
+    }
+}
+
+int ReplaceOutcome(const std::string& path)
+{
+    try {
+        ReplaceFileDurably(path, "new\r\n");
+        return Replaced;
+    } catch (const EFCreateError&) {
+        return CreateError;
+    } catch (...) {
+        return OtherError;
+    }
+}
+
+constexpr auto FileTypeLimit = std::chrono::seconds(5);
+
+struct TFileType {
+    const char* Name;
+    // Makes the file at `path` in `dir`; false when this machine cannot make it.
+    std::function<bool(const TTempDir& dir, const std::string& path)> Make;
+    TOutcome Read;
+    TOutcome Replace; // NoFile: not tried, the node lies outside the test's folder
+    mode_t Kind;      // the type of what the path leads to, which a refused replace keeps
+};
+
+bool MakeCharDevice(const std::string& path, unsigned major, unsigned minor)
+{
+    return ::mknod(path.c_str(), S_IFCHR | 0666, ::makedev(major, minor)) == 0;
+}
+
+constexpr unsigned MemMajor = 1, NullMinor = 3, ZeroMinor = 5;
+
+TEST(FileTypes, OnlyRegularFilesAreReadOrReplacedAndNothingBlocks)
+{
+    const TFileType types[] = {
+        {"regular", [](const TTempDir&, const std::string& p) { WriteBytes(p, "old\r\n"); return true; },
+         Content, Replaced, S_IFREG},
+        {"link to regular",
+         [](const TTempDir& d, const std::string& p) {
+             WriteBytes(d.File("real"), "old\r\n");
+             return ::symlink(d.File("real").c_str(), p.c_str()) == 0;
+         },
+         Content, Replaced, S_IFREG},
+        {"FIFO", [](const TTempDir&, const std::string& p) { return ::mkfifo(p.c_str(), 0600) == 0; }, OpenError,
+         CreateError, S_IFIFO},
+        {"link to FIFO",
+         [](const TTempDir& d, const std::string& p) {
+             return ::mkfifo(d.File("fifo").c_str(), 0600) == 0 && ::symlink(d.File("fifo").c_str(), p.c_str()) == 0;
+         },
+         OpenError, CreateError, S_IFIFO},
+        {"character device (mknod)",
+         [](const TTempDir&, const std::string& p) { return MakeCharDevice(p, MemMajor, ZeroMinor); }, OpenError,
+         CreateError, S_IFCHR},
+        {"link to a null device (mknod)",
+         [](const TTempDir& d, const std::string& p) {
+             return MakeCharDevice(d.File("null"), MemMajor, NullMinor) &&
+                    ::symlink(d.File("null").c_str(), p.c_str()) == 0;
+         },
+         OpenError, CreateError, S_IFCHR},
+        // The system's own nodes are only read: a broken replace must never reach them.
+        {"link to /dev/zero", [](const TTempDir&, const std::string& p) { return ::symlink("/dev/zero", p.c_str()) == 0; },
+         OpenError, NoFile, S_IFCHR},
+        {"link to /dev/urandom",
+         [](const TTempDir&, const std::string& p) { return ::symlink("/dev/urandom", p.c_str()) == 0; }, OpenError,
+         NoFile, S_IFCHR},
+        {"folder", [](const TTempDir&, const std::string& p) { return ::mkdir(p.c_str(), 0700) == 0; }, NoFile,
+         CreateError, S_IFDIR},
+    };
+    for (const TFileType& type : types) {
+        SCOPED_TRACE(type.Name);
+        TTempDir dir;
+        const std::string path = dir.File("pagememo.ini");
+        if (!type.Make(dir, path)) {
+            std::cout << "left out, cannot be made here: " << type.Name << "\n";
+            continue;
+        }
+        EXPECT_EQ(RunWithin(FileTypeLimit, [&] { return ReadOutcome(path, "old\r\n"); }), type.Read);
+        if (type.Replace == NoFile)
+            continue;
+        EXPECT_EQ(RunWithin(FileTypeLimit, [&] { return ReplaceOutcome(path); }), type.Replace);
+        char resolved[PATH_MAX];
+        ASSERT_NE(::realpath(path.c_str(), resolved), nullptr);
+        struct stat st {};
+        ASSERT_EQ(::lstat(resolved, &st), 0);
+        EXPECT_EQ(st.st_mode & S_IFMT, type.Kind) << "the node was replaced";
+        if (type.Replace == Replaced) {
+            EXPECT_EQ(ReadBytes(path), "new\r\n");
+        }
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+            EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+    }
 }
 
 TEST(ExceptionText, NamesTheFile)

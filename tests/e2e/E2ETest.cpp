@@ -12,6 +12,7 @@
 #include <stdlib.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -749,6 +750,71 @@ INSTANTIATE_TEST_SUITE_P(
                       TFailingExit{"FullDiskSignal", TPageFileFault::FullDisk, TEnd::Signal},
                       TFailingExit{"ReadOnlySignal", TPageFileFault::ReadOnly, TEnd::Signal},
                       TFailingExit{"FolderEsc", TPageFileFault::Folder, TEnd::Esc}),
+    [](const auto& param) { return std::string(param.param.Name); });
+
+// A page or settings file that is no regular file: what the path is made into, and the type
+// it must still have after the run.
+struct TOddFile {
+    const char* Name;
+    const char* Extension;
+    mode_t Kind;
+    bool (*Make)(const TTempDir& folder, const std::string& path);
+    friend void PrintTo(const TOddFile& f, std::ostream* out) { *out << f.Name; }
+};
+
+bool MakeFifo(const TTempDir&, const std::string& path)
+{
+    return ::mkfifo(path.c_str(), 0600) == 0;
+}
+
+// A character device of the test's own (the system's zero device, made with mknod), so that
+// a fault could never replace the one in /dev.
+bool MakeZeroDevice(const TTempDir&, const std::string& path)
+{
+    return ::mknod(path.c_str(), S_IFCHR | 0666, ::makedev(1, 5)) == 0;
+}
+
+bool MakeLinkToZeroDevice(const TTempDir& folder, const std::string& path)
+{
+    const std::string device = folder.File("zero");
+    return MakeZeroDevice(folder, device) && ::symlink(device.c_str(), path.c_str()) == 0;
+}
+
+class E2EOddFileTest : public E2ETest, public ::testing::WithParamInterface<TOddFile> {};
+
+TEST_P(E2EOddFileTest, StartReachesAWindowAndTheNodeStays)
+{
+    const TOddFile& odd = GetParam();
+    const std::string path = File(odd.Extension);
+    if (!odd.Make(folder, path))
+        GTEST_SKIP() << "cannot make " << odd.Name << " here (mknod needs root)";
+    TProcess app = Start();
+    if (std::string(odd.Extension) == ".dat") {
+        // The page file's open error; the window opens all the same.
+        const TWindow box = ErrorBox(app);
+        EXPECT_EQ(desktop.Title(box), AppTitle);
+        Focus(box);
+        desktop.Key("Return");
+    }
+    const TWindow main = MainWindow(app);
+    EXPECT_EQ(Settled(main, DefaultGeometry), DefaultGeometry) << "the settings' defaults";
+    EXPECT_EQ(CloseWithEsc(app, main), 0);
+    EXPECT_FALSE(VisibleWindow(app, TKind::ErrorBox));
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & S_IFMT, odd.Kind) << "a regular file was put in the node's place";
+    for (const auto& entry : fs::directory_iterator(folder.Path()))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, E2EOddFileTest,
+    ::testing::Values(TOddFile{"PagesFifo", ".dat", S_IFIFO, MakeFifo},
+                      TOddFile{"PagesLinkToDevice", ".dat", S_IFCHR, MakeLinkToZeroDevice},
+                      TOddFile{"PagesDevice", ".dat", S_IFCHR, MakeZeroDevice},
+                      TOddFile{"SettingsFifo", ".ini", S_IFIFO, MakeFifo},
+                      TOddFile{"SettingsLinkToDevice", ".ini", S_IFCHR, MakeLinkToZeroDevice},
+                      TOddFile{"SettingsDevice", ".ini", S_IFCHR, MakeZeroDevice}),
     [](const auto& param) { return std::string(param.param.Name); });
 
 // The same as E2ETest, but the program runs as a user for whom file modes count: "nobody"
