@@ -30,13 +30,24 @@ void TForm::SetCaption(const std::string& caption)
 
 void TForm::SetBorderStyle(TBorderStyle style)
 {
-    Qt::WindowFlags flags = windowFlags() & ~(Qt::FramelessWindowHint | Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
-    if (style == TBorderStyle::None)
-        flags |= Qt::FramelessWindowHint;
-    else if (style == TBorderStyle::Dialog)
-        flags |= Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                 Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint;
-    setWindowFlags(flags | Qt::Window);
+    // Every hint about the frame and its buttons is set afresh: a top-level widget starts
+    // with the minimise and maximise buttons among its defaults, and a dialog that kept them
+    // could be minimised out of reach while it holds the application modal.
+    constexpr Qt::WindowFlags FrameHints =
+        Qt::WindowType_Mask | Qt::FramelessWindowHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+        Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint |
+        Qt::WindowContextHelpButtonHint | Qt::WindowShadeButtonHint | Qt::WindowFullscreenButtonHint |
+        Qt::MSWindowsFixedSizeDialogHint;
+    Qt::WindowFlags flags = windowFlags() & ~FrameHints;
+    switch (style) {
+    case TBorderStyle::Sizeable: flags |= Qt::Window; break;
+    case TBorderStyle::None: flags |= Qt::Window | Qt::FramelessWindowHint; break;
+    case TBorderStyle::Dialog:
+        flags |= Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
+        break;
+    }
+    setWindowFlags(flags);
 }
 
 void TForm::SetStayOnTop(bool on)
@@ -72,6 +83,7 @@ void TForm::SetOwner(TForm& owner)
 int TForm::ShowModal()
 {
     setWindowModality(Qt::ApplicationModal);
+    KeepAboveOwner();
     show();
     raise();
     activateWindow();
@@ -81,6 +93,19 @@ int TForm::ShowModal()
         loop.exec(QEventLoop::DialogExec);
     m_modalLoop = nullptr;
     return 0;
+}
+
+void TForm::KeepAboveOwner()
+{
+    // A modal form belongs to the application's main form: the window manager keeps it above
+    // that window, and a box shown from a hidden or minimised owner comes and goes with it.
+    TForm* owner = Application ? Application->MainForm() : nullptr;
+    if (!owner || owner == this)
+        return;
+    if (!windowHandle())
+        create();
+    if (QWindow* window = windowHandle())
+        window->setTransientParent(owner->windowHandle());
 }
 
 void TForm::BeginMouseMove()
@@ -118,6 +143,18 @@ bool TForm::event(QEvent* event)
         QTimer::singleShot(0, this, [this] {
             if (OnFirstPaint)
                 OnFirstPaint(this);
+        });
+    }
+    if (event->type() == QEvent::WindowStateChange && m_modalLoop && isMinimized()) {
+        // A modal form that the window manager minimised (some minimise its owner along with
+        // it) would leave the application with no window that takes input; it comes straight
+        // back instead, as a dialog without a minimise button should.
+        QTimer::singleShot(0, this, [this] {
+            if (!m_modalLoop)
+                return;
+            showNormal();
+            raise();
+            activateWindow();
         });
     }
     return result;

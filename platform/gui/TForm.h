@@ -92,6 +92,7 @@ private:
     bool m_painted = false;
     class QEventLoop* m_modalLoop = nullptr;
     void KeepTitleOnScreen();
+    void KeepAboveOwner();
 
     bool m_manualMove = false;
     QPoint m_moveOffset; // cursor position relative to the window's corner at the press

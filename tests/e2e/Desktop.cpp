@@ -338,6 +338,25 @@ std::string TDesktop::Title(TWindow window) const
     return title;
 }
 
+std::string TDesktop::Property(TWindow window, const std::string& name) const
+{
+    // "NAME(TYPE) = value", "NAME(WINDOW): window id # 0x..." or "NAME:  not found."
+    std::string line = Run({"xprop", "-id", std::to_string(window), name}).value_or("");
+    const size_t type = line.find(')');
+    if (line.compare(0, name.size() + 1, name + "(") != 0 || type == std::string::npos)
+        return {};
+    line.erase(0, type + 1);
+    line.erase(0, line.find_first_not_of(" =:"));
+    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back())))
+        line.pop_back();
+    return line;
+}
+
+void TDesktop::Minimise(TWindow window) const
+{
+    RunOrThrow({"xdotool", "windowminimize", std::to_string(window)});
+}
+
 bool TDesktop::HasWindowType(TWindow window, const std::string& type) const
 {
     // "_NET_WM_WINDOW_TYPE(ATOM) = _NET_WM_WINDOW_TYPE_DIALOG, ..."

@@ -114,6 +114,11 @@ public:
     /// True when the window's _NET_WM_WINDOW_TYPE list holds this type, for instance
     /// "_NET_WM_WINDOW_TYPE_DIALOG".
     bool HasWindowType(TWindow window, const std::string& type) const;
+    /// The value of a window's property as xprop shows it ("0x2, 0x1, 0x0" or "\"text\""),
+    /// empty when the window does not have it.
+    std::string Property(TWindow window, const std::string& name) const;
+    /// Asks the window manager to minimise the window, as its own button or menu would.
+    void Minimise(TWindow window) const;
     /// A window's place and size; nothing when the window is gone.
     std::optional<TGeometry> Geometry(TWindow window) const;
 

@@ -29,6 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* AppTitle = "テンプレート";
+constexpr const char* AboutCaption = "バージョン情報";
 constexpr const char* DialogType = "_NET_WM_WINDOW_TYPE_DIALOG";
 constexpr const char* Separator = "\x01\r\n";
 constexpr const char* SetPriv = "/usr/bin/setpriv";
@@ -43,6 +44,13 @@ constexpr int RightButton = 3;
 // manager follows it.
 constexpr TPoint WiggleA{6, 4};
 constexpr TPoint WiggleB{-4, 6};
+
+std::string ToHex(TWindow window)
+{
+    std::ostringstream out;
+    out << std::hex << window;
+    return out.str();
+}
 
 TPoint Origin(const TGeometry& g)
 {
@@ -107,6 +115,16 @@ TPoint ShadeBoxPoint(const TGeometry& g)
 TPoint OtherShadeBoxPoint(const TGeometry& g)
 {
     return {g.Width - 4, 17};
+}
+
+// Two points of the about image more than a double-click distance apart.
+TPoint AboutImagePoint(const TGeometry& g)
+{
+    return {g.Width - 31, g.Height - 18};
+}
+TPoint OtherAboutImagePoint(const TGeometry& g)
+{
+    return {g.Width - 38, g.Height - 27};
 }
 
 // A settings file that holds this geometry.
@@ -318,6 +336,17 @@ protected:
         Focus(main);
         desktop.Key("Escape");
         return app.Wait();
+    }
+
+    /// Clicks the about image and waits for the about box; throws when it does not come up.
+    TWindow OpenAboutBox(TWindow main, TPoint (*at)(const TGeometry&) = AboutImagePoint)
+    {
+        Focus(main);
+        ClickAt(main, at(GeometryOf(main)));
+        std::vector<TWindow> boxes;
+        if (!WaitFor([&] { return !(boxes = desktop.VisibleWindowsNamed(AboutCaption)).empty(); }))
+            throw std::runtime_error("no about box came up");
+        return boxes[0];
     }
 
     std::string File(const char* extension) const { return folder.File(std::string("pagememo") + extension); }
@@ -1211,18 +1240,61 @@ TEST_F(E2ETest, AboutImageOpensTheModalAboutBoxAndEscClosesIt)
 {
     TProcess app = Start();
     const TWindow main = MainWindow(app);
-    const TGeometry g = GeometryOf(main);
-    Focus(main);
-    ClickAt(main, TPoint{g.Width - 31, g.Height - 18});
-    std::vector<TWindow> boxes;
-    ASSERT_TRUE(WaitFor([&] { return !(boxes = desktop.VisibleWindowsNamed("バージョン情報")).empty(); }))
-        << "no about box came up";
+    const TWindow box = OpenAboutBox(main);
     desktop.Type("x"); // the main window takes no input while the box is up
-    Focus(boxes[0]);
+    Focus(box);
     desktop.Key("Escape");
-    EXPECT_TRUE(WaitFor([&] { return desktop.VisibleWindowsNamed("バージョン情報").empty(); }));
+    EXPECT_TRUE(WaitFor([&] { return desktop.VisibleWindowsNamed(AboutCaption).empty(); }));
     EXPECT_EQ(CloseWithEsc(app, main), 0);
     EXPECT_EQ(ReadBytes(File(".dat")), Separator);
+}
+
+// The value of field `index` of a window's _MOTIF_WM_HINTS ("flags, functions, decorations,
+// ..."); nothing when the window has no such hints.
+std::optional<unsigned long> MotifHint(const TDesktop& desktop, TWindow window, int index)
+{
+    std::istringstream fields(desktop.Property(window, "_MOTIF_WM_HINTS"));
+    std::string field;
+    for (int i = 0; i <= index; ++i)
+        if (!std::getline(fields >> std::ws, field, ','))
+            return std::nullopt;
+    return std::stoul(field, nullptr, 16);
+}
+
+TEST_F(E2ETest, TheAboutBoxHasOnlyCaptionAndCloseAndComesBackWhenMinimised)
+{
+    constexpr unsigned long FunctionMinimise = 0x08, FunctionMaximise = 0x10, FunctionClose = 0x20;
+    constexpr unsigned long DecorMinimise = 0x20, DecorMaximise = 0x40;
+    TProcess app = Start();
+    const TWindow main = MainWindow(app);
+    const TWindow box = OpenAboutBox(main);
+    EXPECT_TRUE(desktop.HasWindowType(box, DialogType));
+    EXPECT_EQ(desktop.Property(box, "WM_TRANSIENT_FOR"), "window id # 0x" + ToHex(main));
+    const auto functions = MotifHint(desktop, box, 1);
+    const auto decorations = MotifHint(desktop, box, 2);
+    ASSERT_TRUE(functions && decorations) << desktop.Property(box, "_MOTIF_WM_HINTS");
+    EXPECT_EQ(*functions & (FunctionMinimise | FunctionMaximise | FunctionClose), FunctionClose);
+    EXPECT_EQ(*decorations & (DecorMinimise | DecorMaximise), 0u);
+
+    // The window manager may still minimise it (openbox takes the owner along): the box
+    // comes back, and Esc reaches it.
+    desktop.Minimise(box);
+    desktop.SyncWindowManager();
+    ASSERT_TRUE(WaitFor([&] { return desktop.VisibleWindowsNamed(AboutCaption) == std::vector<TWindow>{box}; }))
+        << "the minimised box stayed out of reach";
+    Focus(box);
+    desktop.Key("Escape");
+    EXPECT_TRUE(WaitFor([&] { return desktop.VisibleWindowsNamed(AboutCaption).empty(); }));
+
+    // Minimising the owner while the box is up ends the same way.
+    const TWindow again = OpenAboutBox(main, OtherAboutImagePoint);
+    desktop.Minimise(main);
+    desktop.SyncWindowManager();
+    ASSERT_TRUE(WaitFor([&] { return desktop.VisibleWindowsNamed(AboutCaption) == std::vector<TWindow>{again}; }));
+    Focus(again);
+    desktop.Key("Escape");
+    EXPECT_TRUE(WaitFor([&] { return desktop.VisibleWindowsNamed(AboutCaption).empty(); }));
+    EXPECT_EQ(CloseWithEsc(app, main), 0);
 }
 
 TEST_F(E2ETest, WindowStoredOffEveryScreenOpensOnOne)
