@@ -164,4 +164,31 @@ TEST_F(FindFormTest, AnEditedPageIsSearchedAsTypedAndStoredByTheFlip)
     EXPECT_NE(MemoList->PageText(0).find("typed needle"), std::string::npos);
 }
 
+// The match found in bytes is selected exactly, whatever stands before it on its line and
+// on the lines above: invalid bytes, characters of two, three and four bytes, a tab.
+TEST_F(FindFormTest, TheMatchIsSelectedExactlyAfterInvalidAndWideCharacters)
+{
+    Application->Guard([this] { form->DoDestroy(); });
+    delete form;
+    WriteBytes(dir.File("pagememo.dat"), "\xFF\xFEé漢😀\tone\r\n\xC3 ｶﾞ😀 needle end\r\n\x01\r\n");
+    form = new TMainForm();
+    MainForm = form;
+    Application->Guard([this] { form->DoCreate(); });
+    form->show();
+    Search(QStringLiteral("needle"));
+    BoxKey(Qt::Key_Return);
+    EXPECT_EQ(Selected(), QStringLiteral("needle"));
+    Search(QStringLiteral("ガ"));
+    BoxKey(Qt::Key_Return);
+    EXPECT_EQ(Selected(), QStringLiteral("ｶﾞ"));
+    // On from there: past the selection, not the same match again and again.
+    Search(QStringLiteral("😀"));
+    BoxKey(Qt::Key_Return);
+    EXPECT_EQ(Editor()->textCursor().selectionEnd(), 17);
+    BoxKey(Qt::Key_Return);
+    EXPECT_EQ(Editor()->textCursor().selectionStart(), 4);
+    BoxKey(Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(Editor()->textCursor().selectionEnd(), 17);
+}
+
 } // namespace
