@@ -6,6 +6,8 @@
 #include "TLabel.h"
 #include "TPanel.h"
 
+#include <algorithm>
+
 TFindForm* FindForm = nullptr;
 
 namespace {
@@ -19,6 +21,9 @@ constexpr int EditHeight = 22;
 constexpr int CheckHeight = 22;
 constexpr int ButtonHeight = 26;
 constexpr int Gap = 4;
+// A stored size is kept between the design size and this many times it: smaller would cut
+// the controls off, and a box of any size beyond that serves nobody.
+constexpr int LargestSizeFactor = 4;
 constexpr const char* FindCaption = "検索する文字列:";
 constexpr const char* NextCaption = "次を検索";
 constexpr const char* PreviousCaption = "前を検索";
@@ -85,6 +90,8 @@ void TFindForm::CreateLayout()
 void TFindForm::FormCreate(TObject* Sender)
 {
     TBaseForm::FormCreate(Sender);
+    SetWidth(std::clamp(Width(), ClientWidth, LargestSizeFactor * ClientWidth));
+    SetHeight(std::clamp(Height(), ClientHeight, LargestSizeFactor * ClientHeight));
     chkCase->SetChecked(false);
 }
 

@@ -164,6 +164,27 @@ TEST_F(FindFormTest, AnEditedPageIsSearchedAsTypedAndStoredByTheFlip)
     EXPECT_NE(MemoList->PageText(0).find("typed needle"), std::string::npos);
 }
 
+TEST_F(FindFormTest, StoredSizesOutOfRangeAreBroughtIntoIt)
+{
+    struct TCase {
+        const char* stored;
+        int width, height;
+    };
+    const TCase cases[] = {
+        {"Width=-5\r\nHeight=0", 330, 104},
+        {"Width=100000\r\nHeight=100000", 1320, 416},
+        {"Width=400\r\nHeight=120", 400, 120},
+    };
+    for (const TCase& c : cases) {
+        WriteBytes(dir.File("pagememo.ini"), std::string("[TFindForm]\r\n") + c.stored + "\r\n");
+        TFindForm other;
+        Application->Guard([&] { other.DoCreate(); });
+        EXPECT_EQ(other.Width(), c.width) << c.stored;
+        EXPECT_EQ(other.Height(), c.height) << c.stored;
+        other.Settings.reset(); // written back by nobody
+    }
+}
+
 // The match found in bytes is selected exactly, whatever stands before it on its line and
 // on the lines above: invalid bytes, characters of two, three and four bytes, a tab.
 TEST_F(FindFormTest, TheMatchIsSelectedExactlyAfterInvalidAndWideCharacters)
