@@ -4,6 +4,7 @@
 #include "AppFiles.h"
 #include "Find.h"
 #include "TBusyCursor.h"
+#include "Exception.h"
 #include "TImage.h"
 #include "TApplication.h"
 #include "TLabel.h"
@@ -32,14 +33,18 @@ size_t PageBytes(const TMemoList& store)
 }
 // The longest a change waits for its autosave while typing goes on without a pause.
 constexpr int AutoSaveLongestWaitMs = 10000;
+// Beside the page number while the pages cannot be written: "not saved".
+constexpr const char* UnsavedMark = " 未保存";
+const QColor UnsavedColor{192, 0, 0};
 
 } // namespace
 
 TMainForm::TMainForm()
-    : TBaseForm("MainForm"), m_navigation([this](const std::string& text) { lblPage->SetCaption(text); })
+    : TBaseForm("MainForm"), m_navigation([this](const std::string& text) { LabelPage(text); })
 {
     CreateLayout();
     BindHandlers();
+    m_labelColor = lblPage->TextColor();
     m_autoSave = new TTimer(this, AutoSaveDelayMs, AutoSaveLongestWaitMs);
     m_autoSave->OnTimer = [this](TObject*) { AutoSave(); };
     memBody->OnChange = [this](TObject*) { m_autoSave->Restart(); };
@@ -51,9 +56,51 @@ void TMainForm::AutoSave()
         return;
     try {
         MemoList->SaveIfChanged();
-    } catch (const std::exception&) {
-        // Silent by design: the next change tries again and the exit write reports.
+        SetSaveFailing(false);
+    } catch (const Exception& failure) {
+        ReportSaveFailure(failure.Message());
     }
+}
+
+void TMainForm::SaveRequest()
+{
+    if (!MemoList)
+        return;
+    try {
+        MemoList->SaveIfChanged();
+        SetSaveFailing(false);
+    } catch (const Exception& failure) {
+        // The session may end without another word to us (the display goes and takes the
+        // process with it), so what cannot go where it belongs goes to a rescue file now.
+        const std::optional<std::string> rescued = MemoList->Rescue();
+        ReportSaveFailure(rescued ? ERescued(failure.Message(), *rescued).Message() : failure.Message());
+    }
+}
+
+void TMainForm::ReportSaveFailure(const std::string& message)
+{
+    // One box for a spell of failures; the mark on the page label stays until a write
+    // succeeds, so typing into a store that cannot be written is never unnoticed, and the
+    // box does not come back at every change.
+    const bool first = !m_saveFailing;
+    SetSaveFailing(true);
+    if (first && Application)
+        Application->ShowException(message);
+}
+
+void TMainForm::SetSaveFailing(bool failing)
+{
+    if (failing == m_saveFailing)
+        return;
+    m_saveFailing = failing;
+    lblPage->SetTextColor(failing ? UnsavedColor : m_labelColor);
+    LabelPage(m_pageLabel);
+}
+
+void TMainForm::LabelPage(const std::string& text)
+{
+    m_pageLabel = text;
+    lblPage->SetCaption(m_saveFailing ? text + UnsavedMark : text);
 }
 
 TMainForm::~TMainForm() = default;
@@ -78,13 +125,15 @@ void TMainForm::FormShow(TObject* Sender)
     MemoList = std::make_unique<TMemoList>(memBody->Lines(), AppFileName(".dat"));
     m_navigation.Start(MemoList.get());
     if (Application)
-        Application->OnSaveRequest = [this](TObject*) { AutoSave(); };
+        Application->OnSaveRequest = [this](TObject*) { SaveRequest(); };
 }
 
 void TMainForm::FormDestroy(TObject* Sender)
 {
     TBaseForm::FormDestroy(Sender);
     m_autoSave->Stop();
+    if (Application)
+        Application->OnSaveRequest = nullptr;
     // The store goes whatever happens; its last write may still fail and is reported.
     if (std::unique_ptr<TMemoList> store = std::move(MemoList))
         store->Close();

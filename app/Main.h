@@ -53,9 +53,15 @@ public:
     /// Finds the last word again without the box (the box opens when there is none yet).
     void FindAgain(TFindDirection direction);
 
-    /// Writes the pages now when they changed since the last write; failures stay silent
-    /// (the next change tries again, and the exit write reports).
+    /// Writes the pages now when they changed since the last write. A failure marks the page
+    /// label until a write succeeds again and shows the error box once per spell of failures;
+    /// the next change tries again.
     void AutoSave();
+    /// The same, when the session manager asks for a save; a failure also puts the pages in
+    /// a rescue file, which the box names.
+    void SaveRequest();
+    /// True while the last write of the pages failed.
+    bool SaveFailing() const { return m_saveFailing; }
 
     // The components, in layout order.
     TPanel* pnlHeader = nullptr;
@@ -84,10 +90,17 @@ private:
     void MoveOnLeftPress(TMouseButton button);
     void FindWord(TFindDirection direction);
 
+    void ReportSaveFailure(const std::string& message);
+    void SetSaveFailing(bool failing);
+    void LabelPage(const std::string& text);
+
     TPageNavigation m_navigation;
     class TTimer* m_autoSave = nullptr;
     std::string m_findWord; // the word last searched for
     TCaseSense m_findCase = TCaseSense::Ignore;
+    std::string m_pageLabel;
+    QColor m_labelColor;
+    bool m_saveFailing = false;
 };
 
 /// The main window, once created.

@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
+#include <optional>
 #include <string_view>
 #include <fcntl.h>
 
@@ -398,6 +400,55 @@ TEST_F(MainFormTest, FullDiskAtExitShowsTheWriteErrorAndWhereThePagesWent)
     const std::string rescue = errors[0].substr(before.size(), errors[0].size() - before.size() - after.size());
     EXPECT_TRUE(rescue.starts_with(home.State + "/pagememo/pagememo-rescue-")) << rescue;
     EXPECT_EQ(ReadBytes(rescue), "new old\r\n\x01\r\n") << rescue;
+}
+
+TEST_F(MainFormTest, FailingAutosaveMarksThePageLabelAndShowsOneBoxPerSpell)
+{
+    const std::string marked = " 未保存";
+    Open();
+    std::optional<TFullPageFolder> full(std::in_place, dir.Path());
+    TSysCalls* previous = TSysCalls::Install(&*full);
+    for (const char* typed : {"a", "b", "c"}) {
+        QTest::keyClicks(Editor(), QString::fromLatin1(typed));
+        form->AutoSave();
+    }
+    EXPECT_EQ(errors, std::vector<std::string>{"ストリームへの書き込みエラー."}) << "one box, not one per change";
+    EXPECT_EQ(Label(), "- 1 -" + marked);
+    EXPECT_TRUE(form->SaveFailing());
+    Key(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(Label(), "- 2 -" + marked) << "the mark stays on every page";
+    TSysCalls::Install(previous);
+    QTest::keyClicks(Editor(), QStringLiteral("d"));
+    form->AutoSave();
+    EXPECT_EQ(Label(), "- 2 -");
+    EXPECT_FALSE(form->SaveFailing());
+    EXPECT_EQ(ReadBytes(dir.File("pagememo.dat")), "abc\r\n\x01\r\nd\r\n\x01\r\n");
+    // A new spell of failures is told again.
+    full.emplace(dir.Path());
+    previous = TSysCalls::Install(&*full);
+    QTest::keyClicks(Editor(), QStringLiteral("e"));
+    form->AutoSave();
+    TSysCalls::Install(previous);
+    EXPECT_EQ(errors.size(), 2u);
+    EXPECT_EQ(Label(), "- 2 -" + marked);
+}
+
+TEST_F(MainFormTest, FailingSaveAskedByTheSessionRescuesThePagesAndSaysWhere)
+{
+    Open();
+    QTest::keyClicks(Editor(), QStringLiteral("typed"));
+    TFullPageFolder full(dir.Path());
+    TSysCalls* previous = TSysCalls::Install(&full);
+    Application->OnSaveRequest(Application);
+    TSysCalls::Install(previous);
+    EXPECT_EQ(Label(), "- 1 - 未保存");
+    ASSERT_EQ(errors.size(), 1u);
+    const std::string before = "ストリームへの書き込みエラー.\nページを ";
+    const std::string after = " に保存しました.";
+    ASSERT_TRUE(errors[0].starts_with(before) && errors[0].ends_with(after)) << errors[0];
+    const std::string rescue = errors[0].substr(before.size(), errors[0].size() - before.size() - after.size());
+    EXPECT_EQ(ReadBytes(rescue), "typed\r\n\x01\r\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("pagememo.dat")));
 }
 
 } // namespace

@@ -112,6 +112,9 @@ void TApplication::PoliteEnd()
 {
     if (m_running) {
         m_endedBySignal = true;
+        // A box waiting for an answer (an error, the about box) would hold the end up.
+        if (QWidget* box = activeModalWidget())
+            box->close();
         if (TForm* main = MainForm())
             main->Close();
         else

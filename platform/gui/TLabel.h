@@ -17,6 +17,7 @@ public:
     void SetAlignment(Qt::Alignment alignment) { m_alignment = alignment, update(); }
     void SetAutoSize(bool on);
     void SetTextColor(QColor color);
+    QColor TextColor() const { return palette().color(QPalette::WindowText); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -846,6 +846,55 @@ INSTANTIATE_TEST_SUITE_P(
                       TOddFile{"SettingsDevice", ".ini", S_IFCHR, MakeZeroDevice}),
     [](const auto& param) { return std::string(param.param.Name); });
 
+TEST_F(E2ETest, FailingAutosaveIsShownOnceAndAWriteAfterFreedSpaceClearsIt)
+{
+    TSmallFileSystem small(scratch.File("small"), "4m");
+    if (!small.Mounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here (needs root)";
+    const std::string pages = std::string(1 << 20, 'p') + "\r\n" + Separator;
+    const std::string real = scratch.File("small/pagememo.dat");
+    WriteBytes(real, pages);
+    ASSERT_EQ(::symlink(real.c_str(), File(".dat").c_str()), 0);
+    small.LeaveFree(200 << 10);
+
+    TProcess app = Start();
+    const TWindow main = MainWindow(app);
+    Focus(main);
+    desktop.Type("new");
+    const TWindow box = ErrorBox(app); // the autosave, two seconds later
+    EXPECT_EQ(desktop.Title(box), AppTitle);
+    Focus(box);
+    desktop.Key("Return");
+    EXPECT_TRUE(WaitFor([&] { return !VisibleWindow(app, TKind::ErrorBox); }));
+    Focus(main);
+    desktop.Type("more");
+    // Long enough for the next autosave, which fails again without a second box.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    EXPECT_FALSE(VisibleWindow(app, TKind::ErrorBox)) << "a box at every failing autosave";
+    EXPECT_EQ(ReadBytes(real), pages);
+    fs::remove(scratch.File("small/filler"));
+    desktop.Type("x");
+    EXPECT_TRUE(WaitFor([&] { return ReadBytes(real).starts_with("newmorexp"); }));
+    EXPECT_EQ(CloseWithEsc(app, main), 0);
+    EXPECT_EQ(ReadBytes(real), "newmorex" + pages);
+}
+
+TEST_F(E2ETest, PoliteSignalWhileAnErrorBoxWaitsStillEndsAndRescues)
+{
+    const std::string pages = std::string("old\r\n") + Separator;
+    WriteBytes(File(".dat"), pages);
+    ::chmod(File(".dat").c_str(), 0444);
+    TProcess app = Start();
+    const TWindow main = MainWindow(app);
+    Focus(main);
+    desktop.Type("new");
+    ErrorBox(app); // the failing autosave's
+    app.Signal(SIGTERM);
+    EXPECT_EQ(app.Wait(), ExitPagesNotWritten);
+    EXPECT_EQ(ReadBytes(File(".dat")), pages);
+    EXPECT_EQ(Rescued(), "newold\r\n" + std::string(Separator));
+}
+
 // The same as E2ETest, but the program runs as a user for whom file modes count: "nobody"
 // when the tests run as root, else the tests' own user.
 class E2EUnprivilegedTest : public E2ETest {
