@@ -45,6 +45,10 @@ TMainForm::TMainForm()
     CreateLayout();
     BindHandlers();
     m_labelColor = lblPage->TextColor();
+    // Until the page store exists nothing typed would have a page to go to: the editor
+    // takes text only once the store holds the pages (and never when the page file cannot
+    // be read, so nothing typed then can be lost).
+    memBody->SetReadOnly(true);
     m_autoSave = new TTimer(this, AutoSaveDelayMs, AutoSaveLongestWaitMs);
     m_autoSave->OnTimer = [this](TObject*) { AutoSave(); };
     memBody->OnChange = [this](TObject*) { m_autoSave->Restart(); };
@@ -123,6 +127,7 @@ void TMainForm::FormShow(TObject* Sender)
 {
     TBaseForm::FormShow(Sender);
     MemoList = std::make_unique<TMemoList>(memBody->Lines(), AppFileName(".dat"));
+    memBody->SetReadOnly(false);
     m_navigation.Start(MemoList.get());
     if (Application)
         Application->OnSaveRequest = [this](TObject*) { SaveRequest(); };

@@ -88,6 +88,7 @@ TEST_F(MainFormTest, FirstStartShowsAnEmptyFirstPage)
     EXPECT_EQ(Label(), "- 1 -");
     EXPECT_TRUE(Text().isEmpty());
     ASSERT_NE(MemoList, nullptr);
+    EXPECT_FALSE(Editor()->isReadOnly());
     Destroy();
     EXPECT_EQ(ReadBytes(dir.File("pagememo.dat")), "\x01\r\n");
     EXPECT_EQ(ReadBytes(dir.File("pagememo.ini")), "[TMainForm]\r\nTop=346\r\nLeft=198\r\nWidth=251\r\nHeight=300\r\n");
@@ -320,6 +321,8 @@ TEST_F(MainFormTest, UnreadablePageFileIsReportedAndLeftUntouched)
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(MemoList, nullptr);
     QTest::keyClicks(Editor(), QStringLiteral("typed"));
+    EXPECT_TRUE(Editor()->isReadOnly());
+    EXPECT_EQ(Text(), "") << "the editor took text that no page would keep";
     Key(Qt::Key_N, Qt::ControlModifier); // no store: nothing to flip
     EXPECT_EQ(Label(), "page");
     Destroy();

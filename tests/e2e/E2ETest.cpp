@@ -945,9 +945,31 @@ TEST_F(E2EUnprivilegedTest, UnreadablePageFileIsReportedAndKept)
     Focus(box);
     desktop.Key("Return");
     const TWindow main = MainWindow(app);
-    EXPECT_EQ(Settled(main, DefaultGeometry), DefaultGeometry);
+    const TGeometry g = Settled(main, DefaultGeometry).value_or(TGeometry{});
+    EXPECT_EQ(g, DefaultGeometry);
     Focus(main);
+    // The editor takes no text while there is no page to keep it: the window looks the same
+    // after typing as before.
+    const std::string shot = scratch.File("shot.png");
+    auto picture = [&] {
+        return desktop.Screenshot(shot) ? desktop.Run({"convert", shot, "-crop", std::to_string(g.Width) + "x" +
+                                                                              std::to_string(g.Height) + "+" +
+                                                                              std::to_string(g.X) + "+" +
+                                                                              std::to_string(g.Y),
+                                                       "+repage", "-format", "%#", "info:"})
+                                        : std::nullopt;
+    };
+    // Once painted, the window holds still.
+    std::optional<std::string> before = picture();
+    WaitFor([&] {
+        const std::optional<std::string> previous = std::exchange(before, picture());
+        return previous == before;
+    });
+    ASSERT_TRUE(before && !before->empty());
     desktop.Type("typed");
+    desktop.SyncWindowManager();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(picture(), before) << "the typed text appeared in the editor";
     EXPECT_EQ(CloseWithEsc(app, main), 0);
 
     ::chmod(File(".dat").c_str(), 0600);
