@@ -148,17 +148,38 @@ private:
     std::string_view m_run; // lines with their CR LF, still in the input
 };
 
-// Reads pages from a page file's text as it arrives, piece by piece.
-class TPageReader {
+std::string NormalizedText(std::string_view text)
+{
+    TPageText page;
+    TLineSplitter splitter;
+    auto add = [&](std::string_view line, bool crlf) { page.Add(line, crlf); };
+    splitter.Feed(text, add);
+    page.Flush();
+    splitter.Finish(add);
+    return std::move(page.Text());
+}
+
+// The editor's text as a page. A NUL would end the page file's text at the next load and
+// take every later page with it, so it is dropped here.
+std::string PageFromEditor(std::string text)
+{
+    if (text.find('\0') != std::string::npos)
+        std::erase(text, '\0');
+    return NormalizedText(text);
+}
+
+} // namespace
+
+// The reader's state between pieces: the splitter's pending CR and partial line, the page
+// being built and the pages so far.
+class TPageReader::TState {
 public:
-    /// Takes the next piece of the file; it need not outlive the call.
     void Feed(std::string_view piece)
     {
         m_splitter.Feed(piece, [this](std::string_view line, bool crlf) { Line(line, crlf); });
         m_page.Flush();
     }
 
-    /// The pages; content lines after the last separator form one last page.
     std::vector<std::string> Finish()
     {
         m_splitter.Finish([this](std::string_view line, bool crlf) { Line(line, crlf); });
@@ -185,27 +206,19 @@ private:
     bool m_open = false; // content lines seen since the last separator
 };
 
-std::string NormalizedText(std::string_view text)
+TPageReader::TPageReader() : m_state(std::make_unique<TState>()) {}
+
+TPageReader::~TPageReader() = default;
+
+void TPageReader::Feed(std::string_view piece)
 {
-    TPageText page;
-    TLineSplitter splitter;
-    auto add = [&](std::string_view line, bool crlf) { page.Add(line, crlf); };
-    splitter.Feed(text, add);
-    page.Flush();
-    splitter.Finish(add);
-    return std::move(page.Text());
+    m_state->Feed(piece);
 }
 
-// The editor's text as a page. A NUL would end the page file's text at the next load and
-// take every later page with it, so it is dropped here.
-std::string PageFromEditor(std::string text)
+std::vector<std::string> TPageReader::Finish()
 {
-    if (text.find('\0') != std::string::npos)
-        std::erase(text, '\0');
-    return NormalizedText(text);
+    return m_state->Finish();
 }
-
-} // namespace
 
 std::vector<std::string> ParsePages(std::string_view fileText)
 {

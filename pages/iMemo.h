@@ -4,6 +4,7 @@
 #include "TStrings.h"
 #include "iFind.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -99,6 +100,26 @@ private:
     std::string m_fileName;
     TFolderLock m_folderLock; // no other process keeps this page file as its store meanwhile
     bool m_unsaved = false; // the pages differ from the file as last read or written
+};
+
+/// Reads the pages of a page file whose text arrives piece by piece, as the program reads the
+/// file; where a piece ends makes no difference.
+class TPageReader {
+public:
+    TPageReader();
+    ~TPageReader();
+    TPageReader(const TPageReader&) = delete;
+    TPageReader& operator=(const TPageReader&) = delete;
+
+    /// Takes the next piece of the file's text; it need not outlive the call.
+    void Feed(std::string_view piece);
+    /// The pages, each as its lines followed by CR LF, at least one; content lines after the
+    /// last separator form one last page. The reader is done with after this.
+    std::vector<std::string> Finish();
+
+private:
+    class TState;
+    std::unique_ptr<TState> m_state;
 };
 
 /// The pages that a page file's text holds, each as its lines followed by CR LF; at least one.

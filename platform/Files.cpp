@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr size_t ReadChunk = 1 << 20;
 constexpr size_t WriteChunk = 1 << 24;
 constexpr size_t GatherSize = 1 << 20;
 constexpr int TempNameAttempts = 16;
@@ -197,7 +196,7 @@ bool ReadFileChunks(const std::string& fileName, const std::function<void(std::s
     TFileHandle file(OpenRegularForReading(fileName));
     if (!file.Valid())
         throw EFOpenError(fileName);
-    std::string chunk(ReadChunk, '\0');
+    std::string chunk(ReadChunkSize, '\0');
     for (;;) {
         const ssize_t n = TSysCalls::Get().Read(file.Fd(), chunk.data(), chunk.size());
         if (n < 0 && errno == EINTR)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -12,8 +13,12 @@
 /// EReadError when reading fails part way.
 std::optional<std::string> ReadWholeFile(const std::string& fileName);
 
-/// Hands the file's content to `onChunk` piece by piece, in order, and returns true; false
-/// when no file is there (a folder counts as none). Throws like ReadWholeFile.
+/// The size of the pieces that ReadFileChunks reads; the last one may be shorter.
+constexpr size_t ReadChunkSize = 1 << 20;
+
+/// Hands the file's content to `onChunk` piece by piece (of ReadChunkSize bytes), in order,
+/// and returns true; false when no file is there (a folder counts as none). Throws like
+/// ReadWholeFile.
 bool ReadFileChunks(const std::string& fileName, const std::function<void(std::string_view)>& onChunk);
 
 /// Replaces the file at `fileName` with `data` durably: the bytes go to a temporary file in

@@ -1,4 +1,5 @@
 #include "Exception.h"
+#include "Files.h"
 #include "TStringList.h"
 #include "TestSupport.h"
 #include "iMemo.h"
@@ -43,6 +44,20 @@ TEST(PageFile, ReadsByTheRules)
 {
     for (const TReadCase& c : ReadCases)
         EXPECT_EQ(ParsePages(c.file), c.pages) << c.name;
+}
+
+// The program reads the file in pieces: the same rules hold wherever a piece ends. Each piece
+// is a copy that dies after it is fed, as the read buffer's content does.
+TEST(PageFile, ReadsByTheRulesWhereverAPieceEnds)
+{
+    for (const TReadCase& c : ReadCases) {
+        for (size_t cut = 0; cut <= c.file.size(); ++cut) {
+            TPageReader reader;
+            reader.Feed(std::string(c.file.substr(0, cut)));
+            reader.Feed(std::string(c.file.substr(cut)));
+            EXPECT_EQ(reader.Finish(), c.pages) << c.name << ", cut at " << cut;
+        }
+    }
 }
 
 TEST(PageFile, WrittenFormRoundTripsByteForByte)
@@ -227,9 +242,9 @@ TEST_F(MemoListTest, SaveIfChangedWritesOnlyAChangeAndLeavesTheEditorAlone)
 
 namespace {
 
-// The page file is read in pieces of this size; line ends and NULs that straddle a boundary
-// must read as they would in one piece.
-constexpr size_t ReadPiece = 1 << 20;
+// The page file is read in pieces of ReadChunkSize; line ends and NULs that straddle a
+// boundary must read as they would in one piece.
+constexpr size_t ReadPiece = ReadChunkSize;
 
 TEST_F(MemoListTest, LoadingInPiecesReadsLikeOnePiece)
 {
