@@ -20,8 +20,10 @@ inline void Require(bool holds, const char* property)
         throw TPropertyViolation(property);
 }
 
-/// The bytes as a page file: parsing keeps every content byte, formatting and parsing again
-/// gives the same pages, and formatted text is a fixed point of parse and format.
+/// The bytes as a plan of piece lengths and a page file (see PageFileCheck.cpp): reading the
+/// file in the planned pieces gives the pages of reading it in one, parsing keeps every content
+/// byte, formatting and parsing again gives the same pages, and formatted text is a fixed point
+/// of parse and format.
 void CheckPageFile(const uint8_t* data, size_t size);
 
 /// The bytes as a settings file: every key in force reads a value, the values survive being

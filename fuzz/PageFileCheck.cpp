@@ -2,6 +2,9 @@
 
 #include "iMemo.h"
 
+#include <sanitizer/asan_interface.h>
+
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,14 +54,63 @@ std::vector<std::string> RawPages(std::string_view bytes)
     return pages;
 }
 
+// The fuzzer's input is a plan of piece lengths and then a page file's text: the low four
+// bits of the first byte count the plan's bytes that follow, each one piece length. The text
+// is fed in pieces of those lengths, taken in turn and again from the start until the text
+// runs out, so the fuzzer chooses where every piece ends.
+struct TPieceInput {
+    std::string_view plan;
+    std::string_view text;
+
+    explicit TPieceInput(std::string_view input)
+    {
+        constexpr unsigned PlanCountMask = 0x0F;
+        if (input.empty())
+            return;
+        const size_t count = std::min<size_t>(static_cast<unsigned char>(input[0]) & PlanCountMask, input.size() - 1);
+        plan = input.substr(1, count);
+        text = input.substr(1 + count);
+    }
+};
+
+// The pages as the program reads them, piece by piece. Every piece goes through one buffer
+// that is scribbled over and, under AddressSanitizer, poisoned once the piece is fed, as the
+// program's read buffer is overwritten by the next read: a view into a piece kept past its
+// call then reads garbage or is reported at once.
+std::vector<std::string> ReadInPieces(const TPieceInput& input)
+{
+    constexpr char Scribble = '\x5A';
+    const bool anyLength = std::ranges::any_of(input.plan, [](char c) { return c != 0; });
+    std::vector<char> buffer(std::max<size_t>(input.text.size(), 1));
+    TPageReader reader;
+    size_t at = 0;
+    for (size_t i = 0; at < input.text.size() || i < input.plan.size(); ++i) {
+        const size_t rest = input.text.size() - at;
+        // A plan of zeros only is used once; then the rest comes in one piece.
+        const bool planned = !input.plan.empty() && (i < input.plan.size() || anyLength);
+        const size_t length =
+            planned ? std::min<size_t>(static_cast<unsigned char>(input.plan[i % input.plan.size()]), rest) : rest;
+        ASAN_UNPOISON_MEMORY_REGION(buffer.data(), buffer.size());
+        std::copy_n(input.text.data() + at, length, buffer.data());
+        reader.Feed(std::string_view(buffer.data(), length));
+        std::fill_n(buffer.data(), length, Scribble);
+        ASAN_POISON_MEMORY_REGION(buffer.data(), buffer.size());
+        at += length;
+    }
+    ASAN_UNPOISON_MEMORY_REGION(buffer.data(), buffer.size());
+    return reader.Finish();
+}
+
 } // namespace
 
 void CheckPageFile(const uint8_t* data, size_t size)
 {
-    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const TPieceInput pieces(std::string_view(reinterpret_cast<const char*>(data), size));
+    const std::string_view input = pieces.text;
 
     const std::vector<std::string> pages = ParsePages(input);
     Require(!pages.empty(), "a page file gives at least one page");
+    Require(ReadInPieces(pieces) == pages, "the pages read in pieces are the pages read in one");
 
     // Nothing is dropped, reordered or altered: writing the pages back gives the file's lines
     // with CR LF endings, closed by a separator line when the last page was still open.
