@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +16,35 @@ int32_t StrToIntDef(const std::string& text, int32_t defaultValue);
 /// The lines of `text`: a line ends at CR LF, a lone CR or an LF; a last line without a line
 /// end is still a line, and a line end at the very end starts no further one.
 std::vector<std::string_view> SplitLines(std::string_view text);
+
+/// Calls `onLine` with each line of `text`, cut as SplitLines cuts them, in order, until it
+/// returns false; no list is built.
+template <typename OnLine>
+void ForEachLine(std::string_view text, OnLine&& onLine)
+{
+    // Two memchr scans, each kept until passed, instead of a byte-by-byte search for either
+    // line-break byte: settings text is walked at every read.
+    auto find = [text](char c, size_t from) {
+        const void* hit = from < text.size() ? std::memchr(text.data() + from, c, text.size() - from) : nullptr;
+        return hit ? static_cast<size_t>(static_cast<const char*>(hit) - text.data()) : text.size();
+    };
+    size_t start = 0;
+    size_t nextCR = find('\r', 0);
+    size_t nextLF = find('\n', 0);
+    while (start < text.size()) {
+        const size_t end = std::min(nextCR, nextLF);
+        if (!onLine(text.substr(start, end - start)) || end == text.size())
+            return;
+        start = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
+        if (nextCR < start)
+            nextCR = find('\r', start);
+        if (nextLF < start)
+            nextLF = find('\n', start);
+    }
+}
+
+/// `text` without the bytes of `blanks` at either end.
+std::string_view TrimBlanks(std::string_view text, std::string_view blanks = " \t");
 
 /// Decimal text of `value`: a minus sign when negative, no plus sign, no leading zeros.
 std::string IntToStr(int32_t value);

@@ -11,21 +11,7 @@
 
 namespace {
 
-std::vector<std::string> SplitIniLines(std::string_view text)
-{
-    const std::vector<std::string_view> views = SplitLines(text);
-    return {views.begin(), views.end()};
-}
-
-std::string_view Trim(std::string_view text)
-{
-    constexpr std::string_view Blanks = " \t";
-    const size_t first = text.find_first_not_of(Blanks);
-    if (first == std::string_view::npos)
-        return {};
-    const size_t last = text.find_last_not_of(Blanks);
-    return text.substr(first, last - first + 1);
-}
+constexpr std::string_view LineEnd = "\r\n";
 
 bool SameText(std::string_view a, std::string_view b)
 {
@@ -37,18 +23,18 @@ bool SameText(std::string_view a, std::string_view b)
 // The section name of a header line, or nothing when the line is no header.
 std::optional<std::string_view> SectionName(std::string_view line)
 {
-    line = Trim(line);
+    line = TrimBlanks(line);
     if (line.empty() || line.front() != '[')
         return std::nullopt;
     const size_t close = line.find(']');
     if (close == std::string_view::npos)
         return std::nullopt;
-    return Trim(line.substr(1, close - 1));
+    return TrimBlanks(line.substr(1, close - 1));
 }
 
 bool IsComment(std::string_view line)
 {
-    line = Trim(line);
+    line = TrimBlanks(line);
     return !line.empty() && (line.front() == ';' || line.front() == '#');
 }
 
@@ -60,7 +46,7 @@ std::optional<std::string_view> KeyName(std::string_view line)
     const size_t eq = line.find('=');
     if (eq == std::string_view::npos)
         return std::nullopt;
-    return Trim(line.substr(0, eq));
+    return TrimBlanks(line.substr(0, eq));
 }
 
 bool IsQuoted(std::string_view value)
@@ -71,7 +57,7 @@ bool IsQuoted(std::string_view value)
 
 std::string ValueOf(std::string_view line)
 {
-    std::string_view value = Trim(line.substr(line.find('=') + 1));
+    std::string_view value = TrimBlanks(line.substr(line.find('=') + 1));
     if (IsQuoted(value))
         value = value.substr(1, value.size() - 2);
     return std::string(value);
@@ -82,7 +68,7 @@ std::string ValueOf(std::string_view line)
 // what is read back.
 std::string StoredValue(const std::string& value)
 {
-    if (Trim(value).size() == value.size() && !IsQuoted(value))
+    if (TrimBlanks(value).size() == value.size() && !IsQuoted(value))
         return value;
     return "\"" + value + "\"";
 }
@@ -91,26 +77,34 @@ struct TLocation {
     size_t sectionLine = std::string::npos; // header line of the section
     size_t sectionEnd = 0;                  // one past its last non-blank line
     size_t keyLine = std::string::npos;     // the key's line, when present
+    std::string_view keyText;               // and its text
 };
 
-TLocation Locate(const std::vector<std::string>& lines, const std::string& section, const std::string& key)
+// Where section/key stands in `text`, in one walk over its lines.
+TLocation Locate(std::string_view text, const std::string& section, const std::string& key)
 {
     TLocation where;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (auto name = SectionName(lines[i]); name && SameText(*name, section)) {
-            where.sectionLine = i;
-            break;
+    size_t i = 0;
+    ForEachLine(text, [&](std::string_view line) {
+        const size_t index = i++;
+        const std::optional<std::string_view> header = SectionName(line);
+        if (where.sectionLine == std::string::npos) {
+            if (header && SameText(*header, section)) {
+                where.sectionLine = index;
+                where.sectionEnd = index + 1;
+            }
+            return true;
         }
-    }
-    if (where.sectionLine == std::string::npos)
-        return where;
-    where.sectionEnd = where.sectionLine + 1;
-    for (size_t i = where.sectionLine + 1; i < lines.size() && !SectionName(lines[i]); ++i) {
-        if (!Trim(lines[i]).empty())
-            where.sectionEnd = i + 1;
-        if (auto name = KeyName(lines[i]); name && where.keyLine == std::string::npos && SameText(*name, key))
-            where.keyLine = i;
-    }
+        if (header)
+            return false;
+        if (!TrimBlanks(line).empty())
+            where.sectionEnd = index + 1;
+        if (auto name = KeyName(line); name && where.keyLine == std::string::npos && SameText(*name, key)) {
+            where.keyLine = index;
+            where.keyText = line;
+        }
+        return true;
+    });
     return where;
 }
 
@@ -178,33 +172,44 @@ void TIniFile::WriteInteger(const std::string& section, const std::string& key, 
 std::optional<std::string> TIniFile::ValueInText(std::string_view text, const std::string& section,
                                                  const std::string& key)
 {
-    const std::vector<std::string> lines = SplitIniLines(text);
-    const TLocation where = Locate(lines, section, key);
+    const TLocation where = Locate(text, section, key);
     if (where.keyLine == std::string::npos)
         return std::nullopt;
-    return ValueOf(lines[where.keyLine]);
+    return ValueOf(where.keyText);
 }
 
 std::string TIniFile::TextWithValue(std::string_view text, const std::string& section, const std::string& key,
                                     const std::string& value)
 {
-    std::vector<std::string> lines = SplitIniLines(text);
-    const TLocation where = Locate(lines, section, key);
+    const TLocation where = Locate(text, section, key);
     const std::string stored = StoredValue(value);
-    const std::string keyLine = key + "=" + stored;
-    if (where.keyLine != std::string::npos) {
-        const std::string_view old = lines[where.keyLine];
-        lines[where.keyLine] = std::string(Trim(old.substr(0, old.find('=')))) + "=" + stored;
+    const bool replaces = where.keyLine != std::string::npos;
+    std::string added; // the new lines, each ended
+    size_t at = std::string::npos; // the line they go before; none: at the end
+    if (replaces) {
+        const std::string_view old = where.keyText;
+        added = std::string(TrimBlanks(old.substr(0, old.find('=')))) + "=" + stored + std::string(LineEnd);
+        at = where.keyLine;
     } else if (where.sectionLine != std::string::npos) {
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(where.sectionEnd), keyLine);
+        added = key + "=" + stored + std::string(LineEnd);
+        at = where.sectionEnd;
     } else {
-        lines.push_back("[" + section + "]");
-        lines.push_back(keyLine);
+        added = "[" + section + "]" + std::string(LineEnd) + key + "=" + stored + std::string(LineEnd);
     }
     std::string out;
-    for (const std::string& line : lines) {
-        out += line;
-        out += "\r\n";
-    }
+    out.reserve(2 * text.size() + added.size()); // a line end may grow from one byte to two
+    size_t i = 0;
+    ForEachLine(text, [&](std::string_view line) {
+        const size_t index = i++;
+        if (index == at)
+            out += added;
+        if (!(replaces && index == at)) {
+            out += line;
+            out += LineEnd;
+        }
+        return true;
+    });
+    if (at == std::string::npos || at >= i)
+        out += added;
     return out;
 }

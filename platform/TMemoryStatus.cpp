@@ -2,6 +2,7 @@
 
 #include "Exception.h"
 #include "Files.h"
+#include "SysUtils.h"
 
 #include <charconv>
 #include <limits>
@@ -22,24 +23,16 @@ TMemoryStatus::TProvider& InstalledProvider()
     return provider;
 }
 
-std::string_view TrimBlanks(std::string_view text)
-{
-    const size_t first = text.find_first_not_of(Blanks);
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(Blanks) - first + 1);
-}
-
 // "<digits> kB" in bytes; 0 for anything else, a count too large for 64 bits included.
 uint64_t KilobytesValue(std::string_view text)
 {
-    text = TrimBlanks(text);
+    text = TrimBlanks(text, Blanks);
     uint64_t kilobytes = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), kilobytes);
     if (error != std::errc() || end == text.data())
         return 0;
     text.remove_prefix(static_cast<size_t>(end - text.data()));
-    if (TrimBlanks(text) != Unit)
+    if (TrimBlanks(text, Blanks) != Unit)
         return 0;
     if (kilobytes > std::numeric_limits<uint64_t>::max() / UnitBytes)
         return 0;
