@@ -14,16 +14,20 @@ namespace {
 // Each read parses the whole text, as the file API does, so reading every key costs the
 // square of the input; keys and sections past this many are not written or read.
 constexpr size_t MaxChecked = 64;
-constexpr std::string_view Blanks = " \t";
 
 // The model below is written from the private-profile rules, not from the code under test.
 
-std::vector<std::string> Lines(std::string_view text)
+using TLines = std::vector<std::string_view>;
+
+// The lines of `text`, as views into it.
+TLines Lines(std::string_view text)
 {
-    std::vector<std::string> lines;
+    TLines lines;
     size_t start = 0;
     while (start < text.size()) {
-        const size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+        size_t end = start;
+        while (end < text.size() && text[end] != '\r' && text[end] != '\n')
+            ++end;
         lines.emplace_back(text.substr(start, end - start));
         start = end + 1;
         if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n')
@@ -34,10 +38,12 @@ std::vector<std::string> Lines(std::string_view text)
 
 std::string_view Trim(std::string_view text)
 {
-    const size_t first = text.find_first_not_of(Blanks);
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(Blanks) - first + 1);
+    auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    return text;
 }
 
 bool SameText(std::string_view a, std::string_view b)
@@ -71,7 +77,7 @@ struct TModel {
     std::vector<TSection> sections;
     std::vector<TKey> keys;
 
-    explicit TModel(const std::vector<std::string>& lines)
+    explicit TModel(const TLines& lines)
     {
         bool inForce = false;
         for (size_t i = 0; i < lines.size(); ++i) {
@@ -129,8 +135,7 @@ void CheckNumber(const std::string& value)
 }
 
 // True when `after` is `before` with `count` lines inserted at `at`.
-bool InsertedAt(const std::vector<std::string>& before, const std::vector<std::string>& after, size_t at,
-                size_t count)
+bool InsertedAt(const TLines& before, const TLines& after, size_t at, size_t count)
 {
     const auto split = static_cast<std::ptrdiff_t>(at);
     return after.size() == before.size() + count && at <= before.size() &&
@@ -164,14 +169,14 @@ void CheckFreshFile(const std::vector<TKey>& keys, const std::vector<std::string
 
 // Replacing a key's value changes its line and no other. The new value is another key's, so it
 // is as odd as the input can make it.
-void CheckReplacedValues(std::string_view text, const std::vector<std::string>& lines,
-                         const std::vector<TKey>& keys, const std::vector<std::string>& values)
+void CheckReplacedValues(std::string_view text, const TLines& lines, const std::vector<TKey>& keys,
+                         const std::vector<std::string>& values)
 {
     for (size_t i = 0; i < keys.size(); ++i) {
         const TKey& key = keys[i];
         const std::string& value = values[(i + 1) % values.size()];
         const std::string written = TIniFile::TextWithValue(text, key.section, key.name, value);
-        std::vector<std::string> after = Lines(written);
+        TLines after = Lines(written);
         Require(after.size() == lines.size(), "replacing a value keeps the number of lines");
         after[key.line] = lines[key.line];
         Require(after == lines, "replacing a value keeps every other line");
@@ -182,7 +187,7 @@ void CheckReplacedValues(std::string_view text, const std::vector<std::string>& 
 }
 
 // A new key goes at the end of its section, a new section at the end of the file; all else stays.
-void CheckAddedKeys(std::string_view text, const std::vector<std::string>& lines, const TModel& model,
+void CheckAddedKeys(std::string_view text, const TLines& lines, const TModel& model,
                     const std::string& value)
 {
     for (size_t s = 0; s < std::min(model.sections.size(), MaxChecked); ++s) {
@@ -207,7 +212,7 @@ void CheckAddedKeys(std::string_view text, const std::vector<std::string>& lines
 void CheckIniFile(const uint8_t* data, size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const std::vector<std::string> lines = Lines(text);
+    const TLines lines = Lines(text);
     const TModel model(lines);
     const std::vector<TKey> keys(model.keys.begin(),
                                  model.keys.begin() +

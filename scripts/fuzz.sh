@@ -1,6 +1,7 @@
 #!/bin/bash
 # Builds the libFuzzer targets with clang in build-fuzz and runs each for the given number of
-# seconds (default 60), side by side, on a copy of its seed corpus. Fails on any crash,
+# seconds (default 60), side by side, on a copy of its seed corpus, each in half the machine's
+# cores (libFuzzer's fork mode; PAGEMEMO_FUZZ_WORKERS sets the number per target). Fails on any crash,
 # sanitizer report or property violation; the input that caused it is kept in
 # build-fuzz/artifacts/ and the fuzzer's report is printed.
 set -euo pipefail
@@ -10,6 +11,8 @@ build=build-fuzz
 targets=(pagefile inifile)
 # Plenty for any input of the default size; a slower one is a fault of its own.
 unit_timeout=30
+workers=${PAGEMEMO_FUZZ_WORKERS:-$(( $(nproc) / (2 * ${#targets[@]}) ))}
+[ "$workers" -ge 1 ] || workers=1
 
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DPAGEMEMO_FUZZ=ON -DPAGEMEMO_GUI=OFF -DPAGEMEMO_TESTS=OFF -DPAGEMEMO_WERROR=ON >/dev/null
@@ -24,7 +27,7 @@ pids=()
 for t in "${targets[@]}"; do
   mkdir -p "$work/$t"
   cp fuzz/corpus/"$t"/* "$work/$t/"
-  "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout="$unit_timeout" -print_final_stats=1 \
+  "$build/fuzz/fuzz_$t" -fork="$workers" -max_total_time="$seconds" -timeout="$unit_timeout" \
     -artifact_prefix="$artifacts/$t-" "$work/$t" >"$work/$t.log" 2>&1 &
   pids+=($!)
 done
@@ -33,8 +36,9 @@ status=0
 for i in "${!targets[@]}"; do
   t=${targets[$i]}
   if wait "${pids[$i]}"; then
-    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/$t.log")
-    echo "fuzz_$t: ${runs:-?} executions in ${seconds} s"
+    # The fork mode's progress lines start with the executions so far.
+    runs=$(sed -n 's/^#\([0-9]*\): .*/\1/p' "$work/$t.log" | tail -n 1)
+    echo "fuzz_$t: ${runs:-?} executions in ${seconds} s ($workers workers)"
   else
     echo "fuzz_$t: FAILED; the input is in $artifacts/" >&2
     tail -n 60 "$work/$t.log" >&2
