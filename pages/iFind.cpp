@@ -17,6 +17,10 @@ constexpr char32_t FullWidthOffset = 0xFF01 - 0x21;
 constexpr char32_t HalfWidthLast = 0xFFEE;
 constexpr char32_t KanaFirst = 0x3040;
 constexpr char32_t KanaLast = 0x30FF;
+constexpr char32_t CombiningVoicedMark = 0x3099;
+constexpr char32_t CombiningSemiVoicedMark = 0x309A;
+constexpr char32_t HalfWidthVoicedMark = 0xFF9E;
+constexpr char32_t HalfWidthSemiVoicedMark = 0xFF9F;
 // No character from here up to CaselessLast has a case, and CJK text lives there.
 constexpr char32_t CaselessFirst = 0x3000;
 constexpr char32_t CaselessLast = 0xA63F;
@@ -90,10 +94,10 @@ char32_t Lookup(const fold::TPair (&table)[N], char32_t c)
 int SoundMark(char32_t c)
 {
     switch (c) {
-    case 0x3099:
-    case 0xFF9E: return 0;
-    case 0x309A:
-    case 0xFF9F: return 1;
+    case CombiningVoicedMark:
+    case HalfWidthVoicedMark: return 0;
+    case CombiningSemiVoicedMark:
+    case HalfWidthSemiVoicedMark: return 1;
     default: return -1;
     }
 }
