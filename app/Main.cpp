@@ -40,7 +40,8 @@ const QColor UnsavedColor{192, 0, 0};
 } // namespace
 
 TMainForm::TMainForm()
-    : TBaseForm("MainForm"), m_navigation([this](const std::string& text) { LabelPage(text); })
+    : TBaseForm("MainForm"), m_navigation([this](const std::string& text) { LabelPage(text); },
+                                          [this] { memBody->CommitComposition(); })
 {
     CreateLayout();
     BindHandlers();
@@ -190,6 +191,8 @@ void TMainForm::FindWord(TFindDirection direction)
 {
     if (!MemoList || m_findWord.empty())
         return;
+    // The search and the selection it makes work on the text as the user sees it.
+    memBody->CommitComposition();
     const TFindPattern pattern(m_findWord, m_findCase);
     std::optional<TBusyCursor> busy;
     if (PageBytes(*MemoList) >= BusySearchBytes)

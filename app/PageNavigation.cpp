@@ -38,6 +38,8 @@ void TPageNavigation::ShowPage()
 {
     if (!m_store)
         return;
+    if (m_beforeLeave)
+        m_beforeLeave();
     // The requested index follows the page actually shown, so a step forward always moves
     // on from the page in view, however often the first page was stepped back from.
     m_pageNo = m_store->SelectPage(m_pageNo);

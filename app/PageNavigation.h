@@ -10,8 +10,14 @@ class TMemoList;
 class TPageNavigation {
 public:
     using TSetLabel = std::function<void(const std::string&)>;
+    using TBeforeLeave = std::function<void()>;
 
-    explicit TPageNavigation(TSetLabel setLabel) : m_setLabel(std::move(setLabel)) {}
+    /// `beforeLeave` runs before every flip, ahead of the store's copy of the editor's text
+    /// into the page being left: the place to finish what the editor holds only half.
+    explicit TPageNavigation(TSetLabel setLabel, TBeforeLeave beforeLeave = {})
+        : m_setLabel(std::move(setLabel)), m_beforeLeave(std::move(beforeLeave))
+    {
+    }
 
     /// Binds the store (or none), which already shows its first page since its construction,
     /// and labels that page; PageNo starts at 0.
@@ -28,6 +34,7 @@ public:
 
 private:
     TSetLabel m_setLabel;
+    TBeforeLeave m_beforeLeave;
     TMemoList* m_store = nullptr;
     int m_pageNo = 0;
 };

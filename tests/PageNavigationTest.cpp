@@ -65,4 +65,22 @@ TEST(PageNavigation, StepsFromThePageShownAndLabelsItOneBased)
     EXPECT_EQ(store.PageCount(), 3);
 }
 
+TEST(PageNavigation, WhatRunsBeforeAFlipLandsOnThePageLeft)
+{
+    TTempDir dir;
+    WriteBytes(dir.File("pagememo.dat"), "one\r\n\x01\r\ntwo\r\n\x01\r\n");
+    TStringList editor;
+    TMemoList store(editor, dir.File("pagememo.dat"));
+    std::string finished = "first";
+    // As an input method's composition would be committed into the editor at the cursor.
+    TPageNavigation navigation([](const std::string&) {}, [&] { editor.Add(finished); });
+    navigation.Start(&store);
+    navigation.Step(+1);
+    finished = "second";
+    navigation.Go(0);
+    EXPECT_EQ(editor.Text(), "one\r\nfirst\r\n");
+    navigation.Step(+1);
+    EXPECT_EQ(editor.Text(), "two\r\nsecond\r\n");
+}
+
 } // namespace

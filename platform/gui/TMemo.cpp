@@ -5,6 +5,8 @@
 #include "TMemoEditor.h"
 #include "WrapRule.h"
 
+#include <QGuiApplication>
+#include <QInputMethod>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -97,6 +99,15 @@ std::string TMemo::SelectedText() const
     QString text = m_editor->textCursor().selectedText();
     text.replace(QChar::ParagraphSeparator, u'\n');
     return TextToBytes(text);
+}
+
+void TMemo::CommitComposition()
+{
+    // An open composition belongs to the input method: the editor only shows it, and its
+    // text holds none of it. Committing hands it over at once, before the text is read; the
+    // input method then closes the composition, so it cannot turn up later somewhere else.
+    if (m_editor->hasFocus())
+        QGuiApplication::inputMethod()->commit();
 }
 
 void TMemo::SetReadOnly(bool on)

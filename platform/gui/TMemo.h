@@ -27,6 +27,9 @@ public:
     QPlainTextEdit* Editor() const { return m_editor; }
 
     void SelectAll();
+    /// Commits the input method's open composition (text composed but not yet committed, as
+    /// with Japanese input) into the text at the cursor; nothing when none is open.
+    void CommitComposition();
     /// The selection, or the caret as an empty range, in bytes of Lines().Text().
     TByteRange SelectionBytes() const;
     /// Selects bytes [start, end) of Lines().Text() and scrolls them into view.
