@@ -275,13 +275,16 @@ bool TDesktop::TryServer(int number)
     return ours;
 }
 
-std::optional<std::string> TDesktop::Run(const std::vector<std::string>& argv) const
+std::optional<std::string> TDesktop::Run(const std::vector<std::string>& argv,
+                                         const std::vector<std::string>& env) const
 {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         return std::nullopt;
     TProcess tool(TCommand{.Argv = argv,
-                           .Env = {EnvEntry("PATH"), "DISPLAY=" + m_display, EnvEntry("HOME", "/")},
+                           .Env = !env.empty() ? env
+                                               : std::vector<std::string>{EnvEntry("PATH"), "DISPLAY=" + m_display,
+                                                                          EnvEntry("HOME", "/")},
                            .Output = TOutput::Discard,
                            .StdoutFd = fds[1]});
     ::close(fds[1]);

@@ -3,6 +3,7 @@
 // window, its page file and its settings file.
 
 #include "Desktop.h"
+#include "InputMethod.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -1017,11 +1018,12 @@ TEST_F(E2EUnprivilegedTest, UnwritableFolderKeepsTheNotesInTheXdgFolders)
     EXPECT_EQ(CountEntries(folder.Path()), 1) << "files were created in the unwritable folder";
 }
 
-// The colours of `count` pixels down one column of a screenshot, as 0xRRGGBB.
-std::vector<unsigned> Column(const TDesktop& desktop, const std::string& png, int x, int y, int count)
+// The colours of a rectangle of a screenshot, row by row, as 0xRRGGBB.
+std::vector<unsigned> Pixels(const TDesktop& desktop, const std::string& png, const TGeometry& r)
 {
-    const auto text = desktop.Run({"convert", png, "-crop", "1x" + std::to_string(count) + "+" + std::to_string(x) +
-                                                                "+" + std::to_string(y),
+    const auto text = desktop.Run({"convert", png, "-crop",
+                                   std::to_string(r.Width) + "x" + std::to_string(r.Height) + "+" +
+                                       std::to_string(r.X) + "+" + std::to_string(r.Y),
                                    "+repage", "txt:-"});
     std::vector<unsigned> colours;
     std::istringstream lines(text.value_or(""));
@@ -1032,6 +1034,12 @@ std::vector<unsigned> Column(const TDesktop& desktop, const std::string& png, in
         colours.push_back(static_cast<unsigned>(std::stoul(line.substr(hash + 1, 6), nullptr, 16)));
     }
     return colours;
+}
+
+// The colours of `count` pixels down one column of a screenshot, as 0xRRGGBB.
+std::vector<unsigned> Column(const TDesktop& desktop, const std::string& png, int x, int y, int count)
+{
+    return Pixels(desktop, png, {.X = x, .Y = y, .Width = 1, .Height = count});
 }
 
 // The title strip's rows from the top, as its picture draws them.
@@ -1380,6 +1388,131 @@ TEST_F(E2ETest, WindowStoredOffEveryScreenOpensOnOne)
     EXPECT_EQ(g.Width, 251);
     EXPECT_EQ(CloseWithEsc(app, main), 0);
 }
+
+// The same, with a Japanese input method (IBus with Anthy, typing hiragana) for the program.
+class E2EInputMethodTest : public E2ETest {
+protected:
+    TProcess StartWithInputMethod() { return Start(exe, inputMethod.ClientEnv()); }
+
+    /// The rightmost column of the editor's first text row that holds ink; -1 for none.
+    int TextRowEnd(TWindow main)
+    {
+        const TGeometry g = GeometryOf(main);
+        const std::string png = scratch.File("row.png");
+        if (!desktop.Screenshot(png))
+            return -1;
+        const TGeometry row{.X = g.X + EditorLeft, .Y = g.Y + EditorTop, .Width = RowWidth, .Height = RowHeight};
+        const std::vector<unsigned> pixels = Pixels(desktop, png, row);
+        int end = -1;
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            const unsigned p = pixels[i];
+            if (((p >> 16) & 0xFF) < Ink && ((p >> 8) & 0xFF) < Ink && (p & 0xFF) < Ink)
+                end = std::max(end, static_cast<int>(i % RowWidth));
+        }
+        return end;
+    }
+
+    /// Types `romaji` into the input method a key at a time, each once the editor shows what
+    /// the one before made of the composition: the input method answers keys later, and a
+    /// press on the window after them must find the composition as the user saw it. Every
+    /// key of these words makes the composition wider (s, さ, さk, さく, ...) and so pushes the
+    /// row's end to the right, further than the blinking caret alone can.
+    void Compose(TWindow main, const std::string& romaji)
+    {
+        for (char c : romaji) {
+            const int before = TextRowEnd(main);
+            desktop.Key(std::string(1, c));
+            if (!WaitFor([&] { return TextRowEnd(main) > before + CaretWidth; }))
+                throw std::runtime_error(std::string("the composition did not grow on the screen at ") + c);
+        }
+    }
+
+    // Where the editor's first text row lies in the window; how dark a pixel is to count as
+    // ink; how far the caret alone can move the row's end.
+    static constexpr int EditorLeft = 11;
+    static constexpr int EditorTop = 27;
+    static constexpr int RowWidth = 200;
+    static constexpr int RowHeight = 20;
+    static constexpr unsigned Ink = 0x80;
+    static constexpr int CaretWidth = 2;
+
+    TInputMethod inputMethod{desktop, scratch.Path()};
+};
+
+TEST_F(E2EInputMethodTest, RomajiConvertsAndCommitsAndEscCancelsTheComposition)
+{
+    TProcess app = StartWithInputMethod();
+    const TWindow main = MainWindow(app);
+    Focus(main);
+    Compose(main, "sakura");
+    desktop.Key("space"); // converts
+    desktop.Key("Return"); // commits
+    desktop.Type("sakura");
+    desktop.Key("Escape"); // cancels the composition; the window stays
+    desktop.Type("ni");
+    desktop.Key("Return");
+    EXPECT_EQ(CloseWithEsc(app, main), 0);
+    EXPECT_EQ(ReadBytes(File(".dat")), "桜に\r\n" + std::string(Separator));
+}
+
+enum class TFlipBy { CtrlN, CtrlP, IconForward, IconBack };
+
+struct TFlip {
+    const char* Name;
+    TFlipBy By;
+    friend void PrintTo(const TFlip& f, std::ostream* out) { *out << f.Name; }
+};
+
+class E2ECompositionFlipTest : public E2EInputMethodTest, public ::testing::WithParamInterface<TFlip> {
+protected:
+    void Flip(TWindow main, TFlipBy by)
+    {
+        const int iconRow = GeometryOf(main).Height - PageIconFromBottom;
+        switch (by) {
+        case TFlipBy::CtrlN: desktop.Key("ctrl+n"); break;
+        case TFlipBy::CtrlP: desktop.Key("ctrl+p"); break;
+        case TFlipBy::IconForward: ClickAt(main, {PageIconLeft + PageIconForwardX, iconRow}); break;
+        case TFlipBy::IconBack: ClickAt(main, {PageIconLeft + PageIconBackX, iconRow}); break;
+        }
+    }
+    static bool Back(TFlipBy by) { return by == TFlipBy::CtrlP || by == TFlipBy::IconBack; }
+
+    // The page-corner icon: its left edge in the window, a point of its backward and of its
+    // forward part, and its middle row from the window's bottom.
+    static constexpr int PageIconLeft = 6;
+    static constexpr int PageIconBackX = 4;
+    static constexpr int PageIconForwardX = 18;
+    static constexpr int PageIconFromBottom = 18;
+};
+
+TEST_P(E2ECompositionFlipTest, CommitsTheCompositionOnItsOwnPage)
+{
+    const TFlipBy by = GetParam().By;
+    WriteBytes(File(".dat"), std::string("one\r\n") + Separator + "two\r\n" + Separator);
+    TProcess app = StartWithInputMethod();
+    const TWindow main = MainWindow(app);
+    Focus(main);
+    if (Back(by))
+        desktop.Key("ctrl+n");
+    Compose(main, "sakura");
+    Flip(main, by);
+    // Typed on the page now shown; a composition still open would take these keys in.
+    desktop.Type("ka");
+    desktop.Key("Return");
+    // A composition still open would take the Esc for itself.
+    EXPECT_EQ(CloseWithEsc(app, main), 0);
+    const std::string composedOn = Back(by) ? "two" : "one";
+    const std::string flippedTo = Back(by) ? "one" : "two";
+    const std::string first = Back(by) ? "か" + flippedTo : "さくら" + composedOn;
+    const std::string second = Back(by) ? "さくら" + composedOn : "か" + flippedTo;
+    EXPECT_EQ(ReadBytes(File(".dat")), first + "\r\n" + Separator + second + "\r\n" + Separator);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flips, E2ECompositionFlipTest,
+                         ::testing::Values(TFlip{"CtrlN", TFlipBy::CtrlN}, TFlip{"CtrlP", TFlipBy::CtrlP},
+                                           TFlip{"IconForward", TFlipBy::IconForward},
+                                           TFlip{"IconBack", TFlipBy::IconBack}),
+                         [](const auto& param) { return std::string(param.param.Name); });
 
 } // namespace
 
