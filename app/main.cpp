@@ -20,6 +20,8 @@ namespace {
 
 constexpr const char* GuardName = "{4755072D-8284-4B38-8059-2CA59583CE46}";
 constexpr const char* Title = "テンプレート";
+// What the desktop knows the program by: its windows' class and its desktop entry.
+constexpr const char* ProgramName = "pagememo";
 constexpr const char* MainIcon = ":/skin/MainIcon.bmp";
 constexpr int ExitPagesNotWritten = 1;
 
@@ -58,7 +60,7 @@ int main(int argc, char** argv)
         return 0;
     RemoveSettingsLeftovers();
 
-    TApplication app(argc, argv);
+    TApplication app(argc, argv, ProgramName);
     // The application object has taken its own options out of argv; the rest are ours.
     SetParams(argc, argv);
     app.SetTitle(Title);

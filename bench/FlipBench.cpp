@@ -255,7 +255,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    TApplication app(argc, argv);
+    TApplication app(argc, argv, "pagememo");
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -8,7 +8,7 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    TApplication app(argc, argv);
+    TApplication app(argc, argv, "pagememo");
     app.SetTitle("テンプレート");
     return RUN_ALL_TESTS();
 }

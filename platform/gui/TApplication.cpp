@@ -49,11 +49,57 @@ bool IsKeyEvent(QEvent::Type type)
 
 } // namespace
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv), m_exeName(ExecutablePath())
+// The arguments Qt is given: the program's own with "-name <program name>" put in after the
+// first, so that X11 has the program's name as the instance of every window's class whatever
+// the executable is called. Qt keeps referring to them while it runs.
+struct TApplication::TQtArguments {
+    std::string NameOption{"-name"};
+    std::string Name;
+    std::vector<char*> Values;
+    int Count = 0;
+};
+
+TApplication::TQtArguments& TApplication::QtArguments(int argc, char** argv, const std::string& name)
 {
+    static TApplication::TQtArguments qt;
+    qt.Name = name;
+    qt.Values.assign(argv, argv + argc);
+    if (!qt.Values.empty())
+        qt.Values.insert(qt.Values.begin() + 1, {qt.NameOption.data(), qt.Name.data()});
+    qt.Count = static_cast<int>(qt.Values.size());
+    qt.Values.push_back(nullptr);
+    return qt;
+}
+
+TApplication::TApplication(int& argc, char** argv, const std::string& name)
+    : TApplication(argc, argv, QtArguments(argc, argv, name))
+{
+}
+
+TApplication::TApplication(int& argc, char** argv, TQtArguments& qt)
+    : QApplication(qt.Count, qt.Values.data()), m_exeName(ExecutablePath())
+{
+    GiveBackArguments(qt, argc, argv);
+    // The class of every window, and the desktop entry the desktop matches it with.
+    setApplicationName(QString::fromStdString(qt.Name));
+    setDesktopFileName(QString::fromStdString(qt.Name));
     Application = this;
     InsertFontSubstitutions();
     setQuitOnLastWindowClosed(false);
+}
+
+void TApplication::GiveBackArguments(TQtArguments& qt, int& argc, char** argv)
+{
+    // Only the X11 platform takes "-name" out; elsewhere it is dropped here, and the caller
+    // gets what is left of its own arguments.
+    if (qt.Count >= 3 && qt.Values[1] == qt.NameOption.data() && qt.Values[2] == qt.Name.data()) {
+        qt.Values.erase(qt.Values.begin() + 1, qt.Values.begin() + 3);
+        qt.Count -= 2;
+    }
+    for (int i = 0; i < qt.Count; ++i)
+        argv[i] = qt.Values[static_cast<size_t>(i)];
+    argv[qt.Count] = nullptr;
+    argc = qt.Count;
 }
 
 TApplication::~TApplication()
@@ -65,8 +111,8 @@ TApplication::~TApplication()
 void TApplication::SetTitle(const std::string& title)
 {
     m_title = title;
+    // Window captions are the title alone, with no application name appended.
     setApplicationDisplayName(QString());
-    setApplicationName(QString::fromStdString(title));
 }
 
 void TApplication::SetIcon(const QIcon& icon)

@@ -19,7 +19,9 @@ class TSignalBridge;
 class TApplication final : public QApplication {
     Q_OBJECT
 public:
-    TApplication(int& argc, char** argv);
+    /// Takes Qt's own options out of argc and argv; `name` is the program's name, which the
+    /// desktop knows its windows by (their class, and the desktop entry's name).
+    TApplication(int& argc, char** argv, const std::string& name);
     ~TApplication() override;
 
     const std::string& Title() const { return m_title; }
@@ -72,6 +74,10 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 
 private:
+    struct TQtArguments;
+    TApplication(int& argc, char** argv, TQtArguments& qt);
+    static TQtArguments& QtArguments(int argc, char** argv, const std::string& name);
+    static void GiveBackArguments(TQtArguments& qt, int& argc, char** argv);
     void Adopt(TForm* form);
     void CreateDeferredForms();
     void ShowErrorBox(const std::string& text);

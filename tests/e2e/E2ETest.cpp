@@ -424,6 +424,22 @@ TEST_F(E2ETest, TypedPagesAndGeometryAreWrittenAtExit)
     EXPECT_EQ(IniSection(ReadBytes(File(".ini")), "TMainForm"), GeometryKeys(DefaultGeometry));
 }
 
+TEST_F(E2ETest, WindowsAreOfClassPagememoWhateverTheExecutableIsCalled)
+{
+    const std::string renamed = folder.File("notes");
+    fs::rename(exe, renamed);
+    TProcess app = Start(renamed);
+    const TWindow main = MainWindow(app);
+    EXPECT_EQ(desktop.Property(main, "WM_CLASS"), "\"pagememo\", \"pagememo\"");
+    EXPECT_EQ(desktop.Title(main), AppTitle);
+    const TWindow box = OpenAboutBox(main);
+    EXPECT_EQ(desktop.Property(box, "WM_CLASS"), "\"pagememo\", \"pagememo\"");
+    Focus(box);
+    desktop.Key("Escape");
+    EXPECT_TRUE(WaitFor([&] { return desktop.VisibleWindowsNamed(AboutCaption).empty(); }));
+    EXPECT_EQ(CloseWithEsc(app, main), 0);
+}
+
 TEST_F(E2ETest, TabIsNeitherTextNorAPageStep)
 {
     TProcess app = Start();
