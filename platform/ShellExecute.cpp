@@ -120,6 +120,30 @@ bool NoFailureReported(int readFd)
     return n == 0;
 }
 
+bool HoldsNul(const std::string& text)
+{
+    return text.find('\0') != std::string::npos;
+}
+
+// A target that begins with "-" would read as an option to the opener (xdg-open --version).
+// It cannot be a web address (a scheme begins with a letter), so it is a path relative to the
+// working folder, where the opener would look for it too: it goes as that absolute path.
+std::string AsOpenerArgument(const std::string& target, const std::string& workDir)
+{
+    if (target.front() != '-')
+        return target;
+    std::string folder = workDir;
+    if (folder.empty() || folder.front() != '/') {
+        char* current = ::getcwd(nullptr, 0);
+        const std::string base = current ? current : "/";
+        ::free(current);
+        folder = folder.empty() ? base : base + "/" + folder;
+    }
+    if (folder.back() != '/')
+        folder += '/';
+    return folder + target;
+}
+
 } // namespace
 
 bool SpawnDetached(const std::string& program, const std::string& target, const std::string& workDir)
@@ -150,8 +174,13 @@ bool SpawnDetached(const std::string& program, const std::string& target, const 
 
 bool ShellExecute(const std::string& target, const std::string& workDir)
 {
+    // A NUL would cut the target short on its way to the opener, which would then open the
+    // part before it; an empty target names nothing at all.
+    if (target.empty() || HoldsNul(target) || HoldsNul(workDir))
+        return false;
+    const std::string argument = AsOpenerArgument(target, workDir);
     const TShellOpener& opener = InstalledOpener();
-    return opener ? opener(target, workDir) : SpawnDetached(OpenerProgram(), target, workDir);
+    return opener ? opener(argument, workDir) : SpawnDetached(OpenerProgram(), argument, workDir);
 }
 
 TShellOpener InstallShellOpener(TShellOpener opener)

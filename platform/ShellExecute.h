@@ -13,7 +13,9 @@
 /// request was accepted.
 using TShellOpener = std::function<bool(const std::string& target, const std::string& workDir)>;
 
-/// Hands `target` to the opener in force.
+/// Hands `target` to the opener in force; false without asking it for an empty target or a
+/// target or folder holding a NUL byte. A target that begins with "-" goes as the absolute
+/// path it names in `workDir`, so that the opener never takes it for an option.
 bool ShellExecute(const std::string& target, const std::string& workDir);
 
 /// Installs `opener` in place of the real one (an empty one restores it); returns the

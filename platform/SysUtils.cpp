@@ -74,9 +74,11 @@ bool ParseDecimal(const std::string& text, size_t pos, bool negative, int32_t& r
     return true;
 }
 
+// A path holding a NUL byte names nothing: the system would see only the part before it,
+// which is another path.
 bool Stat(const std::string& path, struct stat& st)
 {
-    return !path.empty() && ::stat(path.c_str(), &st) == 0;
+    return !path.empty() && path.find('\0') == std::string::npos && ::stat(path.c_str(), &st) == 0;
 }
 
 } // namespace

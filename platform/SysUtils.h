@@ -59,10 +59,11 @@ std::string ExtractFilePath(const std::string& fileName);
 /// The last component of the path, after its last "/".
 std::string ExtractFileName(const std::string& fileName);
 
-/// True when something that is not a folder exists at the path (links followed).
+/// True when something that is not a folder exists at the path (links followed). A path
+/// holding a NUL byte names nothing.
 bool FileExists(const std::string& fileName);
 
-/// True when a folder exists at the path (links followed).
+/// True when a folder exists at the path (links followed); never for a path holding a NUL.
 bool DirectoryExists(const std::string& path);
 
 /// The running executable's full path.

@@ -243,6 +243,19 @@ TEST_F(BaseFormTest, DroppedPathsAreTakenWhole)
     EXPECT_EQ(form->intakes[1].files, (TLines{longFile, latin1}));
 }
 
+TEST_F(BaseFormTest, ADroppedPathWithANulIsNoPath)
+{
+    // %00 decodes to a NUL; the part before it exists, but the path is not that part.
+    QMimeData data;
+    data.setUrls({QUrl::fromEncoded("file://" + QByteArray::fromStdString(fileA) + "%00.txt"),
+                  QUrl::fromEncoded("file://" + QByteArray::fromStdString(folder) + "%00")});
+    Open({});
+    Drop(form, data);
+    ASSERT_EQ(form->intakes.size(), 2u);
+    EXPECT_TRUE(form->intakes[1].files.empty());
+    EXPECT_TRUE(form->intakes[1].folders.empty());
+}
+
 TEST_F(BaseFormTest, ADropOfNothingThatExistsStillMakesOneIntake)
 {
     Open({fileA});

@@ -117,6 +117,9 @@ TEST(PathIsFolder, SortsFoldersFilesAndNothing)
         {dir.File("to-folder"), TKind::Folder}, {dir.File("file"), TKind::File},
         {"", TKind::Neither},                  {dir.File("missing"), TKind::Neither},
         {dir.File("dangling"), TKind::Neither}, {dir.File("file") + "/", TKind::Neither},
+        // Only the part before the NUL exists; the path as a whole names nothing.
+        {dir.File("folder") + std::string(1, '\0') + "x", TKind::Neither},
+        {dir.File("file") + std::string(1, '\0'), TKind::Neither},
     };
     for (const auto& c : cases) {
         if (c.kind == TKind::Neither) {
@@ -197,6 +200,40 @@ TEST(ShellOpen, HandsTheTargetToTheOpenerInTheExecutablesFolder)
     }
 }
 
+TEST(ShellOpen, TargetsReachTheOpenerAsNoOptionAndNeverCutAtANul)
+{
+    const std::string exeFolder = ExtractFilePath(ExecutablePath());
+    using namespace std::string_literals;
+    const struct {
+        std::string target;
+        std::optional<std::string> reaches; // nothing: refused without asking the opener
+    } cases[] = {
+        {"https://example.org/a b", "https://example.org/a b"},
+        {"mailto:someone@example.org", "mailto:someone@example.org"},
+        {"file:///tmp/-x", "file:///tmp/-x"},
+        {exeFolder, exeFolder},
+        {"relative/file", "relative/file"},
+        {"-v", exeFolder + "-v"},
+        {"--version", exeFolder + "--version"},
+        {"--manual", exeFolder + "--manual"},
+        {"-", exeFolder + "-"},
+        {"", std::nullopt},
+        {exeFolder + "\0--version"s, std::nullopt},
+        {"https://example.org/\0evil"s, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        TRecordingOpener opener(true);
+        EXPECT_EQ(ShellOpen(c.target), c.reaches.has_value()) << c.target;
+        if (!c.reaches) {
+            EXPECT_TRUE(opener.requests.empty()) << c.target;
+            continue;
+        }
+        ASSERT_EQ(opener.requests.size(), 1u);
+        EXPECT_EQ(opener.requests[0].target, *c.reaches);
+        EXPECT_EQ(opener.requests[0].workDir, exeFolder);
+    }
+}
+
 // No child is left to reap: the opener went to init, the intermediate child was waited for.
 void ExpectNoChildren()
 {
@@ -251,6 +288,14 @@ TEST(ShellOpen, PassesTheTargetAsOneArgumentWithoutAShell)
     exeFolder.pop_back();
     EXPECT_EQ(ReadBytes(report), "1\n" + exeFolder + "\n" + target);
     EXPECT_FALSE(FileExists(dir.File("injected")));
+
+    // What looked like an option arrives as a path.
+    ::unlink(report.c_str());
+    ASSERT_TRUE(ShellOpen("--version"));
+    const auto again = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!FileExists(report) && std::chrono::steady_clock::now() < again)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(ReadBytes(report), "1\n" + exeFolder + "\n" + exeFolder + "/--version");
     ExpectNoChildren();
 }
 

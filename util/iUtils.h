@@ -5,12 +5,14 @@
 #include <string_view>
 
 /// True for an existing folder, false for an existing file (links followed, folder test
-/// first); throws Exception("is not path") when the path names neither, an empty path
-/// included.
+/// first); throws Exception("is not path") when the path names neither, an empty path and a
+/// path holding a NUL byte included.
 bool PathIsFolder(const std::string& path);
 
 /// Hands a document, a folder or a web address to the desktop's opener, in the executable's
-/// folder; true when the opener was started. It does not wait for the opener.
+/// folder; true when the opener was started. It does not wait for the opener. A target that
+/// begins with "-" goes as an absolute path, never as an option; an empty one, or one
+/// holding a NUL byte, is refused (false).
 bool ShellOpen(const std::string& target);
 
 /// The byte count as "<n>.<d>KB" up to 1048576 bytes (every negative count included) and as
