@@ -279,7 +279,7 @@ std::vector<TFindPattern::TByteTest> TFindPattern::Tests(const TByteSet& set)
 
 std::optional<size_t> TFindPattern::MatchAt(std::string_view text, size_t at) const
 {
-    if (!IsUnitStart(text, at))
+    if (MatchesNothing() || at >= text.size() || !IsUnitStart(text, at))
         return std::nullopt;
     size_t end = at;
     for (const char32_t want : m_units) {

@@ -40,6 +40,8 @@ public:
 
     /// The first match that starts at or after byte `from`.
     std::optional<TMatch> FindNext(std::string_view text, size_t from = 0) const;
+    /// The match that begins exactly at byte `at`, if one does: where it ends.
+    std::optional<size_t> MatchAt(std::string_view text, size_t at) const;
     /// The last match that ends at or before byte `before`.
     std::optional<TMatch> FindLast(std::string_view text, size_t before = std::string_view::npos) const;
 
@@ -55,7 +57,6 @@ private:
     void BuildFilter();
     std::vector<std::string> Originals(char32_t unit) const;
     static std::vector<TByteTest> Tests(const TByteSet& set);
-    std::optional<size_t> MatchAt(std::string_view text, size_t at) const;
     size_t NextCandidate(std::string_view text, size_t from) const;
     size_t NextCandidateScalar(std::string_view text, size_t from) const;
 

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <optional>
+#include <random>
 #include <string>
 
 namespace {
@@ -111,6 +112,39 @@ TEST(FindPattern, EveryOffsetInLongText)
             EXPECT_EQ(found, (TMatch{at, at + std::string_view(word).size()})) << word << " at " << offset;
             EXPECT_EQ(pattern.FindLast(text), found);
         }
+    }
+}
+
+// The quick test of the bytes a match can begin with must never pass over one: on random
+// text built of every form that folds, the first and the last match are those that trying
+// every byte finds.
+TEST(FindPattern, FindsWhatTryingEveryByteFinds)
+{
+    const std::string_view pieces[] = {"a", "A", "ａ", "Ａ", "b", "ｂ", "ｶ", "ﾞ", "ガ", "カ", "\xE3\x82\x99",
+                                       "\r", "\n", "\r\n", "\xFF", "\xE3\x81", "😀", " ", "　", "k",
+                                       "\xE2\x84\xAA", "ß", "ς", "σ", "Σ", "ﾊ", "ﾟ", "パ", "1", "１"};
+    std::mt19937 random(7);
+    const auto piece = [&] { return pieces[random() % std::size(pieces)]; };
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        std::string word;
+        for (size_t i = random() % 60; i > 0; --i)
+            text += piece();
+        for (size_t i = 1 + random() % 3; i > 0; --i)
+            word += piece();
+        const TFindPattern pattern(word, round % 2 ? TCaseSense::Match : TCaseSense::Ignore);
+        const size_t from = text.empty() ? 0 : random() % text.size();
+        std::optional<TMatch> first;
+        std::optional<TMatch> last;
+        for (size_t at = 0; at < text.size(); ++at) {
+            const std::optional<size_t> end = pattern.MatchAt(text, at);
+            if (end && at >= from && !first)
+                first = TMatch{at, *end};
+            if (end && *end <= from)
+                last = TMatch{at, *end};
+        }
+        ASSERT_EQ(pattern.FindNext(text, from), first) << "word " << word << " text " << text << " from " << from;
+        ASSERT_EQ(pattern.FindLast(text, from), last) << "word " << word << " text " << text << " from " << from;
     }
 }
 
