@@ -161,44 +161,60 @@ void FloorSave(benchmark::State& state)
 
 // --- the steps of a load and a save, to see where the time goes ---
 
+// The file read piece by piece, as the store reads it, the pieces handed to nobody.
 void PartRead(benchmark::State& state)
 {
     const std::string& path = LoadFile(FileBytes(state));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(ReadWholeFile(path));
+    for (auto _ : state) {
+        size_t bytes = 0;
+        ReadFileChunks(path, [&](std::string_view piece) { bytes += piece.size(); });
+        benchmark::DoNotOptimize(bytes);
+    }
     SetBytes(state);
 }
 
-void PartParse(benchmark::State& state)
+// The page reader fed the file's text in the pieces the store reads.
+void PartFeed(benchmark::State& state)
 {
     const std::string& text = FileText(FileBytes(state));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(ParsePages(text));
+    for (auto _ : state) {
+        TPageReader reader;
+        for (size_t at = 0; at < text.size(); at += ReadChunkSize)
+            reader.Feed(std::string_view(text).substr(at, ReadChunkSize));
+        benchmark::DoNotOptimize(reader.Finish());
+    }
     SetBytes(state);
 }
 
-void PartFormat(benchmark::State& state)
+// The list of views over the pages and their separator lines that a save writes.
+std::vector<std::string_view> FileViews(const std::vector<std::string>& pages)
+{
+    constexpr std::string_view SeparatorLine = "\x01\r\n";
+    std::vector<std::string_view> views;
+    views.reserve(2 * pages.size());
+    for (const std::string& page : pages) {
+        views.emplace_back(page);
+        views.emplace_back(SeparatorLine);
+    }
+    return views;
+}
+
+void PartViews(benchmark::State& state)
 {
     const std::vector<std::string> pages = ParsePages(FileText(FileBytes(state)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(FormatPages(pages));
+        benchmark::DoNotOptimize(FileViews(pages));
     SetBytes(state);
 }
 
-void PartHash(benchmark::State& state)
-{
-    const std::string& text = FileText(FileBytes(state));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(std::hash<std::string>{}(text));
-    SetBytes(state);
-}
-
+// The durable replace of the file from that list, without joining it first.
 void PartReplace(benchmark::State& state)
 {
-    const std::string& text = FileText(FileBytes(state));
+    const std::vector<std::string> pages = ParsePages(FileText(FileBytes(state)));
+    const std::vector<std::string_view> views = FileViews(pages);
     const std::string path = Folder().File("replace.dat");
     for (auto _ : state)
-        ReplaceFileDurably(path, text);
+        ReplaceFileDurably(path, views);
     SetBytes(state);
 }
 
@@ -214,9 +230,8 @@ BENCHMARK(FloorLoad)->Apply(Sizes);
 BENCHMARK(Save)->Apply(Sizes);
 BENCHMARK(FloorSave)->Apply(Sizes);
 BENCHMARK(PartRead)->Apply(Sizes);
-BENCHMARK(PartParse)->Apply(Sizes);
-BENCHMARK(PartFormat)->Apply(Sizes);
-BENCHMARK(PartHash)->Apply(Sizes);
+BENCHMARK(PartFeed)->Apply(Sizes);
+BENCHMARK(PartViews)->Apply(Sizes);
 BENCHMARK(PartReplace)->Apply(Sizes);
 
 int main(int argc, char** argv)

@@ -233,10 +233,10 @@ store_figures() {
   echo "   where the time goes (ms; floor column: the plain floor of the same size):"
   for size in 1 10 100; do
     local part
-    for part in Read Parse Format Hash Replace; do
+    for part in Read Feed Views Replace; do
       local floor_ms
       case $part in
-        Replace) floor_ms=$(ms "$csv" "FloorSave/$size") ;;
+        Views | Replace) floor_ms=$(ms "$csv" "FloorSave/$size") ;;
         *) floor_ms=$(ms "$csv" "FloorLoad/$size") ;;
       esac
       report "  $part, $size MiB" "$(ms "$csv" "Part$part/$size")" "$floor_ms" ms "" -
