@@ -85,9 +85,9 @@ std::string AppFileName(const std::string& extension)
     return folder + ChangeFileExt(ExtractFileName(exe), extension);
 }
 
-void SetAppFileBase(const std::string& basePath)
+std::string SetAppFileBase(std::string basePath)
 {
-    g_base = basePath;
+    return std::exchange(g_base, std::move(basePath));
 }
 
 std::vector<std::string> RescueFileNames(const std::string& fileName)

@@ -14,8 +14,8 @@
 std::string AppFileName(const std::string& extension);
 
 /// Makes AppFileName answer for `basePath` in place of the executable's path, beside it
-/// (tests); an empty text returns to the rule above.
-void SetAppFileBase(const std::string& basePath);
+/// (tests); an empty text returns to the rule above. Returns the base it replaces.
+std::string SetAppFileBase(std::string basePath);
 
 /// Where the pages go when they cannot be written to the page file `fileName`, best place
 /// first: the XDG state folder, then the XDG data folder (each in a "pagememo" folder of its

@@ -20,9 +20,9 @@ void SetParams(int argc, char** argv)
     SetParams(std::move(params));
 }
 
-void SetParams(std::vector<std::string> params)
+std::vector<std::string> SetParams(std::vector<std::string> params)
 {
-    Params() = std::move(params);
+    return std::exchange(Params(), std::move(params));
 }
 
 int ParamCount()

@@ -9,8 +9,8 @@
 /// Takes arguments 1 to argc - 1 of `argv` as the program's arguments; the entry point calls
 /// it once the application object exists.
 void SetParams(int argc, char** argv);
-/// Replaces the program's arguments with `params` (tests).
-void SetParams(std::vector<std::string> params);
+/// Replaces the program's arguments with `params` (tests); returns the ones it replaces.
+std::vector<std::string> SetParams(std::vector<std::string> params);
 
 /// The number of arguments after the program's own path.
 int ParamCount();

@@ -6,6 +6,7 @@
 #include "TMemo.h"
 #include "TMemoryStatus.h"
 #include "TPanel.h"
+#include "TestSupport.h"
 
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -29,11 +30,6 @@ protected:
     void SetUp() override
     {
         std::setlocale(LC_NUMERIC, "C");
-        previousProvider = TMemoryStatus::InstallProvider([this] { return figures; });
-        previousOpener = InstallShellOpener([this](const std::string& target, const std::string&) {
-            opened.push_back(target);
-            return true;
-        });
     }
     void TearDown() override
     {
@@ -41,8 +37,6 @@ protected:
             box->DoDestroy();
             delete box;
         }
-        InstallShellOpener(std::move(previousOpener));
-        TMemoryStatus::InstallProvider(std::move(previousProvider));
     }
 
     TAboutBox& Create()
@@ -70,10 +64,13 @@ protected:
     }
 
     TMemoryStatus figures;
-    TMemoryStatus::TProvider previousProvider;
-    TShellOpener previousOpener;
     std::vector<std::string> opened;
     TAboutBox* box = nullptr;
+    TMemoryStatusScope provider{[this] { return figures; }};
+    TShellOpenerScope opener{[this](const std::string& target, const std::string&) {
+        opened.push_back(target);
+        return true;
+    }};
 };
 
 TEST_F(AboutTest, TheLayoutPlacesEveryComponent)

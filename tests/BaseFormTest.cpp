@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -69,14 +70,9 @@ class BaseFormTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetAppFileBase(dir.File("probe"));
         std::filesystem::create_directory(folder);
         for (const std::string& file : {fileA, fileB, fileC})
             WriteBytes(file, "x");
-        previousOpener = InstallShellOpener([this](const std::string& target, const std::string&) {
-            opened.push_back(target);
-            return true;
-        });
     }
     void TearDown() override
     {
@@ -84,14 +80,11 @@ protected:
             form->DoDestroy();
             delete form;
         }
-        SetParams(std::vector<std::string>{});
-        SetAppFileBase({});
-        InstallShellOpener(std::move(previousOpener));
     }
 
     TProbeForm& Open(TLines params)
     {
-        SetParams(std::move(params));
+        programParams.emplace(std::move(params));
         form = new TProbeForm();
         form->DoCreate();
         form->show();
@@ -138,8 +131,13 @@ protected:
     const std::string fileC = dir.File("c");
     const std::string missing = dir.File("missing");
     TProbeForm* form = nullptr;
-    TShellOpener previousOpener;
     std::vector<std::string> opened;
+    TAppFileBaseScope fileBase{dir.File("probe")};
+    TShellOpenerScope opener{[this](const std::string& target, const std::string&) {
+        opened.push_back(target);
+        return true;
+    }};
+    std::optional<TParamsScope> programParams;
 };
 
 // The geometry goes to the settings file in one replace, and in none when it is as stored.

@@ -75,12 +75,11 @@ private:
 // Installs faulty calls for one scope.
 class TFaultScope {
 public:
-    explicit TFaultScope(TFault fault) : m_calls(fault) { m_previous = TSysCalls::Install(&m_calls); }
-    ~TFaultScope() { TSysCalls::Install(m_previous); }
+    explicit TFaultScope(TFault fault) : m_calls(fault), m_scope(m_calls) {}
 
 private:
     TFaultyCalls m_calls;
-    TSysCalls* m_previous = nullptr;
+    TSysCallsScope m_scope;
 };
 
 class FilesTest : public ::testing::Test {
@@ -167,9 +166,10 @@ TEST_F(FilesTest, TemporaryIsPrivateWhileItFillsAndTakesTheOldModeAfter)
         WriteBytes(name, oldBytes);
         ::chmod(name.c_str(), mode);
         TRecordingCalls calls;
-        TSysCalls* previous = TSysCalls::Install(&calls);
-        ReplaceFileDurably(name, newBytes);
-        TSysCalls::Install(previous);
+        {
+            const TSysCallsScope scope(calls);
+            ReplaceFileDurably(name, newBytes);
+        }
         EXPECT_EQ(calls.created, std::vector<mode_t>{0600}) << std::oct << mode;
         ASSERT_FALSE(calls.modesWhileWriting.empty());
         for (const mode_t whileWriting : calls.modesWhileWriting)
@@ -203,9 +203,10 @@ TEST_F(FilesTest, RootKeepsTheOwnerAndGroupOfAnotherUsersFile)
     ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
     ASSERT_EQ(::symlink(target.c_str(), name.c_str()), 0);
     TRecordingCalls calls;
-    TSysCalls* previous = TSysCalls::Install(&calls);
-    ReplaceFileDurably(name, newBytes);
-    TSysCalls::Install(previous);
+    {
+        const TSysCallsScope scope(calls);
+        ReplaceFileDurably(name, newBytes);
+    }
     EXPECT_TRUE(calls.chowned);
     struct stat st {};
     ASSERT_EQ(::stat(target.c_str(), &st), 0);

@@ -27,9 +27,7 @@ class FindFormTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetAppFileBase(dir.File("pagememo"));
         WriteBytes(dir.File("pagememo.dat"), Pages);
-        Application->SetErrorSink([this](const std::string& text) { errors.push_back(text); });
         form = new TMainForm();
         MainForm = form;
         Application->Guard([this] { form->DoCreate(); });
@@ -46,8 +44,6 @@ protected:
         Application->Guard([this] { form->DoDestroy(); });
         delete form;
         MainForm = nullptr;
-        Application->SetErrorSink({});
-        SetAppFileBase({});
         EXPECT_TRUE(errors.empty());
     }
 
@@ -75,6 +71,8 @@ protected:
     TMainForm* form = nullptr;
     TFindForm* box = nullptr;
     std::vector<std::string> errors;
+    TAppFileBaseScope fileBase{dir.File("pagememo")};
+    TErrorSinkScope errorSink{[this](const std::string& text) { errors.push_back(text); }};
 };
 
 TEST_F(FindFormTest, CtrlFOpensTheBoxWithTheSelectionSelected)

@@ -19,7 +19,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
-#include <optional>
 #include <string_view>
 #include <fcntl.h>
 
@@ -29,17 +28,7 @@ namespace {
 // the application object does it. Error boxes are collected instead of shown.
 class MainFormTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        SetAppFileBase(dir.File("pagememo"));
-        Application->SetErrorSink([this](const std::string& text) { errors.push_back(text); });
-    }
-    void TearDown() override
-    {
-        Destroy();
-        Application->SetErrorSink({});
-        SetAppFileBase({});
-    }
+    void TearDown() override { Destroy(); }
 
     TMainForm& Open()
     {
@@ -80,6 +69,8 @@ protected:
     TPrivateHome home{homeDir};
     TMainForm* form = nullptr;
     std::vector<std::string> errors;
+    TAppFileBaseScope fileBase{dir.File("pagememo")};
+    TErrorSinkScope errorSink{[this](const std::string& text) { errors.push_back(text); }};
 };
 
 TEST_F(MainFormTest, FirstStartShowsAnEmptyFirstPage)
@@ -313,9 +304,10 @@ TEST_F(MainFormTest, UnreadablePageFileIsReportedAndLeftUntouched)
     const std::string pages = "kept\r\n\x01\r\n";
     WriteBytes(dir.File("pagememo.dat"), pages);
     TUnreadablePageFile calls;
-    TSysCalls* previous = TSysCalls::Install(&calls);
-    Open();
-    TSysCalls::Install(previous);
+    {
+        const TSysCallsScope scope(calls);
+        Open();
+    }
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0], "ファイル " + dir.File("pagememo.dat") + " を開けません.");
     EXPECT_TRUE(form->isVisible());
@@ -347,9 +339,10 @@ TEST_F(MainFormTest, UnwritableFolderLosesTheGeometrySilentlyAndReportsThePages)
     Open();
     QTest::keyClicks(Editor(), QStringLiteral("x"));
     TUnwritableFolder calls;
-    TSysCalls* previous = TSysCalls::Install(&calls);
-    Destroy();
-    TSysCalls::Install(previous);
+    {
+        const TSysCallsScope scope(calls);
+        Destroy();
+    }
     EXPECT_EQ(CountEntries(dir.Path()), 0);
     ASSERT_EQ(errors.size(), 1u); // the page file's error only; the settings fail silently
     EXPECT_EQ(errors[0], "ファイル " + dir.File("pagememo.dat") + " を作成できません.");
@@ -392,9 +385,10 @@ TEST_F(MainFormTest, FullDiskAtExitShowsTheWriteErrorAndWhereThePagesWent)
     Open();
     QTest::keyClicks(Editor(), QStringLiteral("new "));
     TFullPageFolder calls(dir.Path());
-    TSysCalls* previous = TSysCalls::Install(&calls);
-    Destroy();
-    TSysCalls::Install(previous);
+    {
+        const TSysCallsScope scope(calls);
+        Destroy();
+    }
     EXPECT_EQ(ReadBytes(dir.File("pagememo.dat")), "old\r\n\x01\r\n");
     ASSERT_EQ(errors.size(), 1u);
     const std::string before = "ストリームへの書き込みエラー.\nページを ";
@@ -409,29 +403,31 @@ TEST_F(MainFormTest, FailingAutosaveMarksThePageLabelAndShowsOneBoxPerSpell)
 {
     const std::string marked = " 未保存";
     Open();
-    std::optional<TFullPageFolder> full(std::in_place, dir.Path());
-    TSysCalls* previous = TSysCalls::Install(&*full);
-    for (const char* typed : {"a", "b", "c"}) {
-        QTest::keyClicks(Editor(), QString::fromLatin1(typed));
-        form->AutoSave();
+    {
+        TFullPageFolder full(dir.Path());
+        const TSysCallsScope scope(full);
+        for (const char* typed : {"a", "b", "c"}) {
+            QTest::keyClicks(Editor(), QString::fromLatin1(typed));
+            form->AutoSave();
+        }
+        EXPECT_EQ(errors, std::vector<std::string>{"ストリームへの書き込みエラー."}) << "one box, not one per change";
+        EXPECT_EQ(Label(), "- 1 -" + marked);
+        EXPECT_TRUE(form->SaveFailing());
+        Key(Qt::Key_N, Qt::ControlModifier);
+        EXPECT_EQ(Label(), "- 2 -" + marked) << "the mark stays on every page";
     }
-    EXPECT_EQ(errors, std::vector<std::string>{"ストリームへの書き込みエラー."}) << "one box, not one per change";
-    EXPECT_EQ(Label(), "- 1 -" + marked);
-    EXPECT_TRUE(form->SaveFailing());
-    Key(Qt::Key_N, Qt::ControlModifier);
-    EXPECT_EQ(Label(), "- 2 -" + marked) << "the mark stays on every page";
-    TSysCalls::Install(previous);
     QTest::keyClicks(Editor(), QStringLiteral("d"));
     form->AutoSave();
     EXPECT_EQ(Label(), "- 2 -");
     EXPECT_FALSE(form->SaveFailing());
     EXPECT_EQ(ReadBytes(dir.File("pagememo.dat")), "abc\r\n\x01\r\nd\r\n\x01\r\n");
     // A new spell of failures is told again.
-    full.emplace(dir.Path());
-    previous = TSysCalls::Install(&*full);
-    QTest::keyClicks(Editor(), QStringLiteral("e"));
-    form->AutoSave();
-    TSysCalls::Install(previous);
+    {
+        TFullPageFolder full(dir.Path());
+        const TSysCallsScope scope(full);
+        QTest::keyClicks(Editor(), QStringLiteral("e"));
+        form->AutoSave();
+    }
     EXPECT_EQ(errors.size(), 2u);
     EXPECT_EQ(Label(), "- 2 -" + marked);
 }
@@ -441,9 +437,10 @@ TEST_F(MainFormTest, FailingSaveAskedByTheSessionRescuesThePagesAndSaysWhere)
     Open();
     QTest::keyClicks(Editor(), QStringLiteral("typed"));
     TFullPageFolder full(dir.Path());
-    TSysCalls* previous = TSysCalls::Install(&full);
-    Application->OnSaveRequest(Application);
-    TSysCalls::Install(previous);
+    {
+        const TSysCallsScope scope(full);
+        Application->OnSaveRequest(Application);
+    }
     EXPECT_EQ(Label(), "- 1 - 未保存");
     ASSERT_EQ(errors.size(), 1u);
     const std::string before = "ストリームへの書き込みエラー.\nページを ";

@@ -1,6 +1,14 @@
 #pragma once
 
+#include "AppFiles.h"
+#include "Params.h"
+#include "ShellExecute.h"
+#include "TMemoryStatus.h"
 #include "TSysCalls.h"
+
+#if __has_include("TApplication.h")
+#include "TApplication.h"
+#endif
 
 #include <optional>
 #include <string>
@@ -31,12 +39,81 @@ void WriteBytes(const std::string& path, const std::string& data);
 /// Number of entries in a folder (without . and ..).
 int CountEntries(const std::string& folder);
 
+// The platform's global seams, each put in place for one scope by one helper below, which
+// puts back what was there before however the scope ends (a failed assertion included), so
+// no test leaves a stand-in behind for the next one.
+template <typename T>
+class TSeamScope {
+public:
+    using TInstall = T (*)(T);
+    TSeamScope(TInstall install, T value) : m_install(install), m_previous(install(std::move(value))) {}
+    ~TSeamScope() { m_install(std::move(m_previous)); }
+    TSeamScope(const TSeamScope&) = delete;
+    TSeamScope& operator=(const TSeamScope&) = delete;
+
+private:
+    TInstall m_install;
+    T m_previous;
+};
+
+/// `calls` in place of the system calls.
+class TSysCallsScope : TSeamScope<TSysCalls*> {
+public:
+    explicit TSysCallsScope(TSysCalls& calls) : TSeamScope(&TSysCalls::Install, &calls) {}
+};
+
+/// `opener` in place of the desktop's opener.
+class TShellOpenerScope : TSeamScope<TShellOpener> {
+public:
+    explicit TShellOpenerScope(TShellOpener opener) : TSeamScope(&InstallShellOpener, std::move(opener)) {}
+};
+
+/// `provider` in place of /proc/meminfo.
+class TMemoryStatusScope : TSeamScope<TMemoryStatus::TProvider> {
+public:
+    explicit TMemoryStatusScope(TMemoryStatus::TProvider provider)
+        : TSeamScope(&TMemoryStatus::InstallProvider, std::move(provider))
+    {
+    }
+};
+
+/// The program's files beside `basePath` in place of the executable.
+class TAppFileBaseScope : TSeamScope<std::string> {
+public:
+    explicit TAppFileBaseScope(std::string basePath) : TSeamScope(&SetAppFileBase, std::move(basePath)) {}
+};
+
+/// `params` as the program's arguments.
+class TParamsScope : TSeamScope<std::vector<std::string>> {
+public:
+    explicit TParamsScope(std::vector<std::string> params)
+        : TSeamScope(static_cast<std::vector<std::string> (*)(std::vector<std::string>)>(&SetParams),
+                     std::move(params))
+    {
+    }
+};
+
+#if __has_include("TApplication.h")
+/// Error boxes diverted to `sink`.
+class TErrorSinkScope {
+public:
+    explicit TErrorSinkScope(TApplication::TErrorSink sink) : m_previous(Application->SetErrorSink(std::move(sink)))
+    {
+    }
+    ~TErrorSinkScope() { Application->SetErrorSink(std::move(m_previous)); }
+    TErrorSinkScope(const TErrorSinkScope&) = delete;
+    TErrorSinkScope& operator=(const TErrorSinkScope&) = delete;
+
+private:
+    TApplication::TErrorSink m_previous;
+};
+#endif
+
 // Counts the flushes and renames of file replaces while it exists (installed as the calls in
 // force, the real calls underneath).
 class TCountingCalls final : public TSysCalls {
 public:
-    TCountingCalls() { m_previous = TSysCalls::Install(this); }
-    ~TCountingCalls() override { TSysCalls::Install(m_previous); }
+    TCountingCalls() : m_scope(*this) {}
     TCountingCalls(const TCountingCalls&) = delete;
     TCountingCalls& operator=(const TCountingCalls&) = delete;
 
@@ -55,7 +132,7 @@ public:
     int renames = 0;
 
 private:
-    TSysCalls* m_previous = nullptr;
+    TSysCallsScope m_scope;
 };
 
 /// Sets environment variables for one scope and puts back what was there before.

@@ -168,20 +168,19 @@ struct TOpenRequest {
 class TRecordingOpener {
 public:
     explicit TRecordingOpener(bool answer)
+        : m_opener([this, answer](const std::string& target, const std::string& workDir) {
+              requests.push_back({target, workDir});
+              return answer;
+          })
     {
-        m_previous = InstallShellOpener([this, answer](const std::string& target, const std::string& workDir) {
-            requests.push_back({target, workDir});
-            return answer;
-        });
     }
-    ~TRecordingOpener() { InstallShellOpener(std::move(m_previous)); }
     TRecordingOpener(const TRecordingOpener&) = delete;
     TRecordingOpener& operator=(const TRecordingOpener&) = delete;
 
     std::vector<TOpenRequest> requests;
 
 private:
-    TShellOpener m_previous;
+    TShellOpenerScope m_opener;
 };
 
 TEST(ShellOpen, HandsTheTargetToTheOpenerInTheExecutablesFolder)
@@ -354,9 +353,10 @@ TEST(MemoryStatus, ReadsTheMachineOrTheInstalledProvider)
     EXPECT_LE(machine.AvailPhys, machine.TotalPhys);
 
     const TMemoryStatus fake{1, 2, 3, 4};
-    TMemoryStatus::InstallProvider([fake] { return fake; });
-    EXPECT_EQ(TMemoryStatus::Read(), fake);
-    TMemoryStatus::InstallProvider({});
+    {
+        const TMemoryStatusScope provider([fake] { return fake; });
+        EXPECT_EQ(TMemoryStatus::Read(), fake);
+    }
     EXPECT_GT(TMemoryStatus::Read().TotalPhys, 0u);
 }
 

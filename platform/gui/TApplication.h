@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TForm;
@@ -65,8 +66,10 @@ public:
     /// the message loop the box is queued, so it never opens in the middle of a paint. After
     /// a run that a signal ended, nobody waits for a box: the text goes to standard error.
     void ShowException(const std::string& message);
-    /// Diverts error boxes to `sink` (tests); an empty sink restores the box.
-    void SetErrorSink(std::function<void(const std::string&)> sink) { m_errorSink = std::move(sink); }
+    using TErrorSink = std::function<void(const std::string&)>;
+    /// Diverts error boxes to `sink` (tests); an empty sink restores the box. Returns the sink
+    /// it replaces.
+    TErrorSink SetErrorSink(TErrorSink sink) { return std::exchange(m_errorSink, std::move(sink)); }
 
     /// Runs when the session manager asks the program to save its work (a logout, say).
     TNotifyEvent OnSaveRequest;
@@ -92,7 +95,7 @@ private:
     bool m_running = false;
     bool m_endedBySignal = false;
     std::unique_ptr<TSignalBridge> m_signals;
-    std::function<void(const std::string&)> m_errorSink;
+    TErrorSink m_errorSink;
 };
 
 /// The one application object, set while it exists.
