@@ -62,6 +62,7 @@ void TMainForm::AutoSave()
     try {
         MemoList->SaveIfChanged();
         SetSaveFailing(false);
+        ShowNotice(*MemoList);
     } catch (const Exception& failure) {
         ReportSaveFailure(failure.Message());
     }
@@ -74,12 +75,19 @@ void TMainForm::SaveRequest()
     try {
         MemoList->SaveIfChanged();
         SetSaveFailing(false);
+        ShowNotice(*MemoList);
     } catch (const Exception& failure) {
         // The session may end without another word to us (the display goes and takes the
         // process with it), so what cannot go where it belongs goes to a rescue file now.
         const std::optional<std::string> rescued = MemoList->Rescue();
         ReportSaveFailure(rescued ? ERescued(failure.Message(), *rescued).Message() : failure.Message());
     }
+}
+
+void TMainForm::ShowNotice(TMemoList& store)
+{
+    if (const std::optional<std::string> notice = store.TakeNotice(); notice && Application)
+        Application->ShowException(*notice);
 }
 
 void TMainForm::ReportSaveFailure(const std::string& message)
@@ -141,8 +149,10 @@ void TMainForm::FormDestroy(TObject* Sender)
     if (Application)
         Application->OnSaveRequest = nullptr;
     // The store goes whatever happens; its last write may still fail and is reported.
-    if (std::unique_ptr<TMemoList> store = std::move(MemoList))
+    if (std::unique_ptr<TMemoList> store = std::move(MemoList)) {
         store->Close();
+        ShowNotice(*store);
+    }
 }
 
 void TMainForm::FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift)

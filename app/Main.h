@@ -91,6 +91,7 @@ private:
     void FindWord(TFindDirection direction);
 
     void ReportSaveFailure(const std::string& message);
+    static void ShowNotice(TMemoList& store);
     void SetSaveFailing(bool failing);
     void LabelPage(const std::string& text);
 

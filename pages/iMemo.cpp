@@ -3,6 +3,7 @@
 #include "AppFiles.h"
 #include "Exception.h"
 #include "Files.h"
+#include "iBackup.h"
 #include "SysUtils.h"
 
 #include <algorithm>
@@ -220,6 +221,39 @@ std::vector<std::string> TPageReader::Finish()
     return m_state->Finish();
 }
 
+namespace {
+
+// True when `pieces` one after another are exactly `bytes`.
+bool SameBytes(const std::vector<std::string_view>& pieces, std::string_view bytes)
+{
+    size_t size = 0;
+    for (std::string_view piece : pieces)
+        size += piece.size();
+    if (size != bytes.size())
+        return false;
+    for (std::string_view piece : pieces) {
+        if (piece != bytes.substr(0, piece.size()))
+            return false;
+        bytes.remove_prefix(piece.size());
+    }
+    return true;
+}
+
+// True when the reading rules ended the text at a NUL with bytes after it.
+bool CutAtNul(std::string_view bytes)
+{
+    const size_t nul = bytes.find('\0');
+    return nul != std::string_view::npos && nul + 1 < bytes.size();
+}
+
+std::string NulNotice(const std::string& fileName, const std::string& backup)
+{
+    return "ファイル " + fileName + " は NUL バイトより後ろが読み込まれていません.\n元のファイルは " + backup +
+           " に保存しました";
+}
+
+} // namespace
+
 std::vector<std::string> ParsePages(std::string_view fileText)
 {
     TPageReader reader;
@@ -335,13 +369,21 @@ void TMemoList::LoadPages()
     // A write killed half way leaves its temporary file; only one copy of us runs, so any
     // such file now is a leftover.
     RemoveStaleTemporaries(m_fileName);
-    // The file is read in pieces and split as it comes, so it is never held whole beside
-    // its pages.
+    // The file is read in pieces and split as it comes. The bytes as read are kept beside
+    // the pages only until the run's first write has made its backup of them, which so never
+    // reads the file a second time.
     TPageReader reader;
-    if (ReadFileChunks(m_fileName, [&](std::string_view piece) { reader.Feed(piece); }))
+    m_asRead.clear();
+    m_asRead.reserve(FileSize(m_fileName));
+    auto feed = [&](std::string_view piece) {
+        m_asRead.append(piece);
+        reader.Feed(piece);
+    };
+    if (ReadFileChunks(m_fileName, feed))
         m_pages = reader.Finish();
     else
         AddPage({});
+    m_backupDue = !m_asRead.empty();
     m_unsaved = false;
 }
 
@@ -358,9 +400,42 @@ const std::vector<std::string_view>& TMemoList::Pieces()
 
 void TMemoList::SavePages()
 {
-    ReplaceFileDurably(m_fileName, Pieces());
+    const std::vector<std::string_view>& pieces = Pieces();
+    KeepBackup(pieces);
+    ReplaceFileDurably(m_fileName, pieces);
     m_unsaved = false;
     m_buffer.clear();
+}
+
+void TMemoList::KeepBackup(const std::vector<std::string_view>& pieces)
+{
+    if (!m_backupDue)
+        return;
+    // A write of exactly the bytes read changes nothing: there is no version to keep.
+    if (!SameBytes(pieces, m_asRead)) {
+        const bool cut = CutAtNul(m_asRead);
+        try {
+            const std::string backup = TBackupFolder(m_fileName).Keep(m_asRead);
+            if (cut)
+                m_notice = NulNotice(m_fileName, backup);
+        } catch (const Exception&) {
+            // A version that cannot be kept does not hold up the user's text, which the
+            // write is about to keep; the next write tries again. Only when the write would
+            // also lose bytes of the file for good (those after a NUL) does it wait.
+            if (cut)
+                throw;
+            return;
+        }
+    }
+    m_backupDue = false;
+    std::string().swap(m_asRead);
+}
+
+std::optional<std::string> TMemoList::TakeNotice()
+{
+    std::optional<std::string> notice;
+    notice.swap(m_notice);
+    return notice;
 }
 
 std::string TMemoList::FileText() const

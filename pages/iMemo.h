@@ -90,8 +90,13 @@ public:
     const std::string& PageText(int index) const { return m_pages.at(static_cast<size_t>(index)); }
     const std::string& FileName() const { return m_fileName; }
 
+    /// A notice for the user that the last write brought with it (the text after a NUL that
+    /// the read dropped is kept in a backup), once; nothing when there is none.
+    std::optional<std::string> TakeNotice();
+
 private:
     const std::vector<std::string_view>& Pieces();
+    void KeepBackup(const std::vector<std::string_view>& pieces);
 
     std::vector<std::string> m_pages;
     TStrings& m_editorLines;
@@ -100,6 +105,10 @@ private:
     std::string m_fileName;
     TFolderLock m_folderLock; // no other process keeps this page file as its store meanwhile
     bool m_unsaved = false; // the pages differ from the file as last read or written
+    // The page file's bytes as read, until the run's first write has kept them as a backup.
+    std::string m_asRead;
+    bool m_backupDue = false;
+    std::optional<std::string> m_notice;
 };
 
 /// Reads the pages of a page file whose text arrives piece by piece, as the program reads the

@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <ctime>
 #include <optional>
 #include <utility>
 
@@ -17,8 +16,6 @@ constexpr mode_t PrivateFolderMode = 0700;
 
 std::string g_base;
 constexpr const char* RescueMark = "-rescue-";
-constexpr const char* TimeStampFormat = "%Y%m%d-%H%M%S";
-constexpr size_t TimeStampSize = 32;
 
 struct TPlacement {
     bool besideExecutable = true;
@@ -42,16 +39,6 @@ void MakeFolders(const std::string& path)
     for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
         ::mkdir(path.substr(0, slash).c_str(), PrivateFolderMode);
     ::mkdir(path.c_str(), PrivateFolderMode);
-}
-
-// The local date and time as YYYYMMDD-HHMMSS.
-std::string TimeStamp()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local {};
-    ::localtime_r(&now, &local);
-    char text[TimeStampSize];
-    return std::string(text, std::strftime(text, sizeof text, TimeStampFormat, &local));
 }
 
 const TPlacement& Placement()
@@ -94,7 +81,7 @@ std::vector<std::string> RescueFileNames(const std::string& fileName)
 {
     const std::string name = ExtractFileName(fileName);
     const size_t dot = name.rfind('.');
-    const std::string rescue = name.substr(0, dot) + RescueMark + TimeStamp() +
+    const std::string rescue = name.substr(0, dot) + RescueMark + LocalDateTime() +
                                (dot == std::string::npos ? std::string() : name.substr(dot));
     std::vector<std::string> names;
     const char* home = ::getenv("HOME");

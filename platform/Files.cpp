@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -209,16 +210,17 @@ bool ReadFileChunks(const std::string& fileName, const std::function<void(std::s
     }
 }
 
-void RemoveStaleTemporaries(const std::string& fileName)
+namespace {
+
+// Removes this user's own regular files in `folder` (with its trailing "/") whose names
+// `isTemp` accepts; never a link.
+void RemoveOwnTemporaries(const std::string& folder, const std::function<bool(std::string_view)>& isTemp)
 {
-    const std::string target = ResolveLink(fileName);
-    const std::string folder = ExtractFilePath(target);
-    const std::string base = ExtractFileName(target);
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
     if (!dir)
         return;
     while (const dirent* entry = ::readdir(dir)) {
-        if (!IsTempNameOf(entry->d_name, base))
+        if (!isTemp(entry->d_name))
             continue;
         const std::string path = folder + entry->d_name;
         struct stat st {};
@@ -227,6 +229,24 @@ void RemoveStaleTemporaries(const std::string& fileName)
             (void)TSysCalls::Get().Unlink(path.c_str());
     }
     ::closedir(dir);
+}
+
+} // namespace
+
+void RemoveStaleTemporaries(const std::string& fileName)
+{
+    const std::string target = ResolveLink(fileName);
+    const std::string base = ExtractFileName(target);
+    RemoveOwnTemporaries(ExtractFilePath(target), [&](std::string_view name) { return IsTempNameOf(name, base); });
+}
+
+void RemoveStaleTemporariesIn(const std::string& folder)
+{
+    const std::string withSlash = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    RemoveOwnTemporaries(withSlash, [](std::string_view name) {
+        const size_t tail = TempMark.size() + TempRandomLength;
+        return name.size() > 1 + tail && IsTempNameOf(name, name.substr(1, name.size() - 1 - tail));
+    });
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& fileName)
@@ -276,4 +296,41 @@ void ReplaceFileDurably(const std::string& fileName, const std::vector<std::stri
         throw EWriteError();
     }
     FlushFolder(ExtractFilePath(target));
+}
+
+std::vector<std::string> FileNamesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return names;
+    const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    while (const dirent* entry = ::readdir(dir)) {
+        struct stat st {};
+        if (::lstat((prefix + entry->d_name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            names.emplace_back(entry->d_name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool MakePrivateFolder(const std::string& path)
+{
+    constexpr mode_t PrivateFolderMode = 0700;
+    if (::mkdir(path.c_str(), PrivateFolderMode) == 0)
+        return true;
+    struct stat st {};
+    return errno == EEXIST && ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool RemoveFile(const std::string& path)
+{
+    return TSysCalls::Get().Unlink(path.c_str()) == 0;
+}
+
+uint64_t FileSize(const std::string& fileName)
+{
+    struct stat st {};
+    return ::stat(fileName.c_str(), &st) == 0 && st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
 }

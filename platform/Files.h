@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -47,3 +48,20 @@ void ReplaceFileDurably(const std::string& fileName, const std::vector<std::stri
 /// Removes the temporary files that replaces of `fileName` left behind when the process was
 /// killed in the middle (this user's own regular files, by their exact name pattern).
 void RemoveStaleTemporaries(const std::string& fileName);
+
+/// The same for the replaces of every file in `folder`, a folder of the program's own.
+void RemoveStaleTemporariesIn(const std::string& folder);
+
+/// The names of the regular files in `folder` (no links, no folders), sorted; none when the
+/// folder cannot be read.
+std::vector<std::string> FileNamesIn(const std::string& folder);
+
+/// Makes the folder at `path`, readable by its owner alone, unless a folder (not a link) is
+/// there already; true when one is there afterwards.
+bool MakePrivateFolder(const std::string& path);
+
+/// Removes the file at `path`; true when it went.
+bool RemoveFile(const std::string& path);
+
+/// The size in bytes of the file at `fileName` (links followed); 0 when there is none.
+uint64_t FileSize(const std::string& fileName);

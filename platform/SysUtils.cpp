@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -171,4 +172,41 @@ std::string ExecutablePath()
             return std::string(buffer.data(), static_cast<size_t>(n));
         buffer.resize(buffer.size() * 2);
     }
+}
+
+namespace {
+
+constexpr size_t StampSize = 32;
+
+std::string Formatted(const std::tm& local, const char* format)
+{
+    char text[StampSize];
+    return std::string(text, std::strftime(text, sizeof text, format, &local));
+}
+
+std::tm LocalNow()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local {};
+    ::localtime_r(&now, &local);
+    return local;
+}
+
+} // namespace
+
+std::string LocalDateTime()
+{
+    return Formatted(LocalNow(), "%Y%m%d-%H%M%S");
+}
+
+std::string LocalDate(int daysAgo)
+{
+    std::tm local = LocalNow();
+    // Noon, so that a change of the clocks for summer time never moves the day.
+    local.tm_hour = 12;
+    local.tm_min = local.tm_sec = 0;
+    local.tm_mday -= daysAgo;
+    local.tm_isdst = -1;
+    ::mktime(&local);
+    return Formatted(local, "%Y%m%d");
 }

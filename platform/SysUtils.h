@@ -68,3 +68,9 @@ bool DirectoryExists(const std::string& path);
 
 /// The running executable's full path.
 std::string ExecutablePath();
+
+/// The local date and time now as YYYYMMDD-HHMMSS.
+std::string LocalDateTime();
+
+/// The local date `daysAgo` days before today as YYYYMMDD.
+std::string LocalDate(int daysAgo);

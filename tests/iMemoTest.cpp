@@ -2,12 +2,18 @@
 #include "Files.h"
 #include "TStringList.h"
 #include "TestSupport.h"
+#include "TSysCalls.h"
+#include "iBackup.h"
 #include "iMemo.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <fcntl.h>
+
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -328,3 +334,131 @@ TEST_F(MemoListTest, FindSearchesThePageShownAsTheEditorHoldsIt)
     // Nothing was stored by searching: the page still holds the text from the file.
     EXPECT_EQ(store.PageText(0), "stored text\r\n");
 }
+
+namespace {
+
+std::string BackupFolderOf(const std::string& file)
+{
+    return TBackupFolder(file).Folder();
+}
+
+TEST_F(MemoListTest, TextAfterANulIsAllInTheBackupAndTheFirstWriteSaysWhere)
+{
+    const std::string bytes("a\r\n\x01\r\nb\0hidden tail\r\n\x01\r\nmore\r\n", 32);
+    WriteBytes(file, bytes);
+    TMemoList store(editor, file);
+    editor.Add("typed");
+    ASSERT_TRUE(store.SaveIfChanged());
+    const std::vector<std::string> names = TBackupFolder(file).Names();
+    ASSERT_EQ(names.size(), 1u);
+    const std::string backup = BackupFolderOf(file) + names[0];
+    EXPECT_EQ(ReadBytes(backup), bytes);
+    const std::optional<std::string> notice = store.TakeNotice();
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(*notice, "ファイル " + file + " は NUL バイトより後ろが読み込まれていません.\n元のファイルは " + backup +
+                           " に保存しました");
+    EXPECT_FALSE(store.TakeNotice()) << "said once";
+    editor.Add("again");
+    store.Close();
+    EXPECT_EQ(TBackupFolder(file).Names().size(), 1u) << "one backup a run";
+    EXPECT_FALSE(store.TakeNotice());
+}
+
+TEST_F(MemoListTest, BackupOnlyWhenTheWriteChangesTheFileAndNoneWithoutAFile)
+{
+    WriteBytes(file, WorkedExample);
+    {
+        TMemoList store(editor, file);
+        store.Close(); // the same bytes back
+    }
+    EXPECT_TRUE(TBackupFolder(file).Names().empty());
+    {
+        TMemoList store(editor, file);
+        editor.Add("new");
+        store.Close();
+    }
+    ASSERT_EQ(TBackupFolder(file).Names().size(), 1u);
+    EXPECT_EQ(ReadBytes(BackupFolderOf(file) + TBackupFolder(file).Names()[0]), WorkedExample);
+    const std::string other = dir.File("fresh.dat");
+    {
+        TMemoList store(editor, other);
+        editor.Add("first");
+        store.Close();
+    }
+    EXPECT_FALSE(std::filesystem::exists(BackupFolderOf(other)));
+}
+
+// Watches every write: while a backup is written the page file still holds the old bytes,
+// and while the page file's replacement is written the backup is complete.
+class TCopyWatch final : public TSysCalls {
+public:
+    TCopyWatch(std::string file, std::string old) : m_file(std::move(file)), m_old(std::move(old)) {}
+    int Open(const char* path, int flags, mode_t mode) override
+    {
+        const int fd = TSysCalls::Open(path, flags, mode);
+        if (fd >= 0 && (flags & O_CREAT))
+            m_paths[fd] = path;
+        return fd;
+    }
+    ssize_t Write(int fd, const void* buffer, size_t count) override
+    {
+        const std::string& path = m_paths[fd];
+        const std::string folder = BackupFolderOf(m_file);
+        if (path.starts_with(folder)) {
+            ++backupWrites;
+            EXPECT_EQ(ReadBytes(m_file), m_old) << "the page file is not whole while the backup is written";
+        } else {
+            ++pageWrites;
+            const std::vector<std::string> names = TBackupFolder(m_file).Names();
+            EXPECT_TRUE(!names.empty() && ReadBytes(folder + names.back()) == m_old)
+                << "the page file is written before its backup is complete";
+        }
+        return TSysCalls::Write(fd, buffer, count);
+    }
+
+    int backupWrites = 0;
+    int pageWrites = 0;
+
+private:
+    std::string m_file;
+    std::string m_old;
+    std::map<int, std::string> m_paths;
+};
+
+TEST_F(MemoListTest, ABackupIsNeverTheOnlyCopyBeingWritten)
+{
+    std::string old;
+    for (int page = 0; page < 40; ++page)
+        old += std::string(100000, static_cast<char>('a' + page % 26)) + "\r\n\x01\r\n";
+    WriteBytes(file, old);
+    TMemoList store(editor, file);
+    editor.Add("new");
+    TCopyWatch watch(file, old);
+    TSysCalls* previous = TSysCalls::Install(&watch);
+    store.Close();
+    TSysCalls::Install(previous);
+    EXPECT_GT(watch.backupWrites, 0);
+    EXPECT_GT(watch.pageWrites, 0);
+    EXPECT_EQ(ReadBytes(file).substr(100002, 5), "new\r\n");
+}
+
+TEST_F(MemoListTest, ABackupThatCannotBeMadeHoldsUpOnlyAWriteThatWouldLoseBytes)
+{
+    TPrivateHome home(dir);
+    WriteBytes(BackupFolderOf(file).substr(0, BackupFolderOf(file).size() - 1), "in the way");
+    WriteBytes(file, WorkedExample);
+    {
+        TMemoList store(editor, file);
+        editor.Add("new");
+        EXPECT_TRUE(store.SaveIfChanged());
+    }
+    EXPECT_TRUE(ReadBytes(file).starts_with("abc\r\nde\r\nnew\r\n"));
+    const std::string withNul("a\r\n\x01\r\n\0tail", 11);
+    WriteBytes(file, withNul);
+    TMemoList store(editor, file);
+    editor.Add("new");
+    EXPECT_THROW(store.SaveIfChanged(), EFCreateError);
+    EXPECT_EQ(ReadBytes(file), withNul);
+}
+
+} // namespace

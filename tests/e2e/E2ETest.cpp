@@ -1170,6 +1170,30 @@ TEST_F(E2ETest, SecondPoliteSignalDuringTheExitWriteKillsNothing)
     }
 }
 
+TEST_F(E2ETest, TextAfterANulIsKeptInABackupThatTheFirstWriteNames)
+{
+    const std::string bytes("shown\r\n\x01\r\n\0after the NUL\r\n\x01\r\n", 30);
+    WriteBytes(File(".dat"), bytes);
+    TProcess app = Start();
+    const TWindow main = MainWindow(app);
+    Focus(main);
+    desktop.Type("x");
+    const TWindow box = ErrorBox(app); // at the autosave
+    EXPECT_EQ(desktop.Title(box), AppTitle);
+    Focus(box);
+    desktop.Key("Return");
+    EXPECT_TRUE(WaitFor([&] { return !VisibleWindow(app, TKind::ErrorBox); }));
+    EXPECT_EQ(CloseWithEsc(app, main), 0);
+    EXPECT_FALSE(VisibleWindow(app, TKind::ErrorBox));
+    const std::string backups = folder.File(".pagememo.dat.backups");
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(backups))
+        found.push_back(entry.path());
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(ReadBytes(found[0]), bytes);
+    EXPECT_EQ(ReadBytes(File(".dat")), std::string("xshown\r\n") + Separator);
+}
+
 TEST_F(E2ETest, AutosavedTextSurvivesAKillAndNothingUnchangedIsWritten)
 {
     const std::string pages = std::string("old\r\n") + Separator;
@@ -1280,7 +1304,9 @@ TEST_F(E2ETest, KillDuringTheExitWriteLeavesTheOldOrTheNewFile)
     // The next start clears what the killed writes left behind.
     TProcess app = Start();
     EXPECT_EQ(CloseWithEsc(app, MainWindow(app)), 0);
-    EXPECT_EQ(CountEntries(folder.Path()), 3) << "the program, its pages and its settings, nothing else";
+    EXPECT_EQ(CountEntries(folder.Path()), 4)
+        << "the program, its pages, its settings and its backups folder, nothing else";
+    EXPECT_TRUE(fs::is_directory(folder.File(".pagememo.dat.backups")));
 }
 
 TEST_F(E2ETest, LeftoverTemporariesOfBothFilesGoAtTheNextStart)

@@ -1,0 +1,125 @@
+#include "Exception.h"
+#include "Files.h"
+#include "TestSupport.h"
+#include "iBackup.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+// "YYYYMMDD" for a day of December 2026.
+std::string December(int day)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "202612%02d", day);
+    return text;
+}
+
+// The seven days up to and including `day`.
+std::vector<std::string> WeekUpTo(int day)
+{
+    std::vector<std::string> days;
+    for (int d = day; d > day - TBackupFolder::KeptDays && d >= 1; --d)
+        days.push_back(December(d));
+    return days;
+}
+
+mode_t ModeOf(const std::string& path)
+{
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+class BackupTest : public ::testing::Test {
+protected:
+    TTempDir dir;
+    TBackupFolder backups{dir.File("pagememo.dat")};
+};
+
+TEST_F(BackupTest, KeepsTheLastTenRunsAndTheNewestOfEachOfTheLastSevenDays)
+{
+    // Three runs a day, twelve days in a row.
+    for (int day = 1; day <= 12; ++day)
+        for (const char* time : {"080000", "120000", "200000"})
+            backups.Keep("run " + December(day) + time, December(day) + "-" + time, WeekUpTo(day));
+    const std::vector<std::string> expected = {
+        "pagememo-20261206-200000.dat", "pagememo-20261207-200000.dat", "pagememo-20261208-200000.dat",
+        "pagememo-20261209-200000.dat", "pagememo-20261210-080000.dat", "pagememo-20261210-120000.dat",
+        "pagememo-20261210-200000.dat", "pagememo-20261211-080000.dat", "pagememo-20261211-120000.dat",
+        "pagememo-20261211-200000.dat", "pagememo-20261212-080000.dat", "pagememo-20261212-120000.dat",
+        "pagememo-20261212-200000.dat",
+    };
+    EXPECT_EQ(backups.Names(), expected);
+    EXPECT_EQ(ReadBytes(backups.Folder() + "pagememo-20261207-200000.dat"), "run 20261207200000");
+    EXPECT_EQ(backups.Folder(), dir.File(".pagememo.dat.backups/"));
+    EXPECT_EQ(ModeOf(dir.File(".pagememo.dat.backups")), 0700u);
+    for (const std::string& name : backups.Names())
+        EXPECT_EQ(ModeOf(backups.Folder() + name), 0600u) << name;
+}
+
+TEST_F(BackupTest, RunsWithinOneSecondGetNamesOfTheirOwnInOrder)
+{
+    const std::vector<std::string> days = WeekUpTo(22);
+    for (int run = 0; run < 12; ++run)
+        backups.Keep("run " + std::to_string(run), "20261222-080000", days);
+    const std::vector<std::string> names = backups.Names();
+    ASSERT_EQ(names.size(), TBackupFolder::KeptRuns);
+    EXPECT_EQ(ReadBytes(backups.Folder() + names.front()), "run 2");
+    EXPECT_EQ(ReadBytes(backups.Folder() + names.back()), "run 11");
+}
+
+TEST_F(BackupTest, OtherFilesInTheFolderAreLeftAloneAndLeftoversOfKilledBackupsGo)
+{
+    const std::vector<std::string> days = WeekUpTo(22);
+    backups.Keep("first", "20261201-080000", days);
+    const char* foreign[] = {"notes.txt", "pagememo-copy.dat", "pagememo-20261101-080000.txt",
+                             "other-20261101-080000.dat"};
+    for (const char* name : foreign)
+        WriteBytes(backups.Folder() + name, "mine");
+    const std::string leftover = backups.Folder() + ".pagememo-20261201-090000.dat.tmpab12cd34";
+    WriteBytes(leftover, "half a backup, killed");
+    for (int run = 0; run < 12; ++run)
+        backups.Keep("run", "20261222-08000" + std::to_string(run % 10) + (run >= 10 ? "-x" : ""), days);
+    for (const char* name : foreign)
+        EXPECT_EQ(ReadBytes(backups.Folder() + name), "mine") << name;
+    EXPECT_EQ(ReadBytes(backups.Folder() + "pagememo-20261201-080000.dat"), "") << "pruned";
+    EXPECT_FALSE(std::filesystem::exists(leftover)) << "a killed backup's temporary file stays";
+}
+
+TEST_F(BackupTest, AFolderThatCannotBeMadeIsAnError)
+{
+    WriteBytes(dir.File(".pagememo.dat.backups"), "in the way");
+    EXPECT_THROW(backups.Keep("bytes"), EFCreateError);
+}
+
+TEST(BackupPrune, TableOfCases)
+{
+    struct TCase {
+        const char* name;
+        std::vector<std::string> names;
+        size_t keptRuns;
+        std::vector<std::string> days;
+        std::vector<std::string> pruned;
+    };
+    const TCase cases[] = {
+        {"fewer than kept", {"p-20261201-000000.d", "p-20261202-000000.d"}, 10, {}, {}},
+        {"oldest beyond the runs go", {"p-20261201-000000.d", "p-20261202-000000.d", "p-20261203-000000.d"}, 2, {},
+         {"p-20261201-000000.d"}},
+        {"a day's newest stays, its older ones go",
+         {"p-20261201-000000.d", "p-20261201-010000.d", "p-20261202-000000.d"}, 1, {"20261201"},
+         {"p-20261201-000000.d"}},
+        {"a day without backups keeps nothing", {"p-20261201-000000.d", "p-20261202-000000.d"}, 1, {"20261130"},
+         {"p-20261201-000000.d"}},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(BackupsToPrune(c.names, "p", c.keptRuns, c.days), c.pruned) << c.name;
+}
+
+} // namespace
