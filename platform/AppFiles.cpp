@@ -45,8 +45,13 @@ const TPlacement& Placement()
 {
     static const TPlacement placement = [] {
         TPlacement p;
-        const std::string folder = ExtractFilePath(ExecutablePath());
-        p.besideExecutable = folder.empty() || ::access(folder.c_str(), W_OK) == 0;
+        const std::string exe = ExecutablePath();
+        const std::string folder = ExtractFilePath(exe);
+        // A page file beside the executable holds the user's notes: it stays the store even
+        // where the folder cannot be written (the exit then reports that it cannot write
+        // them), so the notes are never hidden behind an empty memo from the XDG folders.
+        p.besideExecutable =
+            folder.empty() || ::access(folder.c_str(), W_OK) == 0 || FileExists(ChangeFileExt(exe, ".dat"));
         if (!p.besideExecutable) {
             p.dataFolder = XdgFolder("XDG_DATA_HOME", "/.local/share") + "/" + FolderName + "/";
             p.configFolder = XdgFolder("XDG_CONFIG_HOME", "/.config") + "/" + FolderName + "/";

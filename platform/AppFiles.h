@@ -4,8 +4,10 @@
 #include <vector>
 
 // Where the program keeps its two files. Beside the executable whenever its folder can be
-// written: a portable copy in any folder runs with files of its own. An installed copy's
-// folder (such as /usr/bin) cannot be written by its user, so there the pages go to
+// written or a page file is there already: a portable copy in any folder runs with files of
+// its own, and a copy whose folder has become read-only still shows the notes beside it. An
+// installed copy's folder (such as /usr/bin) holds no page file and cannot be written by its
+// user, so there the pages go to
 // $XDG_DATA_HOME/pagememo/ and the settings to $XDG_CONFIG_HOME/pagememo/ (by default
 // ~/.local/share and ~/.config). The choice is made once, at the first call, and holds for
 // both files.

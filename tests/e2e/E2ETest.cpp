@@ -1034,6 +1034,29 @@ TEST_F(E2EUnprivilegedTest, UnwritableFolderKeepsTheNotesInTheXdgFolders)
     EXPECT_EQ(CountEntries(folder.Path()), 1) << "files were created in the unwritable folder";
 }
 
+TEST_F(E2EUnprivilegedTest, UnwritableFolderWithPagesBesideTheProgramShowsThem)
+{
+    // A portable copy whose folder has become read-only: its notes are the store still.
+    const std::string pages = std::string("old\r\n") + Separator;
+    WriteBytes(File(".dat"), pages);
+    ::chmod(folder.Path().c_str(), 0555);
+
+    TProcess app = Start();
+    const TWindow main = MainWindow(app);
+    Focus(main);
+    desktop.Type("new");
+    desktop.Key("Escape");
+    // The page file cannot be replaced in that folder: the file-creation error, and the text
+    // typed onto the notes goes to the rescue file.
+    const TWindow box = ErrorBox(app);
+    Focus(box);
+    desktop.Key("Return");
+    EXPECT_EQ(app.Wait(), ExitPagesNotWritten);
+    EXPECT_EQ(ReadBytes(File(".dat")), pages);
+    EXPECT_EQ(Rescued(), std::string("newold\r\n") + Separator) << "the notes beside the program were not shown";
+    EXPECT_FALSE(fs::exists(home + "/data/pagememo/pagememo.dat")) << "the XDG folder took over";
+}
+
 // The colours of a rectangle of a screenshot, row by row, as 0xRRGGBB.
 std::vector<unsigned> Pixels(const TDesktop& desktop, const std::string& png, const TGeometry& r)
 {
