@@ -5,8 +5,6 @@
 #include "TMemoEditor.h"
 #include "WrapRule.h"
 
-#include <QGuiApplication>
-#include <QInputMethod>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -103,11 +101,7 @@ std::string TMemo::SelectedText() const
 
 void TMemo::CommitComposition()
 {
-    // An open composition belongs to the input method: the editor only shows it, and its
-    // text holds none of it. Committing hands it over at once, before the text is read; the
-    // input method then closes the composition, so it cannot turn up later somewhere else.
-    if (m_editor->hasFocus())
-        QGuiApplication::inputMethod()->commit();
+    static_cast<TMemoEditor*>(m_editor)->CommitComposition();
 }
 
 void TMemo::SetReadOnly(bool on)

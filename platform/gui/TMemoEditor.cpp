@@ -2,8 +2,12 @@
 
 #include "TextCodec.h"
 
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QScopedValueRollback>
 #include <QTextCursor>
 
 namespace {
@@ -32,6 +36,40 @@ bool TMemoEditor::event(QEvent* event)
         return true;
     }
     return QPlainTextEdit::event(event);
+}
+
+void TMemoEditor::CommitComposition()
+{
+    // An open composition belongs to the input method: the editor only shows it, and its
+    // text holds none of it. Committing hands it over at once, before the text is read, and
+    // closes the composition, so it cannot turn up later somewhere else.
+    if (!hasFocus())
+        return;
+    const QScopedValueRollback<bool> committing(m_committing, true);
+    QGuiApplication::inputMethod()->commit();
+}
+
+void TMemoEditor::inputMethodEvent(QInputMethodEvent* event)
+{
+    const QString& commit = event->commitString();
+    if (m_committing) {
+        m_echo = commit;
+    } else if (!m_echo.isEmpty()) {
+        // An IBus engine that commits its composition itself when the input context is reset
+        // (Anthy set to commit on focus out, for one) sends it again after the client's own
+        // commit, and later: after a page flip it would land on the other page. That second
+        // copy comes before anything else the input method sends; whatever else comes first
+        // shows that the engine sends none.
+        const bool echo =
+            commit == m_echo && event->preeditString().isEmpty() && event->replacementLength() == 0;
+        if (echo || !commit.isEmpty() || !event->preeditString().isEmpty())
+            m_echo.clear();
+        if (echo) {
+            event->accept();
+            return;
+        }
+    }
+    QPlainTextEdit::inputMethodEvent(event);
 }
 
 QMimeData* TMemoEditor::createMimeDataFromSelection() const

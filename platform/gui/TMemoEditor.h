@@ -12,9 +12,19 @@ class TMemoEditor final : public QPlainTextEdit {
 public:
     explicit TMemoEditor(QWidget* parent);
 
+    /// Commits the input method's open composition into the text at the cursor; nothing when
+    /// none is open or the editor does not have the focus.
+    void CommitComposition();
+
 protected:
     bool event(QEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
     QMimeData* createMimeDataFromSelection() const override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
+
+private:
+    bool m_committing = false;
+    // What CommitComposition handed over, as long as the input method may still send it again.
+    QString m_echo;
 };

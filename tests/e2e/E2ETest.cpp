@@ -1457,7 +1457,11 @@ TEST_F(E2ETest, WindowStoredOffEveryScreenOpensOnOne)
 // The same, with a Japanese input method (IBus with Anthy, typing hiragana) for the program.
 class E2EInputMethodTest : public E2ETest {
 protected:
-    TProcess StartWithInputMethod() { return Start(exe, inputMethod.ClientEnv()); }
+    void SetUp() override { inputMethod.emplace(desktop, scratch.Path(), FocusOut()); }
+    /// The input method's setting for an open composition at a reset.
+    virtual TAnthyFocusOut FocusOut() const { return TAnthyFocusOut::Clear; }
+
+    TProcess StartWithInputMethod() { return Start(exe, inputMethod->ClientEnv()); }
 
     /// The rightmost column of the editor's first text row that holds ink; -1 for none.
     int TextRowEnd(TWindow main)
@@ -1501,7 +1505,7 @@ protected:
     static constexpr unsigned Ink = 0x80;
     static constexpr int CaretWidth = 2;
 
-    TInputMethod inputMethod{desktop, scratch.Path()};
+    std::optional<TInputMethod> inputMethod;
 };
 
 TEST_F(E2EInputMethodTest, RomajiConvertsAndCommitsAndEscCancelsTheComposition)
@@ -1525,11 +1529,14 @@ enum class TFlipBy { CtrlN, CtrlP, IconForward, IconBack };
 struct TFlip {
     const char* Name;
     TFlipBy By;
+    TAnthyFocusOut FocusOut;
     friend void PrintTo(const TFlip& f, std::ostream* out) { *out << f.Name; }
 };
 
 class E2ECompositionFlipTest : public E2EInputMethodTest, public ::testing::WithParamInterface<TFlip> {
 protected:
+    TAnthyFocusOut FocusOut() const override { return GetParam().FocusOut; }
+
     void Flip(TWindow main, TFlipBy by)
     {
         const int iconRow = GeometryOf(main).Height - PageIconFromBottom;
@@ -1574,9 +1581,12 @@ TEST_P(E2ECompositionFlipTest, CommitsTheCompositionOnItsOwnPage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Flips, E2ECompositionFlipTest,
-                         ::testing::Values(TFlip{"CtrlN", TFlipBy::CtrlN}, TFlip{"CtrlP", TFlipBy::CtrlP},
-                                           TFlip{"IconForward", TFlipBy::IconForward},
-                                           TFlip{"IconBack", TFlipBy::IconBack}),
+                         ::testing::Values(TFlip{"CtrlN", TFlipBy::CtrlN, TAnthyFocusOut::Clear},
+                                           TFlip{"CtrlP", TFlipBy::CtrlP, TAnthyFocusOut::Clear},
+                                           TFlip{"IconForward", TFlipBy::IconForward, TAnthyFocusOut::Clear},
+                                           TFlip{"IconBack", TFlipBy::IconBack, TAnthyFocusOut::Clear},
+                                           TFlip{"CtrlNCommitOnReset", TFlipBy::CtrlN, TAnthyFocusOut::Commit},
+                                           TFlip{"IconBackCommitOnReset", TFlipBy::IconBack, TAnthyFocusOut::Commit}),
                          [](const auto& param) { return std::string(param.param.Name); });
 
 } // namespace

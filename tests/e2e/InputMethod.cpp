@@ -16,8 +16,13 @@ namespace fs = std::filesystem;
 constexpr const char* AnthyEngine = "/usr/libexec/ibus-engine-anthy";
 // The engine is a Python program: the system's Python, with its gi bindings, must come first.
 constexpr const char* SystemPath = "PATH=/usr/bin:/bin";
-// Anthy's own setting for the mode it starts in; 0 is hiragana (it starts in Latin otherwise).
-constexpr const char* AnthyHiragana = "[org/freedesktop/ibus/engine/anthy/common]\ninput-mode=0\n";
+// Anthy's own settings: the mode it starts in, 0 for hiragana (it starts in Latin otherwise),
+// and what it does with a composition at a focus out or a reset.
+std::string AnthySettings(TAnthyFocusOut focusOut)
+{
+    return "[org/freedesktop/ibus/engine/anthy/common]\ninput-mode=0\nbehavior-on-focus-out=" +
+           std::to_string(static_cast<int>(focusOut)) + "\n";
+}
 
 std::string ReadAll(const std::string& path)
 {
@@ -32,7 +37,7 @@ int OpenLog(const std::string& path)
 
 } // namespace
 
-TInputMethod::TInputMethod(const TDesktop& desktop, const std::string& scratch)
+TInputMethod::TInputMethod(const TDesktop& desktop, const std::string& scratch, TAnthyFocusOut focusOut)
     : m_desktop(desktop), m_scratch(scratch + "/im"), m_busAddress("unix:path=" + m_scratch + "/bus"),
       m_ibusAddress("unix:path=" + m_scratch + "/ibus")
 {
@@ -40,7 +45,7 @@ TInputMethod::TInputMethod(const TDesktop& desktop, const std::string& scratch)
         throw std::runtime_error(std::string("no Anthy engine for IBus at ") + AnthyEngine +
                                  " (Debian package ibus-anthy)");
     fs::create_directories(m_scratch + "/config/glib-2.0/settings");
-    std::ofstream(m_scratch + "/config/glib-2.0/settings/keyfile") << AnthyHiragana;
+    std::ofstream(m_scratch + "/config/glib-2.0/settings/keyfile") << AnthySettings(focusOut);
     try {
         StartBus();
         StartIBus();

@@ -9,12 +9,17 @@
 #include <string>
 #include <vector>
 
+/// What Anthy does with an open composition when it loses the focus or the input context is
+/// reset, as its "behavior on focus out" setting chooses (in that order, 0 to 2).
+enum class TAnthyFocusOut { Clear, Commit, Retain };
+
 class TInputMethod {
 public:
     /// Starts the bus and IBus for `desktop`, keeping their files in the private folder
     /// `scratch`, and waits until Anthy is the engine. Throws when any of it cannot start: a
     /// test that needs the input method must never pass without one.
-    TInputMethod(const TDesktop& desktop, const std::string& scratch);
+    TInputMethod(const TDesktop& desktop, const std::string& scratch,
+                 TAnthyFocusOut focusOut = TAnthyFocusOut::Clear);
     ~TInputMethod() noexcept;
     TInputMethod(const TInputMethod&) = delete;
     TInputMethod& operator=(const TInputMethod&) = delete;
