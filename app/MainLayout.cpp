@@ -78,6 +78,8 @@ void TMainForm::CreateLayout()
     const QColor window = palette().color(QPalette::Base);
     SetColor(window);
     setMinimumSize(MinWidth, 0);
+    // Shaded, the window is its title bar; otherwise it is at least the title and the footer.
+    SetSizeBounds(QSize(MinWidth, TitleHeight + FooterHeight), TitleHeight);
     QFont font(QString::fromUtf8(FontName));
     font.setPixelSize(FontPixels);
     setFont(font);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 struct TPlacement {
@@ -32,6 +34,51 @@ TEST(OnScreen, StoredPositionsStayReachable)
     for (const TPlacement& p : Placements)
         EXPECT_EQ(TForm::OnScreenPosition(p.window, 22, Screens), p.expected) << p.name;
     EXPECT_EQ(TForm::OnScreenPosition({-9000, -9000, 251, 300}, 22, {}), QPoint(-9000, -9000));
+}
+
+struct TSizing {
+    const char* name;
+    QSize stored;
+    QSize expected;
+};
+
+// The main window's bounds: at least 250 wide and 52 high (title and footer), or 22 high when
+// rolled up to its title bar; at most the larger screen's available area.
+constexpr QSize FrameMinimum{250, 52};
+constexpr int RolledUp = 22;
+const QList<QRect> Available = {QRect(0, 0, 1920, 1050), QRect(1920, 0, 1280, 1024)};
+
+const TSizing Sizings[] = {
+    {"as stored", {251, 300}, {251, 300}},
+    {"rolled up", {251, 22}, {251, 22}},
+    {"just below the frame", {251, 51}, {251, 52}},
+    {"just above the rolled-up height", {251, 23}, {251, 52}},
+    {"just below the rolled-up height", {251, 21}, {251, 52}},
+    {"zero high", {251, 0}, {251, 52}},
+    {"negative height", {251, -5}, {251, 52}},
+    {"lowest height", {251, std::numeric_limits<int>::min()}, {251, 52}},
+    {"narrow", {200, 300}, {250, 300}},
+    {"zero wide", {0, 300}, {250, 300}},
+    {"negative width", {-5, 300}, {250, 300}},
+    {"wider than any screen", {100000, 300}, {1920, 300}},
+    {"higher than any screen", {251, 100000}, {251, 1050}},
+    {"larger than any screen", {std::numeric_limits<int>::max(), 100000}, {1920, 1050}},
+    {"exactly the largest screen", {1920, 1050}, {1920, 1050}},
+};
+
+TEST(BoundedSize, StoredSizesShowTheWholeFrameOnTheLargestScreen)
+{
+    for (const TSizing& s : Sizings)
+        EXPECT_EQ(TForm::BoundedSize(s.stored, FrameMinimum, RolledUp, Available), s.expected) << s.name;
+}
+
+TEST(BoundedSize, TheFrameWinsOverATinyScreenAndNoScreenCutsNothing)
+{
+    const QList<QRect> tiny = {QRect(0, 0, 200, 40)};
+    EXPECT_EQ(TForm::BoundedSize({400, 300}, FrameMinimum, RolledUp, tiny), QSize(250, 52));
+    EXPECT_EQ(TForm::BoundedSize({400, 22}, FrameMinimum, RolledUp, tiny), QSize(250, 22));
+    EXPECT_EQ(TForm::BoundedSize({100000, 0}, FrameMinimum, RolledUp, {}), QSize(100000, 52));
+    EXPECT_EQ(TForm::BoundedSize({10, 0}, QSize(0, 0), 0, {}), QSize(10, 0)) << "no bounds set";
 }
 
 } // namespace

@@ -216,6 +216,40 @@ QPoint TForm::OnScreenPosition(const QRect& window, int titleHeight, const QList
     return {x, y};
 }
 
+QSize TForm::BoundedSize(QSize size, QSize minimum, int rolledUpHeight, const QList<QRect>& screens)
+{
+    const auto area = [](const QRect& r) { return qint64(r.width()) * r.height(); };
+    const QRect* largest = nullptr;
+    for (const QRect& screen : screens)
+        if (!largest || area(screen) > area(*largest))
+            largest = &screen;
+    const bool rolledUp = rolledUpHeight > 0 && size.height() == rolledUpHeight;
+    int width = std::max(size.width(), minimum.width());
+    int height = rolledUp ? rolledUpHeight : std::max(size.height(), minimum.height());
+    if (largest) {
+        width = std::min(width, std::max(largest->width(), minimum.width()));
+        height = std::min(height, std::max(largest->height(), rolledUp ? rolledUpHeight : minimum.height()));
+    }
+    return {width, height};
+}
+
+void TForm::SetSizeBounds(QSize minimum, int rolledUpHeight)
+{
+    m_minimumSize = minimum;
+    m_rolledUpHeight = rolledUpHeight;
+}
+
+QSize TForm::BoundedSize(QSize size) const
+{
+    // A size that cuts off the frame leaves a window without the pieces that move or close
+    // it (a height of 0 is never even mapped), and one larger than every screen is no use
+    // and runs past what the window system can draw.
+    QList<QRect> screens;
+    for (QScreen* s : QGuiApplication::screens())
+        screens.append(s->availableGeometry());
+    return BoundedSize(size, m_minimumSize, m_rolledUpHeight, screens);
+}
+
 void TForm::KeepTitleOnScreen()
 {
     QList<QRect> screens;

@@ -35,8 +35,13 @@ public:
     int Height() const { return height(); }
     void SetLeft(int left) { move(left, y()); }
     void SetTop(int top) { move(x(), top); }
-    void SetWidth(int width) { resize(width, height()); }
-    void SetHeight(int height) { resize(width(), height); }
+    /// Width and height are brought into the form's size bounds (see SetSizeBounds).
+    void SetWidth(int width) { resize(BoundedSize({width, height()})); }
+    void SetHeight(int height) { resize(BoundedSize({width(), height})); }
+    /// The smallest size at which the form's whole frame shows, and the height of the form
+    /// rolled up to its title bar (0 for none): the width and height setters raise what lies
+    /// below the first, except that height, and cut what the largest screen cannot hold.
+    void SetSizeBounds(QSize minimum, int rolledUpHeight);
 
     void SetBorderStyle(TBorderStyle style);
     void SetStayOnTop(bool on);
@@ -70,6 +75,10 @@ public:
     /// Where a window at `window` goes so that the top `titleHeight` rows lie on one of
     /// `screens`: unchanged when they already do, otherwise onto the nearest screen.
     static QPoint OnScreenPosition(const QRect& window, int titleHeight, const QList<QRect>& screens);
+    /// `size` brought into bounds: each side at least `minimum`'s, except a height of exactly
+    /// `rolledUpHeight` (when above 0), and at most the largest of `screens` (by area), unless
+    /// that is below the minimum.
+    static QSize BoundedSize(QSize size, QSize minimum, int rolledUpHeight, const QList<QRect>& screens);
 
     /// Runs OnCreate; called once by the application object after construction.
     void DoCreate();
@@ -86,12 +95,15 @@ protected:
 
 private:
     TDockLayout* m_dock;
+    QSize m_minimumSize{0, 0};
+    int m_rolledUpHeight = 0;
     bool m_keyPreview = false;
     bool m_centerOnFirstShow = false;
     bool m_shownOnce = false;
     bool m_painted = false;
     class QEventLoop* m_modalLoop = nullptr;
     void KeepTitleOnScreen();
+    QSize BoundedSize(QSize size) const;
     void KeepAboveOwner();
 
     bool m_manualMove = false;

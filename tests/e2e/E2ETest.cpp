@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <functional>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -542,7 +543,24 @@ INSTANTIATE_TEST_SUITE_P(
     Settings, E2EGeometryTest,
     ::testing::Values(TStoredGeometry{"AsStored", {50, 100, 400, 350}, {50, 100, 400, 350}},
                       TStoredGeometry{
-                          "NarrowWidthRaisedToMinimum", {50, 100, 200, 350}, {50, 100, 250, 350}}),
+                          "NarrowWidthRaisedToMinimum", {50, 100, 200, 350}, {50, 100, 250, 350}},
+                      // Every other height below the title and the footer (52) shows the whole
+                      // frame; only the title bar's own (22) is kept, as the shaded window.
+                      TStoredGeometry{"ShadedHeightKept", {50, 100, 251, 22}, {50, 100, 251, 22}},
+                      TStoredGeometry{"HeightZeroShowsTheFrame", {50, 100, 251, 0}, {50, 100, 251, 52}},
+                      TStoredGeometry{"NegativeHeightShowsTheFrame", {50, 100, 251, -5}, {50, 100, 251, 52}},
+                      TStoredGeometry{"FooterCutOffShowsTheFrame", {50, 100, 251, 40}, {50, 100, 251, 52}},
+                      TStoredGeometry{"LowestValuesShowTheFrame",
+                                      {50, 100, std::numeric_limits<int>::min(), std::numeric_limits<int>::min()},
+                                      {50, 100, 250, 52}},
+                      TStoredGeometry{"WidthZeroRaisedToMinimum", {50, 100, 0, 300}, {50, 100, 250, 300}},
+                      // Sizes beyond the screen (1280 x 1024) are cut to it.
+                      TStoredGeometry{"HugeWidthCutToTheScreen", {0, 0, 100000, 300}, {0, 0, 1280, 300}},
+                      TStoredGeometry{"HugeHeightCutToTheScreen", {0, 0, 251, 100000}, {0, 0, 251, 1024}},
+                      TStoredGeometry{"HugeSizeCutToTheScreen", {0, 0, 100000, 100000}, {0, 0, 1280, 1024}},
+                      TStoredGeometry{"HighestValuesCutToTheScreen",
+                                      {0, 0, std::numeric_limits<int>::max(), std::numeric_limits<int>::max()},
+                                      {0, 0, 1280, 1024}}),
     [](const auto& test) { return std::string(test.param.Name); });
 
 TEST_F(E2ETest, SecondStartEndsAtOnceAndTouchesNothing)
