@@ -170,7 +170,9 @@ TEST_F(FindFormTest, StoredSizesOutOfRangeAreBroughtIntoIt)
     };
     const TCase cases[] = {
         {"Width=-5\r\nHeight=0", 330, 104},
-        {"Width=100000\r\nHeight=100000", 1320, 416},
+        // Four times the layout's size at most, and never wider than the screen (the
+        // offscreen one is 800 x 600).
+        {"Width=100000\r\nHeight=100000", 800, 416},
         {"Width=400\r\nHeight=120", 400, 120},
     };
     for (const TCase& c : cases) {
