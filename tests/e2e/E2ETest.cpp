@@ -1482,13 +1482,16 @@ protected:
     TProcess StartWithInputMethod() { return Start(exe, inputMethod->ClientEnv()); }
 
     /// The rightmost column of the editor's first text row that holds ink; -1 for none.
-    int TextRowEnd(TWindow main)
+    int TextRowEnd(TWindow main) { return InkEnd(EditorRow(main)); }
+    TPoint EditorRow(TWindow main) { return Origin(GeometryOf(main)) + TPoint{EditorLeft, EditorTop}; }
+
+    /// The rightmost column that holds ink in the row of text at screen point `at`.
+    int InkEnd(TPoint at)
     {
-        const TGeometry g = GeometryOf(main);
         const std::string png = scratch.File("row.png");
         if (!desktop.Screenshot(png))
             return -1;
-        const TGeometry row{.X = g.X + EditorLeft, .Y = g.Y + EditorTop, .Width = RowWidth, .Height = RowHeight};
+        const TGeometry row{.X = at.X, .Y = at.Y, .Width = RowWidth, .Height = RowHeight};
         const std::vector<unsigned> pixels = Pixels(desktop, png, row);
         int end = -1;
         for (size_t i = 0; i < pixels.size(); ++i) {
@@ -1504,12 +1507,14 @@ protected:
     /// press on the window after them must find the composition as the user saw it. Every
     /// key of these words makes the composition wider (s, さ, さk, さく, ...) and so pushes the
     /// row's end to the right, further than the blinking caret alone can.
-    void Compose(TWindow main, const std::string& romaji)
+    void Compose(TWindow main, const std::string& romaji) { Compose(EditorRow(main), romaji); }
+    /// The same in the row of text at screen point `row`.
+    void Compose(TPoint row, const std::string& romaji)
     {
         for (char c : romaji) {
-            const int before = TextRowEnd(main);
+            const int before = InkEnd(row);
             desktop.Key(std::string(1, c));
-            if (!WaitFor([&] { return TextRowEnd(main) > before + CaretWidth; }))
+            if (!WaitFor([&] { return InkEnd(row) > before + CaretWidth; }))
                 throw std::runtime_error(std::string("the composition did not grow on the screen at ") + c);
         }
     }
@@ -1522,6 +1527,26 @@ protected:
     static constexpr int RowHeight = 20;
     static constexpr unsigned Ink = 0x80;
     static constexpr int CaretWidth = 2;
+    /// The screen point of a framed window's top left corner inside its frame. (xdotool adds
+    /// the frame's offset into the window twice.)
+    std::optional<TPoint> ClientCorner(TWindow window)
+    {
+        const std::optional<std::string> info = desktop.Run({"xwininfo", "-id", std::to_string(window)});
+        const auto value = [&](const std::string& name) -> std::optional<int> {
+            const size_t at = info ? info->find(name) : std::string::npos;
+            if (at == std::string::npos)
+                return std::nullopt;
+            return std::atoi(info->c_str() + at + name.size());
+        };
+        const std::optional<int> x = value("Absolute upper-left X:");
+        const std::optional<int> y = value("Absolute upper-left Y:");
+        if (!x || !y)
+            return std::nullopt;
+        return TPoint{*x, *y};
+    }
+
+    // The find box's text field, from the box's corner.
+    static constexpr TPoint FindFieldRow{10, 24};
 
     std::optional<TInputMethod> inputMethod;
 };
@@ -1596,6 +1621,38 @@ TEST_P(E2ECompositionFlipTest, CommitsTheCompositionOnItsOwnPage)
     const std::string first = Back(by) ? "か" + flippedTo : "さくら" + composedOn;
     const std::string second = Back(by) ? "さくら" + composedOn : "か" + flippedTo;
     EXPECT_EQ(ReadBytes(File(".dat")), first + "\r\n" + Separator + second + "\r\n" + Separator);
+}
+
+// In the find box the Enter that commits a composition is the input method's; the next one
+// finds the word composed.
+TEST_F(E2EInputMethodTest, FindBoxTakesAComposedWordAndTheNextEnterFindsIt)
+{
+    const std::string before = std::string("one\r\n") + Separator + "two\r\n" + Separator;
+    WriteBytes(File(".dat"), before + "the がいど page\r\n" + Separator);
+    TProcess app = StartWithInputMethod();
+    const TWindow main = MainWindow(app);
+    Focus(main);
+    desktop.Key("ctrl+f");
+    std::optional<TWindow> box;
+    ASSERT_TRUE(WaitFor([&] {
+        for (TWindow w : desktop.VisibleWindows(app.Pid()))
+            if (w != main)
+                box = w;
+        return box.has_value();
+    })) << "no find box came up";
+    Focus(*box);
+    const std::optional<TPoint> corner = ClientCorner(*box);
+    ASSERT_TRUE(corner.has_value());
+    Compose(*corner + FindFieldRow, "gaido");
+    desktop.Key("Return"); // commits
+    desktop.Key("Return"); // finds
+    desktop.Key("Escape");
+    EXPECT_TRUE(WaitFor([&] { return desktop.VisibleWindows(app.Pid()).size() == 1; })) << "the box stayed";
+    Focus(main);
+    desktop.Type("ka"); // over the word found
+    desktop.Key("Return");
+    EXPECT_EQ(CloseWithEsc(app, main), 0);
+    EXPECT_EQ(ReadBytes(File(".dat")), before + "the か page\r\n" + Separator);
 }
 
 INSTANTIATE_TEST_SUITE_P(Flips, E2ECompositionFlipTest,
