@@ -24,7 +24,7 @@ constexpr int AutoSaveDelayMs = 2000; // after the last change
 // that the user sees the busy cursor.
 constexpr size_t BusySearchBytes = 4 * 1024 * 1024;
 
-size_t PageBytes(const TMemoList& store)
+size_t PageBytes(TMemoList& store)
 {
     size_t bytes = 0;
     for (int page = 0; page < store.PageCount(); ++page)
@@ -36,6 +36,8 @@ constexpr int AutoSaveLongestWaitMs = 10000;
 // Beside the page number while the pages cannot be written: "not saved".
 constexpr const char* UnsavedMark = " 未保存";
 const QColor UnsavedColor{192, 0, 0};
+// How often the window looks whether the background read of the page file is over.
+constexpr int LoadWatchMs = 100;
 
 } // namespace
 
@@ -53,6 +55,28 @@ TMainForm::TMainForm()
     m_autoSave = new TTimer(this, AutoSaveDelayMs, AutoSaveLongestWaitMs);
     m_autoSave->OnTimer = [this](TObject*) { AutoSave(); };
     memBody->OnChange = [this](TObject*) { m_autoSave->Restart(); };
+    m_loadWatch = new TTimer(this, LoadWatchMs, LoadWatchMs);
+    m_loadWatch->OnTimer = [this](TObject*) { WatchLoad(); };
+}
+
+void TMainForm::WatchLoad()
+{
+    if (!MemoList)
+        return;
+    if (MemoList->Loading()) {
+        m_loadWatch->Restart();
+        return;
+    }
+    try {
+        MemoList->WaitUntilLoaded();
+    } catch (...) {
+        // As with a file that cannot be read at the start: no store, and no typing that
+        // would be lost.
+        MemoList.reset();
+        m_navigation.Start(nullptr);
+        memBody->SetReadOnly(true);
+        throw;
+    }
 }
 
 void TMainForm::AutoSave()
@@ -137,7 +161,13 @@ void TMainForm::FormShow(TObject* Sender)
     TBaseForm::FormShow(Sender);
     MemoList = std::make_unique<TMemoList>(memBody->Lines(), AppFileName(".dat"));
     memBody->SetReadOnly(false);
+    // A flip, an autosave or the exit that needs a page still being read waits for it.
+    MemoList->OnWait = [](const std::function<void()>& wait) {
+        TBusyCursor busy;
+        wait();
+    };
     m_navigation.Start(MemoList.get());
+    WatchLoad();
     if (Application)
         Application->OnSaveRequest = [this](TObject*) { SaveRequest(); };
 }
@@ -148,6 +178,7 @@ void TMainForm::FormDestroy(TObject* Sender)
     m_autoSave->Stop();
     if (Application)
         Application->OnSaveRequest = nullptr;
+    m_loadWatch->Stop();
     // The store goes whatever happens; its last write may still fail and is reported.
     if (std::unique_ptr<TMemoList> store = std::move(MemoList)) {
         store->Close();

@@ -62,6 +62,10 @@ public:
     void SaveRequest();
     /// True while the last write of the pages failed.
     bool SaveFailing() const { return m_saveFailing; }
+    /// Follows the background read of the page file until it is over; a read that failed
+    /// on the way is reported, and the store goes as if the file could not be read at all,
+    /// so nothing is written from the part read.
+    void WatchLoad();
 
     // The components, in layout order.
     TPanel* pnlHeader = nullptr;
@@ -102,6 +106,7 @@ private:
     std::string m_pageLabel;
     QColor m_labelColor;
     bool m_saveFailing = false;
+    class TTimer* m_loadWatch = nullptr;
 };
 
 /// The main window, once created.

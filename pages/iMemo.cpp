@@ -7,8 +7,14 @@
 #include "SysUtils.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <limits>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 namespace {
 
@@ -181,10 +187,15 @@ public:
         m_page.Flush();
     }
 
+    /// The pages finished since the last call, in order; the reader keeps none of them.
+    std::vector<std::string> TakePages() { return std::exchange(m_pages, {}); }
+
+    /// The pages not yet taken; content lines after the last separator form one last page,
+    /// and a file without any page gives one empty page.
     std::vector<std::string> Finish()
     {
         m_splitter.Finish([this](std::string_view line, bool crlf) { Line(line, crlf); });
-        if (m_open || m_pages.empty())
+        if (m_open || !m_anyPage)
             m_pages.push_back(m_page.Take());
         return std::move(m_pages);
     }
@@ -194,6 +205,7 @@ private:
     {
         if (line.size() == 1 && line[0] == SeparatorByte) {
             m_pages.push_back(m_page.Take());
+            m_anyPage = true;
             m_open = false;
             return;
         }
@@ -204,7 +216,8 @@ private:
     TLineSplitter m_splitter;
     std::vector<std::string> m_pages;
     TPageText m_page;
-    bool m_open = false; // content lines seen since the last separator
+    bool m_open = false;    // content lines seen since the last separator
+    bool m_anyPage = false; // a separator has ended a page
 };
 
 TPageReader::TPageReader() : m_state(std::make_unique<TState>()) {}
@@ -220,6 +233,12 @@ std::vector<std::string> TPageReader::Finish()
 {
     return m_state->Finish();
 }
+
+std::vector<std::string> TPageReader::TakePages()
+{
+    return m_state->TakePages();
+}
+
 
 namespace {
 
@@ -275,6 +294,111 @@ std::string FormatPages(const std::vector<std::string>& pages)
     return text;
 }
 
+// The page file's reading on a worker thread. The worker reads the file piece by piece,
+// splits each piece into pages as it comes and hands the finished pages over under the
+// lock; the store's thread takes them when it needs them. A thread rather than pieces
+// between the window's events: the read and the split then run beside the window on a core
+// of their own, start-up and the first page cost nothing of the event loop, and the whole
+// read takes what the plain read takes (the split state never changes hands).
+class TMemoList::TBackgroundRead {
+public:
+    explicit TBackgroundRead(const std::string& fileName) : m_worker([this, fileName] { Run(fileName); }) {}
+    ~TBackgroundRead()
+    {
+        m_cancel = true;
+        m_worker.join();
+    }
+    TBackgroundRead(const TBackgroundRead&) = delete;
+    TBackgroundRead& operator=(const TBackgroundRead&) = delete;
+
+    /// Moves the pages handed over so far to the end of `pages`; true when the read is over
+    /// and every page has been moved.
+    bool Take(std::vector<std::string>& pages)
+    {
+        const std::lock_guard lock(m_mutex);
+        for (std::string& page : m_ready)
+            pages.push_back(std::move(page));
+        m_ready.clear();
+        return m_over;
+    }
+    /// Blocks until more than `taken` pages have been handed over or the read is over.
+    void WaitBeyond(size_t taken)
+    {
+        std::unique_lock lock(m_mutex);
+        m_arrived.wait(lock, [&] { return m_over || m_handed > taken; });
+    }
+    bool Over() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_over;
+    }
+    /// The file's bytes as read, once the read is over; the read keeps none of them.
+    std::string TakeAsRead()
+    {
+        const std::lock_guard lock(m_mutex);
+        return std::move(m_asRead);
+    }
+    /// The read's error, once it is over; null when it succeeded.
+    std::exception_ptr Error() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_error;
+    }
+
+private:
+    struct TCancelled {};
+
+    void Run(const std::string& fileName) noexcept
+    {
+        try {
+            TPageReader reader;
+            m_asRead.reserve(FileSize(fileName));
+            // No file at all reads like an empty one: one empty page.
+            (void)ReadFileChunks(fileName, [&](std::string_view piece) {
+                if (m_cancel)
+                    throw TCancelled{};
+                m_asRead.append(piece);
+                reader.Feed(piece);
+                std::vector<std::string> pages = reader.TakePages();
+                if (!pages.empty())
+                    Hand(std::move(pages));
+            });
+            Hand(reader.Finish(), TEnd::Over);
+        } catch (const TCancelled&) {
+            Hand({}, TEnd::Over);
+        } catch (...) {
+            Hand({}, TEnd::Over, std::current_exception());
+        }
+    }
+
+    enum class TEnd { More, Over };
+    void Hand(std::vector<std::string> pages, TEnd end = TEnd::More, std::exception_ptr error = nullptr)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_handed += pages.size();
+            if (m_ready.empty())
+                m_ready = std::move(pages);
+            else
+                for (std::string& page : pages)
+                    m_ready.push_back(std::move(page));
+            m_over = end == TEnd::Over;
+            m_error = std::move(error);
+        }
+        m_arrived.notify_all();
+    }
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_arrived;
+    std::vector<std::string> m_ready; // handed over, not yet taken
+    size_t m_handed = 0;              // pages handed over in all
+    bool m_over = false;
+    std::exception_ptr m_error;
+    std::string m_asRead; // the worker's own until the read is over
+    std::atomic<bool> m_cancel{false};
+    std::thread m_worker; // last: it starts once everything it uses is made
+};
+
 TMemoList::TMemoList(TStrings& editorLines, std::string fileName)
     : m_editorLines(editorLines), m_fileName(std::move(fileName)), m_folderLock(ExtractFilePath(m_fileName))
 {
@@ -284,15 +408,69 @@ TMemoList::TMemoList(TStrings& editorLines, std::string fileName)
     ShowCurrent();
 }
 
+TMemoList::~TMemoList() = default;
+
+void TMemoList::NeedPages(size_t count)
+{
+    if (m_read) {
+        auto take = [&] { return m_read->Take(m_pages) || m_pages.size() >= count; };
+        if (!take()) {
+            auto wait = [&] {
+                while (!take())
+                    m_read->WaitBeyond(m_pages.size());
+            };
+            if (OnWait)
+                OnWait(wait);
+            else
+                wait();
+        }
+        if (m_read->Over()) {
+            (void)m_read->Take(m_pages);
+            m_readError = m_read->Error();
+            m_asRead = m_read->TakeAsRead();
+            m_backupDue = !m_readError && !m_asRead.empty();
+            m_read.reset();
+        }
+    }
+    if (m_readError)
+        std::rethrow_exception(m_readError);
+}
+
+void TMemoList::WaitUntilLoaded()
+{
+    NeedPages(std::numeric_limits<size_t>::max());
+}
+
+bool TMemoList::Loading() const
+{
+    return m_read && !m_read->Over();
+}
+
+int TMemoList::PageCount()
+{
+    WaitUntilLoaded();
+    return static_cast<int>(m_pages.size());
+}
+
+const std::string& TMemoList::PageText(int index)
+{
+    if (index >= 0)
+        NeedPages(static_cast<size_t>(index) + 1);
+    return m_pages.at(static_cast<size_t>(index));
+}
+
 int TMemoList::SelectPage(int index)
 {
     StoreCurrent();
+    if (index > 0)
+        NeedPages(static_cast<size_t>(index) + 1);
+    const int count = static_cast<int>(m_pages.size());
     if (index < 0)
         m_current = 0;
-    else if (index < PageCount())
+    else if (index < count)
         m_current = index;
     else {
-        m_current = PageCount();
+        m_current = count;
         AddPage({});
     }
     ShowCurrent();
@@ -301,6 +479,7 @@ int TMemoList::SelectPage(int index)
 
 void TMemoList::Close()
 {
+    WaitUntilLoaded();
     StoreCurrent();
     try {
         SavePages();
@@ -315,6 +494,12 @@ void TMemoList::Close()
 
 std::optional<std::string> TMemoList::Rescue()
 {
+    try {
+        WaitUntilLoaded();
+    } catch (const Exception&) {
+        // A read that failed part way: the pages read are all there is to rescue, and the
+        // rescue file is never the page file.
+    }
     for (const std::string& name : RescueFileNames(m_fileName)) {
         try {
             ReplaceFileDurably(name, Pieces(), TNewFile::Private);
@@ -339,6 +524,8 @@ bool TMemoList::SaveIfChanged()
 
 void TMemoList::AddPage(std::string_view text)
 {
+    // A page goes after the last page of the file, never among the pages still arriving.
+    WaitUntilLoaded();
     m_pages.push_back(NormalizedText(text));
     m_unsaved = true;
 }
@@ -364,27 +551,21 @@ void TMemoList::ShowCurrent()
 
 void TMemoList::LoadPages()
 {
+    m_read.reset();
+    m_readError = nullptr;
+    m_asRead.clear();
+    m_backupDue = false;
     m_pages.clear();
     m_current = 0;
+    m_unsaved = false;
     // A write killed half way leaves its temporary file; only one copy of us runs, so any
     // such file now is a leftover.
     RemoveStaleTemporaries(m_fileName);
-    // The file is read in pieces and split as it comes. The bytes as read are kept beside
-    // the pages only until the run's first write has made its backup of them, which so never
-    // reads the file a second time.
-    TPageReader reader;
-    m_asRead.clear();
-    m_asRead.reserve(FileSize(m_fileName));
-    auto feed = [&](std::string_view piece) {
-        m_asRead.append(piece);
-        reader.Feed(piece);
-    };
-    if (ReadFileChunks(m_fileName, feed))
-        m_pages = reader.Finish();
-    else
-        AddPage({});
-    m_backupDue = !m_asRead.empty();
-    m_unsaved = false;
+    // The file is read in pieces and split as it comes; only the first page is waited for.
+    // The bytes as read are kept beside the pages only until the run's first write has made
+    // its backup of them, which so never reads the file a second time.
+    m_read = std::make_unique<TBackgroundRead>(m_fileName);
+    NeedPages(1);
 }
 
 const std::vector<std::string_view>& TMemoList::Pieces()
@@ -400,6 +581,8 @@ const std::vector<std::string_view>& TMemoList::Pieces()
 
 void TMemoList::SavePages()
 {
+    // Nothing is ever written from a file read only in part.
+    WaitUntilLoaded();
     const std::vector<std::string_view>& pieces = Pieces();
     KeepBackup(pieces);
     ReplaceFileDurably(m_fileName, pieces);
@@ -438,8 +621,9 @@ std::optional<std::string> TMemoList::TakeNotice()
     return notice;
 }
 
-std::string TMemoList::FileText() const
+std::string TMemoList::FileText()
 {
+    WaitUntilLoaded();
     return FormatPages(m_pages);
 }
 
@@ -449,18 +633,19 @@ std::string TMemoList::CurrentText() const
     return m_editorLines.Changed() ? m_editorLines.Text() : m_pages.at(static_cast<size_t>(m_current));
 }
 
-std::optional<TFound> TMemoList::Find(const TFindPattern& pattern, TFindDirection direction, size_t from) const
+std::optional<TFound> TMemoList::Find(const TFindPattern& pattern, TFindDirection direction, size_t from)
 {
     if (pattern.MatchesNothing())
         return std::nullopt;
     const std::string shown = CurrentText();
-    const int count = PageCount();
     const bool forward = direction == TFindDirection::Forward;
     const auto found = [](int page, const std::optional<TMatch>& match) {
         return match ? std::optional<TFound>(TFound{page, *match}) : std::nullopt;
     };
     if (auto match = forward ? pattern.FindNext(shown, from) : pattern.FindLast(shown, from))
         return found(m_current, match);
+    // Only a search beyond the page shown waits for the pages still being read.
+    const int count = PageCount();
     for (int step = 1; step < count; ++step) {
         const int page = forward ? (m_current + step) % count : (m_current - step + count) % count;
         const std::string& text = PageText(page);

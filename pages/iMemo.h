@@ -4,6 +4,9 @@
 #include "TStrings.h"
 #include "iFind.h"
 
+#include <cstddef>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,18 +28,25 @@ struct TFound {
 // holds them. A page with no lines is the empty text; a page with one empty line is "\r\n".
 // Only the page shown lives in the editor, so a large file costs its bytes and little more.
 //
+// The page file is read in the background: the store is made, and the first page shown, as
+// soon as the first page's bytes have been read, and the rest arrives while the window is
+// up. Whatever needs a page not yet read waits for it (through OnWait); a write waits for
+// the whole file, and a read that fails part way never lets the part read be written.
+//
 // The page file is every page's lines followed by a separator line holding the single byte
 // 0x01, all lines ending in CR LF. Reading is lenient: the text ends at the first NUL, lines
 // end at CR LF, CR or LF, and content lines after the last separator (or in a file with no
 // separator at all) form one last page, so nothing in a page file is dropped.
 class TMemoList {
 public:
-    /// Loads the page file at `fileName` and shows the first page in `editorLines`. The
-    /// store holds the page file's folder for its whole life, from before the file is read.
-    /// Throws EFOpenError when the folder cannot be held (another process has it) or the file
-    /// exists but cannot be opened, and EReadError when reading fails part way.
+    /// Starts reading the page file at `fileName` and shows the first page in `editorLines`
+    /// once it is read. The store holds the page file's folder for its whole life, from before
+    /// the file is read. Throws EFOpenError when the folder cannot be held (another process
+    /// has it) or the file exists but cannot be opened, and EReadError when reading fails
+    /// before the end of the first page.
     TMemoList(TStrings& editorLines, std::string fileName);
-    ~TMemoList() = default;
+    /// Stops the background read, if it still runs; writes nothing.
+    ~TMemoList();
     TMemoList(const TMemoList&) = delete;
     TMemoList& operator=(const TMemoList&) = delete;
 
@@ -65,10 +75,23 @@ public:
     /// Finds `pattern` from byte `from` of the page shown, as the editor holds it: forward, the
     /// first match starting at or after `from`, then the following pages in order, then from
     /// the first page round to the page shown again; backward the same way in reverse. Nothing
-    /// is stored, written or shown. Throws nothing of its own.
-    std::optional<TFound> Find(const TFindPattern& pattern, TFindDirection direction, size_t from) const;
+    /// is stored, written or shown. A search beyond the page shown waits for the whole file,
+    /// like PageCount; it throws nothing of its own.
+    std::optional<TFound> Find(const TFindPattern& pattern, TFindDirection direction, size_t from);
     /// The page shown as the editor holds it now, whether stored or not.
     std::string CurrentText() const;
+
+    /// Blocks until every page of the page file has been read, through OnWait when it has to
+    /// wait. Rethrows the read's error (EFOpenError, EReadError), at every call, when the read
+    /// failed part way; the store then never writes. Whatever goes through all pages calls
+    /// this first (PageCount, FileText and the writes do).
+    void WaitUntilLoaded();
+    /// True while the background read still runs.
+    bool Loading() const;
+    /// Runs `wait`, which blocks until the background read has come far enough, whenever an
+    /// operation must wait for a page not yet read; the window shows its busy cursor around
+    /// it. Unset, the wait simply runs.
+    std::function<void(const std::function<void()>& wait)> OnWait;
 
     /// Appends one page whose lines are read from `text` by the page file's line rules.
     void AddPage(std::string_view text);
@@ -76,18 +99,19 @@ public:
     void StoreCurrent();
     /// The editor's lines become the current page's.
     void ShowCurrent();
-    /// Reads the page file into the pages.
+    /// Starts reading the page file into the pages and returns once the first page is read.
     void LoadPages();
     /// Writes every page to the page file.
     void SavePages();
 
     /// The page file's bytes for the current pages (the current one as last stored).
-    std::string FileText() const;
+    std::string FileText();
 
     int Current() const { return m_current; }
-    int PageCount() const { return static_cast<int>(m_pages.size()); }
-    /// Page i as its lines, each followed by CR LF.
-    const std::string& PageText(int index) const { return m_pages.at(static_cast<size_t>(index)); }
+    /// The number of pages, once all are read.
+    int PageCount();
+    /// Page i as its lines, each followed by CR LF, once it is read.
+    const std::string& PageText(int index);
     const std::string& FileName() const { return m_fileName; }
 
     /// A notice for the user that the last write brought with it (the text after a NUL that
@@ -95,10 +119,14 @@ public:
     std::optional<std::string> TakeNotice();
 
 private:
+    class TBackgroundRead;
+    // Takes the pages read so far and waits, while the read goes on, until there are `count`.
+    // Throws the read's error.
+    void NeedPages(size_t count);
     const std::vector<std::string_view>& Pieces();
     void KeepBackup(const std::vector<std::string_view>& pieces);
 
-    std::vector<std::string> m_pages;
+    std::vector<std::string> m_pages; // the pages read so far, and any added
     TStrings& m_editorLines;
     std::vector<std::string_view> m_buffer; // the file's pieces while it is written
     int m_current = 0;
@@ -109,6 +137,8 @@ private:
     std::string m_asRead;
     bool m_backupDue = false;
     std::optional<std::string> m_notice;
+    std::unique_ptr<TBackgroundRead> m_read; // until every page has been taken
+    std::exception_ptr m_readError;          // the background read failed part way
 };
 
 /// Reads the pages of a page file whose text arrives piece by piece, as the program reads the
@@ -122,8 +152,11 @@ public:
 
     /// Takes the next piece of the file's text; it need not outlive the call.
     void Feed(std::string_view piece);
-    /// The pages, each as its lines followed by CR LF, at least one; content lines after the
-    /// last separator form one last page. The reader is done with after this.
+    /// The pages finished since the last call (or the start), each as its lines followed by
+    /// CR LF, in order; the reader keeps none of them.
+    std::vector<std::string> TakePages();
+    /// The pages not yet taken; content lines after the last separator form one last page,
+    /// and a file that ended no page gives one empty page. The reader is done with after this.
     std::vector<std::string> Finish();
 
 private:

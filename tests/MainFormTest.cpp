@@ -73,6 +73,31 @@ protected:
     TErrorSinkScope errorSink{[this](const std::string& text) { errors.push_back(text); }};
 };
 
+// A page file whose reading fails after its first page: the page is shown, the failure is
+// reported once it is known, and the exit writes nothing from the part read.
+TEST_F(MainFormTest, AReadFailingAfterTheFirstPageIsReportedAndNothingIsWritten)
+{
+    std::string bytes;
+    for (int i = 0; i < 40; ++i)
+        bytes += "page " + std::to_string(i) + "\r\n\x01\r\n";
+    WriteBytes(dir.File("pagememo.dat"), bytes);
+    TPieceCalls calls(64, std::numeric_limits<int>::max(), 3);
+    Open();
+    EXPECT_EQ(Text(), QStringLiteral("page 0\n"));
+    EXPECT_EQ(Label(), "- 1 -");
+    constexpr int PatienceMs = 20000;
+    for (int waited = 0; MemoList && waited < PatienceMs; waited += 10)
+        QTest::qWait(10);
+    EXPECT_EQ(MemoList, nullptr);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(Editor()->isReadOnly());
+    Key(Qt::Key_N, Qt::ControlModifier); // no store: nothing happens
+    EXPECT_EQ(Label(), "- 1 -");
+    Destroy();
+    EXPECT_EQ(errors.size(), 1u);
+    EXPECT_EQ(ReadBytes(dir.File("pagememo.dat")), bytes);
+}
+
 TEST_F(MainFormTest, FirstStartShowsAnEmptyFirstPage)
 {
     Open();

@@ -1,9 +1,11 @@
 #include "TestSupport.h"
 
 #include <dirent.h>
+#include <errno.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -82,4 +84,26 @@ TPrivateHome::TPrivateHome(const TTempDir& dir)
 {
     for (const std::string& folder : {Home, State, Data, Temp})
         std::filesystem::create_directories(folder);
+}
+
+ssize_t TPieceCalls::Read(int fd, void* buffer, size_t count)
+{
+    constexpr auto GiveUp = std::chrono::seconds(20);
+    std::unique_lock lock(m_mutex);
+    m_released.wait_for(lock, GiveUp, [&] { return m_reads < m_freeReads || m_open; });
+    if (++m_reads >= m_failFrom) {
+        errno = EIO;
+        return -1;
+    }
+    lock.unlock();
+    return TSysCalls::Read(fd, buffer, std::min(count, m_piece));
+}
+
+void TPieceCalls::Release()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_open = true;
+    }
+    m_released.notify_all();
 }

@@ -10,6 +10,10 @@
 #include "TApplication.h"
 #endif
 
+#include <chrono>
+#include <condition_variable>
+#include <limits>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -156,4 +160,35 @@ public:
 
 private:
     TEnvScope m_env;
+};
+
+// Reads the page file in pieces of a chosen size. After the first `freeReads` reads every
+// read waits until Release (a flip, a search or the exit that must wait releases it through
+// the store's OnWait), so a test knows the read is still going on. From read `failFrom` on
+// (counting from 1) every read fails. The wait gives up after a while rather than hang a
+// broken test.
+class TPieceCalls final : public TSysCalls {
+public:
+    explicit TPieceCalls(size_t piece, int freeReads = std::numeric_limits<int>::max(),
+                         int failFrom = std::numeric_limits<int>::max())
+        : m_piece(piece), m_freeReads(freeReads), m_failFrom(failFrom)
+    {
+        m_previous = TSysCalls::Install(this);
+    }
+    ~TPieceCalls() override { TSysCalls::Install(m_previous); }
+    TPieceCalls(const TPieceCalls&) = delete;
+    TPieceCalls& operator=(const TPieceCalls&) = delete;
+
+    ssize_t Read(int fd, void* buffer, size_t count) override;
+    void Release();
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_released;
+    size_t m_piece;
+    int m_freeReads;
+    int m_failFrom;
+    int m_reads = 0;
+    bool m_open = false;
+    TSysCalls* m_previous = nullptr;
 };

@@ -1,8 +1,8 @@
 #include "Exception.h"
 #include "Files.h"
 #include "TStringList.h"
-#include "TestSupport.h"
 #include "TSysCalls.h"
+#include "TestSupport.h"
 #include "iBackup.h"
 #include "iMemo.h"
 
@@ -11,8 +11,14 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <limits>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -459,6 +465,138 @@ TEST_F(MemoListTest, ABackupThatCannotBeMadeHoldsUpOnlyAWriteThatWouldLoseBytes)
     editor.Add("new");
     EXPECT_THROW(store.SaveIfChanged(), EFCreateError);
     EXPECT_EQ(ReadBytes(file), withNul);
+}
+
+// A page file in the written form: `count` pages of a few lines each.
+std::string ManyPages(int count)
+{
+    std::string file;
+    for (int i = 0; i < count; ++i)
+        file += "page " + std::to_string(i) + "\r\n" + std::string(static_cast<size_t>(i % 7) * 11, 'w') +
+                "\r\n\r\nend\r\n\x01\r\n";
+    return file;
+}
+
+// Wherever the pieces of the read end, the store holds exactly the pages of a whole read.
+TEST_F(MemoListTest, TheBackgroundReadGivesThePagesOfAWholeRead)
+{
+    const std::string files[] = {
+        WorkedExample,
+        "a\r\n\x01\r\nb\r\n\x01\r\n",                 // with piece 4: "\x01" alone, then "\r\n"
+        "ab\r\n\x01\r\ncd",                          // with piece 5: "\r" | "\nc": CR LF split
+        "abc\r\r\n\x01\r\x01\n\x01",                  // CR, then CR LF, odd separators
+        std::string("one\r\n\x01\r\ntwo\0gone\r\n\x01\r\n", 22),
+        "no separator at all\r\nsecond line",
+        ManyPages(300),
+    };
+    const size_t pieces[] = {1, 2, 3, 4, 5, 7, 64, 4096};
+    for (const std::string& bytes : files) {
+        const std::vector<std::string> whole = ParsePages(bytes);
+        for (const size_t piece : pieces) {
+            WriteBytes(file, bytes);
+            TPieceCalls calls(piece);
+            TMemoList store(editor, file);
+            EXPECT_EQ(editor.Text(), whole.front()) << piece;
+            EXPECT_EQ(store.PageCount(), static_cast<int>(whole.size())) << piece;
+            for (size_t i = 0; i < whole.size(); ++i)
+                EXPECT_EQ(store.PageText(static_cast<int>(i)), whole[i]) << piece << " page " << i;
+            EXPECT_FALSE(store.Loading());
+        }
+    }
+}
+
+enum class TUse { Flip, AllPages, Exit, AutoSave };
+
+// A flip, a search through all pages and the exit, while the rest of the file is still being
+// read, wait for what they need and then act on the whole file.
+TEST_F(MemoListTest, WhatNeedsPagesStillBeingReadWaitsAndSeesTheWholeFile)
+{
+    TPrivateHome home(dir); // where the backups of the file as read go
+    constexpr int Pages = 200;
+    const std::string bytes = ManyPages(Pages);
+    const std::vector<std::string> whole = ParsePages(bytes);
+    for (const TUse use : {TUse::Flip, TUse::AllPages, TUse::Exit, TUse::AutoSave}) {
+        WriteBytes(file, bytes);
+        TPieceCalls calls(1024, 1);
+        TMemoList store(editor, file);
+        int waits = 0;
+        store.OnWait = [&](const std::function<void()>& wait) {
+            ++waits;
+            calls.Release();
+            wait();
+        };
+        EXPECT_EQ(editor.Text(), whole.front());
+        EXPECT_TRUE(store.Loading());
+        switch (use) {
+        case TUse::Flip:
+            EXPECT_EQ(store.SelectPage(Pages - 1), Pages - 1);
+            EXPECT_EQ(editor.Text(), whole.back());
+            EXPECT_EQ(store.SelectPage(Pages), Pages); // past the end of the whole file
+            EXPECT_EQ(store.PageCount(), Pages + 1);
+            break;
+        case TUse::AllPages: {
+            store.WaitUntilLoaded();
+            std::vector<std::string> seen;
+            for (int i = 0; i < store.PageCount(); ++i)
+                seen.push_back(store.PageText(i));
+            EXPECT_EQ(seen, whole);
+            break;
+        }
+        case TUse::Exit:
+            store.Close();
+            EXPECT_TRUE(ReadBytes(file) == bytes);
+            break;
+        case TUse::AutoSave:
+            EXPECT_FALSE(store.SaveIfChanged()); // nothing changed: nothing to wait for
+            EXPECT_EQ(waits, 0);
+            editor.Add("typed");
+            EXPECT_TRUE(store.SaveIfChanged());
+            EXPECT_TRUE(ReadBytes(file) == whole.front() + "typed\r\n" + bytes.substr(whole.front().size()));
+            break;
+        }
+        EXPECT_GE(waits, 1) << static_cast<int>(use); // it waited, with the busy cursor
+        EXPECT_FALSE(store.Loading());
+    }
+}
+
+// A read that fails after the first page: the page is shown, but nothing is ever written
+// from the part read, and every use of the pages reports the read's error.
+TEST_F(MemoListTest, AReadThatFailsPartWayIsNeverWritten)
+{
+    const std::string bytes = ManyPages(50);
+    WriteBytes(file, bytes);
+    {
+        TPieceCalls calls(256, std::numeric_limits<int>::max(), 3);
+        TMemoList store(editor, file);
+        EXPECT_EQ(editor.Text(), ParsePages(bytes).front());
+        editor.Add("typed");
+        EXPECT_THROW(store.SaveIfChanged(), EReadError);
+        EXPECT_THROW(store.SelectPage(40), EReadError);
+        EXPECT_THROW(store.PageCount(), EReadError);
+        EXPECT_THROW(store.Close(), EReadError);
+        EXPECT_THROW(store.Close(), EReadError);
+    }
+    EXPECT_EQ(ReadBytes(file), bytes);
+    EXPECT_EQ(CountEntries(dir.Path()), 1);
+    // Failing before the first page is complete fails the store's making, as ever.
+    TPieceCalls calls(16, std::numeric_limits<int>::max(), 2);
+    EXPECT_THROW(TMemoList(editor, file), EReadError);
+    EXPECT_EQ(ReadBytes(file), bytes);
+}
+
+// A store that goes while its file is still being read stops the read and writes nothing.
+TEST_F(MemoListTest, AStoreMadeAndDroppedDuringTheReadWritesNothing)
+{
+    const std::string bytes = ManyPages(100);
+    WriteBytes(file, bytes);
+    TPieceCalls calls(64, 1);
+    {
+        TMemoList store(editor, file);
+        EXPECT_TRUE(store.Loading());
+        calls.Release();
+    }
+    EXPECT_EQ(ReadBytes(file), bytes);
+    EXPECT_EQ(CountEntries(dir.Path()), 1);
 }
 
 } // namespace
