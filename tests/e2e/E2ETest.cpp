@@ -1371,6 +1371,23 @@ TEST_F(E2ETest, LeftoverTemporariesOfBothFilesGoAtTheNextStart)
     EXPECT_EQ(ReadBytes(kept), "not ours to remove");
 }
 
+// The rest of a large page file is still being read when Esc comes right after the window
+// shows: the exit waits for the whole file and writes it back byte for byte.
+TEST_F(E2ETest, EscRightAfterTheFirstFrameOfALargeFileWritesItWhole)
+{
+    constexpr size_t FileBytes = 200u << 20;
+    constexpr size_t PageBytes = 10000;
+    std::string pages;
+    pages.reserve(FileBytes + PageBytes);
+    for (int page = 0; pages.size() < FileBytes; ++page)
+        pages += "page " + std::to_string(page) + "\r\n" +
+                 std::string(PageBytes, static_cast<char>('a' + page % 26)) + "\r\n" + Separator;
+    WriteBytes(File(".dat"), pages);
+    TProcess app = Start();
+    EXPECT_EQ(CloseWithEsc(app, MainWindow(app)), 0);
+    EXPECT_TRUE(ReadBytes(File(".dat")) == pages) << "the page file changed";
+}
+
 TEST_F(E2ETest, OfTwentyStartsAtOnceExactlyOneRuns)
 {
     constexpr int Starts = 20;
