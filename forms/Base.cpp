@@ -86,8 +86,10 @@ void TBaseForm::FormKeyDown(TObject*, uint16_t& Key, TShiftState)
 
 void TBaseForm::LoadBounds()
 {
-    SetTop(ReadSetting("Top", Top()));
-    SetLeft(ReadSetting("Left", Left()));
+    m_readPosition.setY(ReadSetting("Top", Top()));
+    SetTop(m_readPosition.y());
+    m_readPosition.setX(ReadSetting("Left", Left()));
+    SetLeft(m_readPosition.x());
     SetWidth(ReadSetting("Width", Width()));
     SetHeight(ReadSetting("Height", Height()));
 }
@@ -98,8 +100,12 @@ void TBaseForm::SaveBounds()
     // at all when it already holds them): one durable write at the exit instead of four.
     if (Settings)
         Settings->BeginUpdate();
-    WriteSetting("Top", Top());
-    WriteSetting("Left", Left());
+    // Where the window system keeps the window's place to itself (Wayland), the form's own
+    // position means nothing, and writing it would lose the one stored by a session that
+    // knew it: the position read at the start goes back instead.
+    const QPoint position = PositionKnown() ? QPoint(Left(), Top()) : m_readPosition;
+    WriteSetting("Top", position.y());
+    WriteSetting("Left", position.x());
     WriteSetting("Width", Width());
     WriteSetting("Height", Height());
     try {

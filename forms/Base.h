@@ -76,6 +76,7 @@ public:
     std::unique_ptr<TIniFile> Settings;
 
 private:
+    QPoint m_readPosition; // Left and Top as LoadBounds read them
     std::unique_ptr<TFileDropTarget> m_dropTarget;
     TWindowMenu* m_systemMenu = nullptr;
 };

@@ -55,6 +55,7 @@ public:
         off->setEnabled(false);
     }
     std::string ClassName() const override { return "TProbeForm"; }
+    bool PositionKnown() const override { return positionKnown; }
     void PathsReceived() override
     {
         intakes.push_back({Files->Lines(), Folders->Lines(), DropPoint, DropTarget});
@@ -64,6 +65,7 @@ public:
     TPanel* off;
     TLabel* inner;
     std::vector<TIntake> intakes;
+    bool positionKnown = true;
 };
 
 class BaseFormTest : public ::testing::Test {
@@ -384,6 +386,24 @@ TEST_F(BaseFormTest, CommandsSentWithoutTheMenuAreCarriedOut)
 
     form->SysMenuCommand(SC::Close);
     EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(BaseFormTest, WhereThePositionIsUnknownTheOneReadIsWrittenBack)
+{
+    const std::string ini = dir.File("probe.ini");
+    for (const bool known : {true, false}) {
+        WriteBytes(ini, "[TProbeForm]\r\nTop=40\r\nLeft=30\r\nWidth=300\r\nHeight=200\r\n");
+        Open({});
+        form->positionKnown = known;
+        // What Wayland leaves a form with, whatever it was told.
+        form->move(0, 0);
+        form->resize(320, 210);
+        form->DoDestroy();
+        delete form;
+        form = nullptr;
+        EXPECT_EQ(ReadBytes(ini), known ? "[TProbeForm]\r\nTop=0\r\nLeft=0\r\nWidth=320\r\nHeight=210\r\n"
+                                        : "[TProbeForm]\r\nTop=40\r\nLeft=30\r\nWidth=320\r\nHeight=210\r\n");
+    }
 }
 
 } // namespace

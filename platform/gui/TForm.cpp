@@ -28,6 +28,11 @@ void TForm::SetCaption(const std::string& caption)
     setWindowTitle(QString::fromStdString(caption));
 }
 
+bool TForm::PositionKnown() const
+{
+    return !QGuiApplication::platformName().startsWith(QLatin1StringView("wayland"));
+}
+
 void TForm::SetBorderStyle(TBorderStyle style)
 {
     // Every hint about the frame and its buttons is set afresh: a top-level widget starts

@@ -29,6 +29,9 @@ public:
     std::string Caption() const { return windowTitle().toStdString(); }
     void SetCaption(const std::string& caption);
 
+    /// False where the window system neither tells a window where it is nor lets it choose
+    /// (Wayland): Left and Top are then only what the form was last told.
+    virtual bool PositionKnown() const;
     int Left() const { return x(); }
     int Top() const { return y(); }
     int Width() const { return width(); }
