@@ -127,17 +127,18 @@ void TInputMethod::StartIBus()
                             .StdoutFd = log,
                             .StderrFd = log});
     ::close(log);
-    if (!WaitFor([&] { return !m_ibus->Running() || IBus({"version"}); }) || !m_ibus->Running())
-        throw std::runtime_error("ibus-daemon did not start: " + Log());
-    // Qt's IBus client finds the daemon only through the address file that the daemon writes
-    // (named after the machine id and the display), not through IBUS_ADDRESS.
+    // The daemon writes its address file once it listens. Qt's IBus client finds the daemon
+    // only through that file (named after the machine id and the display), not through
+    // IBUS_ADDRESS.
     const std::string folder = m_scratch + "/config/ibus/bus";
     WaitFor([&] {
         std::error_code error;
         for (const auto& entry : fs::directory_iterator(folder, error))
             m_addressFile = entry.path();
-        return !m_addressFile.empty();
+        return !m_addressFile.empty() || !m_ibus->Running();
     });
+    if (!m_ibus->Running())
+        throw std::runtime_error("ibus-daemon ended at start: " + Log());
     if (m_addressFile.empty())
         throw std::runtime_error("ibus-daemon wrote no address file into " + folder + ": " + Log());
 }
