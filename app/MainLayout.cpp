@@ -8,9 +8,7 @@
 #include "TMemo.h"
 #include "TPanel.h"
 
-#include <QFont>
-#include <QImage>
-#include <QPlainTextEdit>
+#include "SkinResources.h"
 
 namespace {
 
@@ -29,16 +27,8 @@ constexpr int FootRowHeight = 24;
 
 enum TImageFlag : unsigned { AutoSize = 1, Stretch = 2, Center = 4, Proportional = 8, Transparent = 16 };
 
-// The picture named `name` from the skin, or a plain grey stand-in of its size.
-QImage SkinPicture(const char* name, int width, int height)
-{
-    QImage picture(QStringLiteral(":/skin/%1.bmp").arg(QLatin1StringView(name)));
-    if (picture.isNull()) {
-        picture = QImage(width, height, QImage::Format_RGB32);
-        picture.fill(QColor(204, 204, 204));
-    }
-    return picture;
-}
+// Where the skin has no picture, a plain one of this grey stands in.
+const QColor MissingPicture{204, 204, 204};
 
 TPanel* Panel(QWidget* parent, const char* name, TAlign align, int width, int height)
 {
@@ -53,7 +43,7 @@ TImage* Image(QWidget* parent, const char* name, const char* picture, TAlign ali
 {
     auto* image = new TImage(parent, name);
     image->SetDesignSize(width, height);
-    image->SetPicture(SkinPicture(picture, width, height));
+    image->LoadPicture(SkinResourcePath(std::string(picture) + ".bmp"), width, height, MissingPicture);
     image->SetAutoSize((flags & AutoSize) != 0);
     image->SetStretch((flags & Stretch) != 0);
     image->SetCenter((flags & Center) != 0);
@@ -80,9 +70,8 @@ void TMainForm::CreateLayout()
     setMinimumSize(MinWidth, 0);
     // Shaded, the window is its title bar; otherwise it is at least the title and the footer.
     SetSizeBounds(QSize(MinWidth, TitleHeight + FooterHeight), TitleHeight);
-    QFont font(QString::fromUtf8(FontName));
-    font.setPixelSize(FontPixels);
-    setFont(font);
+    SetTitleHeight(TitleHeight);
+    SetFont(FontName, FontPixels);
 
     const int W = DesignWidth;
     const int bodyHeight = DesignHeight - TitleHeight;
@@ -121,6 +110,6 @@ void TMainForm::CreateLayout()
     pnlMemo->SetBorderWidth(MemoBorder);
     for (TPanel* panel : {pnlBody, pnlMemo, pnlFooter, pnlFootBody})
         panel->SetColor(window);
-    memBody->Editor()->setFont(font);
+    memBody->SetFont(FontName, FontPixels);
     memBody->setFocus();
 }

@@ -12,10 +12,6 @@
 #include "TFolderLock.h"
 #include "TInstanceGuard.h"
 
-#include <QIcon>
-#include <QImage>
-#include <QPixmap>
-
 namespace {
 
 constexpr const char* GuardName = "{4755072D-8284-4B38-8059-2CA59583CE46}";
@@ -24,14 +20,6 @@ constexpr const char* Title = "テンプレート";
 constexpr const char* ProgramName = "pagememo";
 constexpr const char* MainIcon = ":/skin/MainIcon.bmp";
 constexpr int ExitPagesNotWritten = 1;
-
-// The program's icon is the skin's, when the skin has one.
-void LoadIcon(TApplication& app)
-{
-    const QImage picture(QString::fromUtf8(MainIcon));
-    if (!picture.isNull())
-        app.SetIcon(QIcon(QPixmap::fromImage(picture)));
-}
 
 // A settings write killed half way leaves its temporary file beside the settings file. Once
 // this copy holds the settings file's folder (the page file's, where the two share one), no
@@ -64,8 +52,9 @@ int main(int argc, char** argv)
     // The application object has taken its own options out of argv; the rest are ours.
     SetParams(argc, argv);
     app.SetTitle(Title);
-    // Before any form: the about box takes its picture from the icon when it is created.
-    LoadIcon(app);
+    // Before any form: the about box takes its picture from the icon when it is created. The
+    // icon is the skin's, when the skin has one.
+    app.SetIcon(std::string(MainIcon));
     app.CreateForm(MainForm);
     // Made right after the first frame: the first paint needs nothing of it.
     app.CreateFormAfterFirstPaint(AboutBox);

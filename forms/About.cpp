@@ -9,9 +9,6 @@
 #include "TPanel.h"
 #include "iUtils.h"
 
-#include <QFont>
-#include <QPlainTextEdit>
-#include <QTextDocument>
 
 #include <algorithm>
 #include <limits>
@@ -40,13 +37,6 @@ constexpr const char* Note = "P  M  D  V    2  0  0  3\r\n"
                              "g++ 12  Debian  update 2\r\n"
                              "------------------------\r\n"
                              "no Registory (only .ini)\r\n";
-
-QFont Font(int pixels)
-{
-    QFont font(QString::fromUtf8(FontName));
-    font.setPixelSize(pixels);
-    return font;
-}
 
 TPanel* Panel(QWidget* parent, const char* name, TAlign align, int height)
 {
@@ -98,7 +88,7 @@ void TAboutBox::CreateLayout()
     setFixedSize(ClientWidth, ClientHeight);
     const QColor window = palette().color(QPalette::Base);
     SetColor(window);
-    setFont(Font(FontPixels));
+    SetFont(FontName, FontPixels);
 
     // Docked in the order the dock layout places them: the tops, the bottom, then the rest.
     Panel1 = Panel(this, "Panel1", TAlign::Top, HeaderHeight);
@@ -107,7 +97,7 @@ void TAboutBox::CreateLayout()
     ImgExe->SetAutoSize(true);
     ImgExe->move(IconAt);
     LblCopy = new TLabel(Panel1, "LblCopy");
-    LblCopy->setFont(Font(CopyFontPixels));
+    LblCopy->SetFont(FontName, CopyFontPixels);
     LblCopy->SetAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     LblCopy->SetAutoSize(true);
     LblCopy->SetCaption("ExeName");
@@ -122,14 +112,12 @@ void TAboutBox::CreateLayout()
     Memo1->Lines().SetText(Note);
     Memo1->SetCentered(true);
     Memo1->SetReadOnly(true);
-    Memo1->Editor()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->SetScrollBars(TScrollBars::None);
     // Five lines of the monospace faces that stand in for the layout's one need all 88 rows.
-    Memo1->Editor()->document()->setDocumentMargin(0);
+    Memo1->SetMargin(0);
     const int addressHeight = ClientHeight - HeaderHeight - 2 * MemoryLineHeight - NoteHeight;
     LblURL = Label(this, "LblURL", TAlign::Client, addressHeight, Address);
-    QFont link = Font(FontPixels);
-    link.setUnderline(true);
-    LblURL->setFont(link);
+    LblURL->SetFont(FontName, FontPixels, TFontStyle::Underline);
     LblURL->SetTextColor(HotLight);
     LblURL->setCursor(Qt::PointingHandCursor);
     Memo1->setFocus();

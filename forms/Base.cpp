@@ -10,7 +10,6 @@
 #include "TWindowMenu.h"
 #include "iUtils.h"
 
-#include <QFont>
 
 namespace {
 
@@ -34,9 +33,7 @@ TBaseForm::TBaseForm(const char* name) : TForm(name)
     setGeometry(DesignLeft, DesignTop, DesignWidth, DesignHeight);
     SetCaption("BaseForm");
     SetColor(palette().color(QPalette::Button));
-    QFont font(QString::fromUtf8(FontName));
-    font.setPixelSize(FontPixels);
-    setFont(font);
+    SetFont(FontName, FontPixels);
     SetKeyPreview(true);
     OnCreate = [this](TObject* sender) { FormCreate(sender); };
     OnDestroy = [this](TObject* sender) { FormDestroy(sender); };
@@ -53,7 +50,7 @@ void TBaseForm::FormCreate(TObject*)
     });
     Files = std::make_unique<TStringList>();
     Folders = std::make_unique<TStringList>();
-    DropPoint = QPoint(-1, -1);
+    DropPoint = NoDropPoint;
     DropTarget = nullptr;
     EscapeCloses = true;
     Settings = std::make_unique<TIniFile>(AppFileName(".ini"));
@@ -148,8 +145,8 @@ void TBaseForm::TakeCommandLine()
 
 void TBaseForm::FilesDropped(const TDroppedFiles& drop)
 {
-    DropPoint = drop.Point;
-    DropTarget = FindDragTarget(*this, DropPoint);
+    DropPoint = {drop.Point.x(), drop.Point.y()};
+    DropTarget = FindDragTarget(*this, drop.Point);
     Files->Clear();
     Folders->Clear();
     for (const std::string& path : drop.Paths)

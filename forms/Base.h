@@ -4,7 +4,6 @@
 #include "TIniFile.h"
 #include "TStringList.h"
 
-#include <QPoint>
 
 #include <cstdint>
 #include <memory>
@@ -71,8 +70,11 @@ public:
     bool EscapeCloses = true;
     std::unique_ptr<TStringList> Files;
     std::unique_ptr<TStringList> Folders;
-    QPoint DropPoint{-1, -1};
-    QWidget* DropTarget = nullptr;
+    /// Where the last drop landed and the control there (the form over none of them); before
+    /// any drop, NoDropPoint and none.
+    static constexpr TPoint NoDropPoint{-1, -1};
+    TPoint DropPoint = NoDropPoint;
+    TObject* DropTarget = nullptr;
     std::unique_ptr<TIniFile> Settings;
 
 private:

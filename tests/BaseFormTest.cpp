@@ -35,7 +35,7 @@ struct TIntake {
     TLines files;
     TLines folders;
     QPoint dropPoint;
-    QWidget* dropTarget;
+    TObject* dropTarget;
 };
 
 // A base form that keeps what every intake handed it. A memo fills its left part; on the
@@ -58,7 +58,7 @@ public:
     bool PositionKnown() const override { return positionKnown; }
     void PathsReceived() override
     {
-        intakes.push_back({Files->Lines(), Folders->Lines(), DropPoint, DropTarget});
+        intakes.push_back({Files->Lines(), Folders->Lines(), QPoint(DropPoint.X, DropPoint.Y), DropTarget});
     }
 
     TMemo* memo;

@@ -6,6 +6,8 @@
 #include "TSignalBridge.h"
 
 #include <QFont>
+#include <QImage>
+#include <QPixmap>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QSessionManager>
@@ -119,6 +121,13 @@ void TApplication::SetIcon(const QIcon& icon)
 {
     m_icon = icon;
     setWindowIcon(icon);
+}
+
+void TApplication::SetIcon(const std::string& path)
+{
+    const QImage picture(QString::fromStdString(path));
+    if (!picture.isNull())
+        SetIcon(QIcon(QPixmap::fromImage(picture)));
 }
 
 void TApplication::Adopt(TForm* form)

@@ -31,6 +31,8 @@ public:
     const std::string& ExeName() const { return m_exeName; }
     const QIcon& Icon() const { return m_icon; }
     void SetIcon(const QIcon& icon);
+    /// Makes the picture at resource path `path` the icon; nothing changes when there is none.
+    void SetIcon(const std::string& path);
 
     /// Creates a form of type T into `variable`: constructs it, keeps it and runs its creation
     /// step. The first form created is the main form.

@@ -33,6 +33,11 @@ public:
     void SetFocus() { setFocus(Qt::OtherFocusReason); }
     /// Fills the control with `color`.
     void SetColor(QColor color);
+    /// Draws the control's text (its children's too) in the font `name`, `pixels` high.
+    void SetFont(const std::string& name, int pixels, TFontStyle style = TFontStyle::Regular)
+    {
+        SetWidgetFont(*this, name, pixels, style);
+    }
 
     QSize sizeHint() const override { return m_designSize; }
     QSize minimumSizeHint() const override { return {0, 0}; }

@@ -190,7 +190,6 @@ void TForm::PreviewKey(QKeyEvent& event)
 
 namespace {
 
-constexpr int TitleBarHeight = 22;
 constexpr int MinVisibleWidth = 40; // enough of a title bar to take hold of
 
 int DistanceBetween(const QRect& a, const QRect& b)
@@ -260,7 +259,7 @@ void TForm::KeepTitleOnScreen()
     QList<QRect> screens;
     for (QScreen* s : QGuiApplication::screens())
         screens.append(s->geometry());
-    const QPoint at = OnScreenPosition(geometry(), TitleBarHeight, screens);
+    const QPoint at = OnScreenPosition(geometry(), m_titleHeight, screens);
     if (at != pos())
         move(at);
 }

@@ -49,6 +49,10 @@ public:
     void SetBorderStyle(TBorderStyle style);
     void SetStayOnTop(bool on);
     void SetColor(QColor color);
+    /// Draws the form's text in the font `name`, `pixels` high, unless a control has its own.
+    void SetFont(const std::string& name, int pixels) { SetWidgetFont(*this, name, pixels); }
+    /// The rows at the top of the form that make its title bar: they are kept on a screen.
+    void SetTitleHeight(int height) { m_titleHeight = height; }
     void SetKeyPreview(bool on) { m_keyPreview = on; }
     bool KeyPreview() const { return m_keyPreview; }
     /// Centres the form on its screen at its first showing only.
@@ -101,6 +105,9 @@ private:
     QSize m_minimumSize{0, 0};
     int m_rolledUpHeight = 0;
     bool m_keyPreview = false;
+    // A form whose layout names no title bar keeps this many of its top rows on a screen.
+    static constexpr int DefaultTitleHeight = 22;
+    int m_titleHeight = DefaultTitleHeight;
     bool m_centerOnFirstShow = false;
     bool m_shownOnce = false;
     bool m_painted = false;

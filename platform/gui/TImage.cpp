@@ -13,6 +13,16 @@ void TImage::SetPicture(const QImage& picture)
     update();
 }
 
+void TImage::LoadPicture(const std::string& path, int width, int height, QColor fill)
+{
+    QImage picture(QString::fromStdString(path));
+    if (picture.isNull()) {
+        picture = QImage(width, height, QImage::Format_RGB32);
+        picture.fill(fill);
+    }
+    SetPicture(picture);
+}
+
 void TImage::SetAutoSize(bool on)
 {
     m_autoSize = on;

@@ -4,6 +4,8 @@
 
 #include <QImage>
 
+#include <string>
+
 // Shows a picture. Without Stretch or Center it is drawn unscaled from the top-left corner;
 // Stretch scales it to the whole control; Center puts it in the middle, and Proportional
 // then scales it down, keeping its proportions, only where it is larger than the control.
@@ -16,6 +18,9 @@ public:
     TImage(QWidget* parent, const char* name);
 
     void SetPicture(const QImage& picture);
+    /// Shows the picture at resource path `path`; where there is none, a plain picture of
+    /// `width` x `height` in `fill`.
+    void LoadPicture(const std::string& path, int width, int height, QColor fill);
     const QImage& Picture() const { return m_picture; }
 
     void SetAutoSize(bool on);

@@ -109,6 +109,17 @@ void TMemo::SetReadOnly(bool on)
     m_editor->setReadOnly(on);
 }
 
+void TMemo::SetScrollBars(TScrollBars bars)
+{
+    m_editor->setVerticalScrollBarPolicy(bars == TScrollBars::Vertical ? Qt::ScrollBarAlwaysOn
+                                                                        : Qt::ScrollBarAlwaysOff);
+}
+
+void TMemo::SetMargin(int pixels)
+{
+    m_editor->document()->setDocumentMargin(pixels);
+}
+
 void TMemo::SetCentered(bool on)
 {
     // The plain editor lays every line out by the document's default option and ignores the

@@ -9,6 +9,8 @@
 
 class QPlainTextEdit;
 
+enum class TScrollBars { None, Vertical };
+
 /// A stretch of the memo's text in bytes of Lines().Text(): [Start, End).
 struct TByteRange {
     size_t Start = 0;
@@ -42,6 +44,10 @@ public:
     void SetReadOnly(bool on);
     /// Centres every line (for read-only notes).
     void SetCentered(bool on);
+    /// Which scroll bars the memo shows; the vertical one by default.
+    void SetScrollBars(TScrollBars bars);
+    /// The blank border, in pixels, between the memo's edge and its text.
+    void SetMargin(int pixels);
 
 private:
     QPlainTextEdit* m_editor;

@@ -1,7 +1,9 @@
 #include "Types.h"
 
+#include <QFont>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWidget>
 
 namespace {
 
@@ -70,4 +72,12 @@ bool IsModifierKey(int qtKey)
     case Qt::Key_NumLock: return true;
     default: return false;
     }
+}
+
+void SetWidgetFont(QWidget& widget, const std::string& name, int pixels, TFontStyle style)
+{
+    QFont font(QString::fromStdString(name));
+    font.setPixelSize(pixels);
+    font.setUnderline(style == TFontStyle::Underline);
+    widget.setFont(font);
 }

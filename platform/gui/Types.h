@@ -4,16 +4,31 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 class QKeyEvent;
 class QMouseEvent;
+class QWidget;
 
 using TObject = QObject;
+
+/// A point in a window's client coordinates.
+struct TPoint {
+    int X = 0;
+    int Y = 0;
+    bool operator==(const TPoint&) const = default;
+};
 
 /// Where a control docks inside its parent; see TDockLayout.
 enum class TAlign { None, Top, Bottom, Left, Right, Client };
 
 enum class TMouseButton { Left, Right, Middle };
+
+enum class TFontStyle { Regular, Underline };
+
+/// Gives `widget` (and every child without a font of its own) the font named `name`, `pixels`
+/// high, in `style`.
+void SetWidgetFont(QWidget& widget, const std::string& name, int pixels, TFontStyle style = TFontStyle::Regular);
 
 /// The modifier keys and mouse buttons held during an event.
 class TShiftState {
