@@ -2,6 +2,13 @@
 # Installs what is missing, builds pagememo and its tests, and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Qt stays inside platform/: the forms and the program speak the platform layer's vocabulary.
+# The build-time picture generators in app/skin are programs of their own.
+if grep -rnE '^\s*#\s*include\s*[<"]Q' forms app --include='*.cpp' --include='*.h' \
+    | grep -vE '^app/skin/(skingen|icongen)\.cpp:'; then
+  echo "a Qt header is included outside platform/ (above)" >&2
+  exit 1
+fi
 scripts/deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPAGEMEMO_WERROR=ON -DPAGEMEMO_TESTS=ON -DPAGEMEMO_BENCH=ON \
   -DPAGEMEMO_REQUIRE_E2E=ON
