@@ -112,7 +112,6 @@ public:
     int PageCount();
     /// Page i as its lines, each followed by CR LF, once it is read.
     const std::string& PageText(int index);
-    const std::string& FileName() const { return m_fileName; }
 
     /// A notice for the user that the last write brought with it (the text after a NUL that
     /// the read dropped is kept in a backup), once; nothing when there is none.

@@ -25,7 +25,6 @@ TControl::TControl(QWidget* parent, const char* name) : QWidget(parent)
 
 void TControl::SetAlign(TAlign align)
 {
-    m_align = align;
     if (auto* dock = parentWidget() ? dynamic_cast<TDockLayout*>(parentWidget()->layout()) : nullptr)
         dock->AddWidget(this, align);
 }

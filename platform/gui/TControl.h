@@ -19,13 +19,11 @@ public:
     /// The control's name as the layout gives it.
     std::string Name() const { return objectName().toStdString(); }
 
-    TAlign Align() const { return m_align; }
     /// Docks the control in its parent's dock layout.
     void SetAlign(TAlign align);
 
     /// The size the control asks its parent's layout for.
     void SetDesignSize(int width, int height);
-    QSize DesignSize() const { return m_designSize; }
 
     /// Shows `hint` as the tooltip.
     void SetHint(const std::string& hint);
@@ -54,7 +52,6 @@ protected:
 private:
     void FireMouseDown(QMouseEvent* event);
 
-    TAlign m_align = TAlign::None;
     QSize m_designSize;
     bool m_clickArmed = false;
 };

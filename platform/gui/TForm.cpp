@@ -16,9 +16,11 @@
 
 #include <algorithm>
 
-TForm::TForm(const char* name) : QWidget(nullptr, Qt::Window), m_dock(new TDockLayout(this))
+TForm::TForm(const char* name) : QWidget(nullptr, Qt::Window)
 {
     setObjectName(QString::fromUtf8(name));
+    // The form owns its layout, which places the controls in the order they dock.
+    new TDockLayout(this);
 }
 
 TForm::~TForm() = default;

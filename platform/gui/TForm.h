@@ -24,8 +24,6 @@ public:
     /// The most derived form class's name, as the settings file's sections use it.
     virtual std::string ClassName() const = 0;
 
-    TDockLayout* Dock() const { return m_dock; }
-
     std::string Caption() const { return windowTitle().toStdString(); }
     void SetCaption(const std::string& caption);
 
@@ -54,7 +52,6 @@ public:
     /// The rows at the top of the form that make its title bar: they are kept on a screen.
     void SetTitleHeight(int height) { m_titleHeight = height; }
     void SetKeyPreview(bool on) { m_keyPreview = on; }
-    bool KeyPreview() const { return m_keyPreview; }
     /// Centres the form on its screen at its first showing only.
     void SetCenterOnFirstShow(bool on) { m_centerOnFirstShow = on; }
 
@@ -101,7 +98,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    TDockLayout* m_dock;
     QSize m_minimumSize{0, 0};
     int m_rolledUpHeight = 0;
     bool m_keyPreview = false;

@@ -11,7 +11,6 @@ public:
     TPanel(QWidget* parent, const char* name);
 
     void SetBorderWidth(int width);
-    TDockLayout* Dock() const { return m_dock; }
 
 private:
     TDockLayout* m_dock;

@@ -68,8 +68,3 @@ bool IsModifierKey(int qtKey);
 using TNotifyEvent = std::function<void(TObject* sender)>;
 using TKeyEvent = std::function<void(TObject* sender, uint16_t& key, TShiftState shift)>;
 using TMouseEvent = std::function<void(TObject* sender, TMouseButton button, TShiftState shift, int x, int y)>;
-
-/// A colour as red, green, blue.
-struct TColor {
-    int R = 0, G = 0, B = 0;
-};
