@@ -30,13 +30,7 @@ enum TImageFlag : unsigned { AutoSize = 1, Stretch = 2, Center = 4, Proportional
 // Where the skin has no picture, a plain one of this grey stands in.
 const QColor MissingPicture{204, 204, 204};
 
-TPanel* Panel(QWidget* parent, const char* name, TAlign align, int width, int height)
-{
-    auto* panel = new TPanel(parent, name);
-    panel->SetDesignSize(width, height);
-    panel->SetAlign(align);
-    return panel;
-}
+constexpr auto Panel = CreateDocked<TPanel>;
 
 TImage* Image(QWidget* parent, const char* name, const char* picture, TAlign align, int width, int height,
               unsigned flags, const char* hint = "", Qt::CursorShape cursor = Qt::ArrowCursor)

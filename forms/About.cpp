@@ -40,19 +40,14 @@ constexpr const char* Note = "P  M  D  V    2  0  0  3\r\n"
 
 TPanel* Panel(QWidget* parent, const char* name, TAlign align, int height)
 {
-    auto* panel = new TPanel(parent, name);
-    panel->SetDesignSize(ClientWidth, height);
-    panel->SetAlign(align);
-    return panel;
+    return CreateDocked<TPanel>(parent, name, align, ClientWidth, height);
 }
 
 TLabel* Label(QWidget* parent, const char* name, TAlign align, int height, const char* caption)
 {
-    auto* label = new TLabel(parent, name);
-    label->SetDesignSize(ClientWidth, height);
+    auto* label = CreateDocked<TLabel>(parent, name, align, ClientWidth, height);
     label->SetAlignment(Qt::AlignCenter);
     label->SetCaption(caption);
-    label->SetAlign(align);
     return label;
 }
 
@@ -63,11 +58,6 @@ std::string MemoryLine(const char* name, uint64_t available, uint64_t total)
         return static_cast<int64_t>(std::min<uint64_t>(bytes, std::numeric_limits<int64_t>::max()));
     };
     return std::string(name) + ":" + SizeText(count(available)) + "(" + SizeText(count(total)) + ")";
-}
-
-std::string ExeName()
-{
-    return Application ? Application->ExeName() : ExecutablePath();
 }
 
 } // namespace
@@ -142,7 +132,7 @@ void TAboutBox::FormCreate(TObject*)
 {
     if (Application && !Application->Icon().isNull())
         ImgExe->SetPicture(Application->Icon().pixmap(IconSize, IconSize).toImage());
-    LblCopy->SetCaption(ProgramName(ExeName()));
+    LblCopy->SetCaption(ProgramName(ApplicationExeName()));
 }
 
 void TAboutBox::FormShow(TObject*)

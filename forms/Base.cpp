@@ -21,11 +21,6 @@ constexpr int DesignHeight = 199;
 constexpr int FontPixels = 12;
 constexpr const char* FontName = "ＭＳ Ｐゴシック";
 
-std::string ExeName()
-{
-    return Application ? Application->ExeName() : ExecutablePath();
-}
-
 } // namespace
 
 TBaseForm::TBaseForm(const char* name) : TForm(name)
@@ -189,7 +184,7 @@ void TBaseForm::SysMenuCommand(int id)
         ShellAbout(this, Application ? Application->Title() : std::string(), std::string());
         break;
     case SysCommand::InstallFolder:
-        ShellOpen(ExtractFilePath(ExeName()));
+        ShellOpen(ExtractFilePath(ApplicationExeName()));
         break;
     default:
         break;

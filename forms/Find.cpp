@@ -30,13 +30,7 @@ constexpr const char* PreviousCaption = "前を検索";
 constexpr const char* CaseCaption = "大文字と小文字を区別する";
 constexpr const char* NotFoundText = "見つかりません";
 
-TPanel* Panel(QWidget* parent, const char* name, TAlign align, int width, int height)
-{
-    auto* panel = new TPanel(parent, name);
-    panel->SetDesignSize(width, height);
-    panel->SetAlign(align);
-    return panel;
-}
+constexpr auto Panel = CreateDocked<TPanel>;
 
 // An empty strip that keeps the controls around it apart.
 void Spacer(QWidget* parent, const char* name)
@@ -47,10 +41,7 @@ void Spacer(QWidget* parent, const char* name)
 template <typename T>
 T* Control(QWidget* parent, const char* name, int height)
 {
-    auto* control = new T(parent, name);
-    control->SetDesignSize(ClientWidth, height);
-    control->SetAlign(TAlign::Top);
-    return control;
+    return CreateDocked<T>(parent, name, TAlign::Top, ClientWidth, height);
 }
 
 } // namespace

@@ -268,3 +268,8 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
     }
     return false;
 }
+
+std::string ApplicationExeName()
+{
+    return Application ? Application->ExeName() : ExecutablePath();
+}

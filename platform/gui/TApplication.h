@@ -102,3 +102,7 @@ private:
 
 /// The one application object, set while it exists.
 extern TApplication* Application;
+
+/// The running executable's full path: the application object's, or the process's own where
+/// there is no application object (plain tests).
+std::string ApplicationExeName();

@@ -43,10 +43,7 @@ void TControl::SetHint(const std::string& hint)
 
 void TControl::SetColor(QColor color)
 {
-    QPalette p = palette();
-    p.setColor(QPalette::Window, color);
-    setPalette(p);
-    setAutoFillBackground(true);
+    SetWidgetColor(*this, color);
 }
 
 void TControl::FireMouseDown(QMouseEvent* event)

@@ -55,3 +55,14 @@ private:
     QSize m_designSize;
     bool m_clickArmed = false;
 };
+
+/// A new control of type T in `parent`, asking for `width` x `height`, docked at `align`: the
+/// layouts' one step for a control whose content comes later.
+template <typename T>
+T* CreateDocked(QWidget* parent, const char* name, TAlign align, int width, int height)
+{
+    auto* control = new T(parent, name);
+    control->SetDesignSize(width, height);
+    control->SetAlign(align);
+    return control;
+}

@@ -64,10 +64,7 @@ void TForm::SetStayOnTop(bool on)
 
 void TForm::SetColor(QColor color)
 {
-    QPalette p = palette();
-    p.setColor(QPalette::Window, color);
-    setPalette(p);
-    setAutoFillBackground(true);
+    SetWidgetColor(*this, color);
 }
 
 void TForm::Show()

@@ -81,3 +81,11 @@ void SetWidgetFont(QWidget& widget, const std::string& name, int pixels, TFontSt
     font.setUnderline(style == TFontStyle::Underline);
     widget.setFont(font);
 }
+
+void SetWidgetColor(QWidget& widget, const QColor& color)
+{
+    QPalette palette = widget.palette();
+    palette.setColor(QPalette::Window, color);
+    widget.setPalette(palette);
+    widget.setAutoFillBackground(true);
+}

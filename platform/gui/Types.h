@@ -8,6 +8,7 @@
 
 class QKeyEvent;
 class QMouseEvent;
+class QColor;
 class QWidget;
 
 using TObject = QObject;
@@ -26,6 +27,8 @@ enum class TMouseButton { Left, Right, Middle };
 
 enum class TFontStyle { Regular, Underline };
 
+/// Fills `widget`'s background with `color`.
+void SetWidgetColor(QWidget& widget, const QColor& color);
 /// Gives `widget` (and every child without a font of its own) the font named `name`, `pixels`
 /// high, in `style`.
 void SetWidgetFont(QWidget& widget, const std::string& name, int pixels, TFontStyle style = TFontStyle::Regular);
