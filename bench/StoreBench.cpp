@@ -173,15 +173,20 @@ void PartRead(benchmark::State& state)
     SetBytes(state);
 }
 
-// The page reader fed the file's text in the pieces the store reads.
+// The page reader fed the file's text in the pieces the store reads, the pages finished
+// taken after each piece.
 void PartFeed(benchmark::State& state)
 {
     const std::string& text = FileText(FileBytes(state));
     for (auto _ : state) {
         TPageReader reader;
-        for (size_t at = 0; at < text.size(); at += ReadChunkSize)
+        size_t pages = 0;
+        for (size_t at = 0; at < text.size(); at += ReadChunkSize) {
             reader.Feed(std::string_view(text).substr(at, ReadChunkSize));
-        benchmark::DoNotOptimize(reader.Finish());
+            pages += reader.TakePages().size();
+        }
+        pages += reader.Finish().size();
+        benchmark::DoNotOptimize(pages);
     }
     SetBytes(state);
 }

@@ -5,6 +5,7 @@
 #include <sanitizer/asan_interface.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,7 +74,8 @@ struct TPieceInput {
     }
 };
 
-// The pages as the program reads them, piece by piece. Every piece goes through one buffer
+// The pages as the program reads them, piece by piece, taking the pages finished after each
+// piece. Every piece goes through one buffer
 // that is scribbled over and, under AddressSanitizer, poisoned once the piece is fed, as the
 // program's read buffer is overwritten by the next read: a view into a piece kept past its
 // call then reads garbage or is reported at once.
@@ -83,6 +85,7 @@ std::vector<std::string> ReadInPieces(const TPieceInput& input)
     const bool anyLength = std::ranges::any_of(input.plan, [](char c) { return c != 0; });
     std::vector<char> buffer(std::max<size_t>(input.text.size(), 1));
     TPageReader reader;
+    std::vector<std::string> pages;
     size_t at = 0;
     for (size_t i = 0; at < input.text.size() || i < input.plan.size(); ++i) {
         const size_t rest = input.text.size() - at;
@@ -93,12 +96,14 @@ std::vector<std::string> ReadInPieces(const TPieceInput& input)
         ASAN_UNPOISON_MEMORY_REGION(buffer.data(), buffer.size());
         std::copy_n(input.text.data() + at, length, buffer.data());
         reader.Feed(std::string_view(buffer.data(), length));
+        std::ranges::move(reader.TakePages(), std::back_inserter(pages));
         std::fill_n(buffer.data(), length, Scribble);
         ASAN_POISON_MEMORY_REGION(buffer.data(), buffer.size());
         at += length;
     }
     ASAN_UNPOISON_MEMORY_REGION(buffer.data(), buffer.size());
-    return reader.Finish();
+    std::ranges::move(reader.Finish(), std::back_inserter(pages));
+    return pages;
 }
 
 } // namespace
