@@ -561,6 +561,7 @@ void TMemoList::LoadPages()
     // A write killed half way leaves its temporary file; only one copy of us runs, so any
     // such file now is a leftover.
     RemoveStaleTemporaries(m_fileName);
+    RemoveStaleTemporariesIn(TBackupFolder(m_fileName).Folder());
     // The file is read in pieces and split as it comes; only the first page is waited for.
     // The bytes as read are kept beside the pages only until the run's first write has made
     // its backup of them, which so never reads the file a second time.

@@ -1324,7 +1324,7 @@ TEST_F(E2ETest, KillDuringTheExitWriteLeavesTheOldOrTheNewFile)
         big += std::string(10000, static_cast<char>('a' + page % 26)) + "\r\n" + Separator;
     const std::string oldFile = "a\r\n" + std::string(Separator) + big;
     const std::string newFile = "Za\r\n" + std::string(Separator) + big;
-    constexpr int Rounds = 6;
+    constexpr int Rounds = 12;
     int old = 0, written = 0;
     for (int round = 0; round < Rounds; ++round) {
         WriteBytes(File(".dat"), oldFile);
@@ -1334,7 +1334,7 @@ TEST_F(E2ETest, KillDuringTheExitWriteLeavesTheOldOrTheNewFile)
         desktop.Type("Z");
         desktop.Key("Escape");
         // Somewhere in the exit write: each round waits a little longer.
-        std::this_thread::sleep_for(std::chrono::milliseconds(20 * round));
+        std::this_thread::sleep_for(std::chrono::milliseconds(40 * round));
         app.Signal(SIGKILL);
         app.Wait();
         const std::string now = ReadBytes(File(".dat"));
@@ -1347,7 +1347,15 @@ TEST_F(E2ETest, KillDuringTheExitWriteLeavesTheOldOrTheNewFile)
     EXPECT_EQ(CloseWithEsc(app, MainWindow(app)), 0);
     EXPECT_EQ(CountEntries(folder.Path()), 4)
         << "the program, its pages, its settings and its backups folder, nothing else";
-    EXPECT_TRUE(fs::is_directory(folder.File(".pagememo.dat.backups")));
+    // Every round read the old file, so each backup that a round got to finish holds it
+    // whole, and no half-written one is left.
+    int backups = 0;
+    for (const auto& entry : fs::directory_iterator(folder.File(".pagememo.dat.backups"))) {
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
+        EXPECT_TRUE(ReadBytes(entry.path()) == oldFile) << entry.path();
+        ++backups;
+    }
+    std::cout << "backups kept: " << backups << "\n";
 }
 
 TEST_F(E2ETest, LeftoverTemporariesOfBothFilesGoAtTheNextStart)
