@@ -350,7 +350,8 @@ std::string BackupFolderOf(const std::string& file)
 
 TEST_F(MemoListTest, TextAfterANulIsAllInTheBackupAndTheFirstWriteSaysWhere)
 {
-    const std::string bytes("a\r\n\x01\r\nb\0hidden tail\r\n\x01\r\nmore\r\n", 32);
+    constexpr char Text[] = "a\r\n\x01\r\nb\0hidden tail\r\n\x01\r\nmore\r\n";
+    const std::string bytes(Text, sizeof Text - 1);
     WriteBytes(file, bytes);
     TMemoList store(editor, file);
     editor.Add("typed");
