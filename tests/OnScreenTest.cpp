@@ -12,6 +12,9 @@ struct TPlacement {
     QPoint expected;
 };
 
+// Near the ends of the integer range, as far as a window's rectangle can reach.
+constexpr int Lowest = -2147483000;
+constexpr int Highest = 2147483000;
 const QList<QRect> Screens = {QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)};
 
 // Stored positions that keep a grip of the title bar stay exactly; others come back onto
@@ -27,6 +30,8 @@ const TPlacement Placements[] = {
     {"below the second screen", {2000, 5000, 251, 22}, {2000, 1002}},
     {"only a sliver of title", {1900, 10, 251, 300}, {1900, 10}},
     {"a sliver off the far right", {3190, 10, 251, 300}, {2949, 10}},
+    {"at the lowest left and highest top", {Lowest, Highest, 251, 300}, {0, 1058}},
+    {"at the highest left and lowest top", {Highest, Lowest, 251, 300}, {2949, 0}},
 };
 
 TEST(OnScreen, StoredPositionsStayReachable)

@@ -30,6 +30,27 @@ void TForm::SetCaption(const std::string& caption)
     setWindowTitle(QString::fromStdString(caption));
 }
 
+namespace {
+
+constexpr int FarAway = 1 << 24; // beyond every screen, far from overflow
+
+int Near(int coordinate)
+{
+    return std::clamp(coordinate, -FarAway, FarAway);
+}
+
+} // namespace
+
+void TForm::SetLeft(int left)
+{
+    move(Near(left), y());
+}
+
+void TForm::SetTop(int top)
+{
+    move(x(), Near(top));
+}
+
 bool TForm::PositionKnown() const
 {
     return !QGuiApplication::platformName().startsWith(QLatin1StringView("wayland"));
@@ -200,20 +221,23 @@ int DistanceBetween(const QRect& a, const QRect& b)
 
 } // namespace
 
-QPoint TForm::OnScreenPosition(const QRect& window, int titleHeight, const QList<QRect>& screens)
+QPoint TForm::OnScreenPosition(const QRect& stored, int titleHeight, const QList<QRect>& screens)
 {
+    // No screen lies anywhere near the ends of the integer range, where the sums below would
+    // overflow: a window out there is simply far off, in the same direction.
+    const QRect window(Near(stored.x()), Near(stored.y()), Near(stored.width()), Near(stored.height()));
     const QRect title(window.topLeft(), QSize(window.width(), std::max(1, std::min(titleHeight, window.height()))));
     const int needWidth = std::min(MinVisibleWidth, title.width());
     const QRect* nearest = nullptr;
     for (const QRect& screen : screens) {
         const QRect seen = screen.intersected(title);
         if (seen.width() >= needWidth && seen.height() >= title.height())
-            return window.topLeft();
+            return stored.topLeft();
         if (!nearest || DistanceBetween(screen, title) < DistanceBetween(*nearest, title))
             nearest = &screen;
     }
     if (!nearest)
-        return window.topLeft();
+        return stored.topLeft();
     const int x = std::clamp(window.x(), nearest->left(), std::max(nearest->left(), nearest->right() - window.width() + 1));
     const int y = std::clamp(window.y(), nearest->top(), std::max(nearest->top(), nearest->bottom() - title.height() + 1));
     return {x, y};

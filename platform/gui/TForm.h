@@ -34,8 +34,11 @@ public:
     int Top() const { return y(); }
     int Width() const { return width(); }
     int Height() const { return height(); }
-    void SetLeft(int left) { move(left, y()); }
-    void SetTop(int top) { move(x(), top); }
+    /// Left and top are kept within a range far beyond every screen, where the window
+    /// system's arithmetic (and Qt's) cannot overflow; the first showing puts a window that is
+    /// off every screen onto one.
+    void SetLeft(int left);
+    void SetTop(int top);
     /// Width and height are brought into the form's size bounds (see SetSizeBounds).
     void SetWidth(int width) { resize(BoundedSize({width, height()})); }
     void SetHeight(int height) { resize(BoundedSize({width(), height})); }

@@ -1486,15 +1486,21 @@ TEST_F(E2ETest, TheAboutBoxHasOnlyCaptionAndCloseAndComesBackWhenMinimised)
 
 TEST_F(E2ETest, WindowStoredOffEveryScreenOpensOnOne)
 {
-    WriteBytes(File(".ini"), "[TMainForm]\r\nTop=-4000\r\nLeft=9000\r\n");
-    TProcess app = Start();
-    const TWindow main = MainWindow(app);
-    const TGeometry g = GeometryOf(main);
-    EXPECT_GE(g.X, 0);
-    EXPECT_GE(g.Y, 0);
-    EXPECT_LE(g.X + g.Width, 1280);
-    EXPECT_EQ(g.Width, 251);
-    EXPECT_EQ(CloseWithEsc(app, main), 0);
+    // Where on the screen is the window manager's choice; the title bar is on it.
+    for (const char* position : {"Top=-4000\r\nLeft=9000", "Top=2147483647\r\nLeft=-2147483648",
+                                 "Top=-2147483648\r\nLeft=2147483647"}) {
+        SCOPED_TRACE(position);
+        WriteBytes(File(".ini"), std::string("[TMainForm]\r\n") + position + "\r\n");
+        TProcess app = Start();
+        const TWindow main = MainWindow(app);
+        const TGeometry g = GeometryOf(main);
+        EXPECT_GE(g.X, 0);
+        EXPECT_GE(g.Y, 0);
+        EXPECT_LE(g.X + g.Width, 1280);
+        EXPECT_LE(g.Y + TitleHeight, 1024);
+        EXPECT_EQ(g.Width, 251);
+        EXPECT_EQ(CloseWithEsc(app, main), 0);
+    }
 }
 
 // The same, with a Japanese input method (IBus with Anthy, typing hiragana) for the program.
