@@ -7,6 +7,7 @@
 #include "Find.h"
 #include "Main.h"
 #include "Params.h"
+#include "SessionBus.h"
 #include "SysUtils.h"
 #include "TApplication.h"
 #include "TFolderLock.h"
@@ -47,6 +48,9 @@ int main(int argc, char** argv)
     if (pageFolder.HeldElsewhere())
         return 0;
     RemoveSettingsLeftovers();
+    // Before the toolkit starts: without a session bus, its first window would have one
+    // autolaunched that outlives us.
+    PreventSessionBusAutolaunch();
 
     TApplication app(argc, argv, ProgramName);
     // The application object has taken its own options out of argv; the rest are ours.

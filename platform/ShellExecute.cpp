@@ -1,5 +1,6 @@
 #include "ShellExecute.h"
 
+#include "SessionBus.h"
 #include "TSysCalls.h"
 
 #include <fcntl.h>
@@ -12,8 +13,8 @@
 #include <cerrno>
 #include <string_view>
 #include <utility>
+#include <vector>
 
-extern char** environ;
 
 namespace {
 
@@ -70,22 +71,22 @@ std::string FindProgram(const std::string& program)
     ::_exit(ChildFailed);
 }
 
-[[noreturn]] void ExecOpener(char* const argv[], const char* workDir, const sigset_t& noSignals,
-                             int reportFd) noexcept
+[[noreturn]] void ExecOpener(char* const argv[], char* const env[], const char* workDir,
+                             const sigset_t& noSignals, int reportFd) noexcept
 {
     // The opener starts with no blocked signals whatever the GUI thread had blocked.
     ::sigprocmask(SIG_SETMASK, &noSignals, nullptr);
     if (*workDir != '\0' && ::chdir(workDir) != 0)
         ReportFailure(reportFd);
-    ::execve(argv[0], argv, environ);
+    ::execve(argv[0], argv, env);
     ReportFailure(reportFd);
 }
 
 // The intermediate child: a new session, so the opener is cut off from our terminal and
 // process group, then the opener's own fork. Ending at once hands the opener to init, which
 // reaps it; we reap this child ourselves.
-[[noreturn]] void StartGrandchild(char* const argv[], const char* workDir, const sigset_t& noSignals,
-                                  int reportFd) noexcept
+[[noreturn]] void StartGrandchild(char* const argv[], char* const env[], const char* workDir,
+                                  const sigset_t& noSignals, int reportFd) noexcept
 {
     if (::setsid() < 0)
         ReportFailure(reportFd);
@@ -93,7 +94,7 @@ std::string FindProgram(const std::string& program)
     if (opener < 0)
         ReportFailure(reportFd);
     if (opener == 0)
-        ExecOpener(argv, workDir, noSignals, reportFd);
+        ExecOpener(argv, env, workDir, noSignals, reportFd);
     ::_exit(0);
 }
 
@@ -153,6 +154,7 @@ bool SpawnDetached(const std::string& program, const std::string& target, const 
         return false;
     std::string argument = target;
     char* const argv[] = {path.data(), argument.data(), nullptr};
+    const std::vector<char*> env = ChildEnvironment();
     sigset_t noSignals;
     ::sigemptyset(&noSignals);
 
@@ -163,7 +165,7 @@ bool SpawnDetached(const std::string& program, const std::string& target, const 
     TFileHandle writeEnd(fds[1]);
     const pid_t child = ::fork();
     if (child == 0)
-        StartGrandchild(argv, workDir.c_str(), noSignals, writeEnd.Fd());
+        StartGrandchild(argv, env.data(), workDir.c_str(), noSignals, writeEnd.Fd());
     // Our copy of the write end must go, or the read below would never see end of file.
     writeEnd.Reset();
     if (child < 0)

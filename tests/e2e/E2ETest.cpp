@@ -1436,6 +1436,101 @@ TEST_F(E2ETest, AboutImageOpensTheModalAboutBoxAndEscClosesIt)
     EXPECT_EQ(ReadBytes(File(".dat")), Separator);
 }
 
+// The bus programs (dbus-launch, dbus-daemon) that run with this display in their
+// environment: what an autolaunched session bus for a program on the display leaves.
+std::vector<pid_t> BusProcessesOn(const std::string& display)
+{
+    std::vector<pid_t> found;
+    const std::string entry = "DISPLAY=" + display;
+    std::error_code ignored;
+    for (const auto& proc : fs::directory_iterator("/proc", ignored)) {
+        const std::string name = proc.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::string comm = ReadBytes(proc.path() / "comm");
+        if (comm != "dbus-launch\n" && comm != "dbus-daemon\n")
+            continue;
+        const std::string environment = ReadBytes(proc.path() / "environ");
+        std::istringstream entries(environment);
+        for (std::string e; std::getline(entries, e, '\0');)
+            if (e == entry)
+                found.push_back(std::stoi(name));
+    }
+    return found;
+}
+
+TEST_F(E2ETest, WithoutASessionBusNoBusIsLeftBehind)
+{
+    if (::access("/usr/bin/dbus-launch", X_OK) != 0)
+        GTEST_SKIP() << "dbus-launch (dbus-x11) is not installed, so no bus could be autolaunched";
+    // The fixture's environment has no bus address and a runtime folder without a bus.
+    for (int start = 0; start < 2; ++start) {
+        TProcess app = Start();
+        const TWindow main = MainWindow(app);
+        const TWindow box = OpenAboutBox(main);
+        Focus(box);
+        desktop.Key("Escape");
+        EXPECT_TRUE(WaitFor([&] { return desktop.VisibleWindowsNamed(AboutCaption).empty(); }));
+        EXPECT_EQ(CloseWithEsc(app, main), 0);
+    }
+    const std::vector<pid_t> left = BusProcessesOn(desktop.Display());
+    EXPECT_TRUE(left.empty()) << left.size() << " bus processes outlive the program";
+    for (pid_t pid : left)
+        ::kill(pid, SIGTERM);
+}
+
+enum class TBusPlace { Environment, RuntimeFolder };
+
+struct TSessionBus {
+    const char* Name;
+    TBusPlace Place;
+    friend void PrintTo(const TSessionBus& bus, std::ostream* out) { *out << bus.Name; }
+};
+
+class E2ESessionBusTest : public E2ETest, public ::testing::WithParamInterface<TSessionBus> {};
+
+// Where a session bus exists, the program still finds and uses it, however it is given.
+TEST_P(E2ESessionBusTest, AnExistingBusIsUsed)
+{
+    if (::access("/usr/bin/dbus-daemon", X_OK) != 0 || ::access("/usr/bin/dbus-send", X_OK) != 0)
+        GTEST_SKIP() << "dbus-daemon and dbus-send are needed";
+    const bool inRuntime = GetParam().Place == TBusPlace::RuntimeFolder;
+    const std::string socket = inRuntime ? runtime + "/bus" : scratch.File("bus");
+    const std::string address = "unix:path=" + socket;
+    TProcess bus(TCommand{.Argv = {"/usr/bin/dbus-daemon", "--session", "--nofork", "--nopidfile",
+                                   "--address=" + address},
+                          .Env = {EnvEntry("PATH"), "HOME=" + home},
+                          .Output = TOutput::Discard});
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(socket); })) << "the test's bus did not start";
+
+    TProcess app = inRuntime ? Start() : Start(exe, {"DBUS_SESSION_BUS_ADDRESS=" + address});
+    const TWindow main = MainWindow(app);
+    // The program's connection shows on the bus with its process id.
+    auto connected = [&] {
+        const auto names = desktop.Run({"dbus-send", "--bus=" + address, "--print-reply", "--dest=org.freedesktop.DBus",
+                                        "/org/freedesktop/DBus", "org.freedesktop.DBus.ListNames"});
+        std::istringstream words(names.value_or(""));
+        for (std::string word; words >> word;) {
+            if (!word.starts_with("\":"))
+                continue;
+            const std::string unique = word.substr(1, word.size() - 2);
+            const auto pid = desktop.Run({"dbus-send", "--bus=" + address, "--print-reply",
+                                          "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                          "org.freedesktop.DBus.GetConnectionUnixProcessID", "string:" + unique});
+            if (pid && pid->find("uint32 " + std::to_string(app.Pid())) != std::string::npos)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(WaitFor(connected)) << "the program did not reach the session bus";
+    EXPECT_EQ(CloseWithEsc(app, main), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, E2ESessionBusTest,
+                         ::testing::Values(TSessionBus{"AddressInTheEnvironment", TBusPlace::Environment},
+                                           TSessionBus{"SocketInTheRuntimeFolder", TBusPlace::RuntimeFolder}),
+                         [](const auto& param) { return std::string(param.param.Name); });
+
 // The value of field `index` of a window's _MOTIF_WM_HINTS ("flags, functions, decorations,
 // ..."); nothing when the window has no such hints.
 std::optional<unsigned long> MotifHint(const TDesktop& desktop, TWindow window, int index)
