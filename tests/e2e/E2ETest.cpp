@@ -1030,6 +1030,26 @@ TEST_F(E2EUnprivilegedTest, WhateverTheGuardSaysOnePageFileHasOneCopy)
     EXPECT_EQ(ReadBytes(File(".dat")), std::string("mine\r\n") + Separator);
 }
 
+TEST_F(E2EUnprivilegedTest, FolderThatLostItsWritePermissionRescuesTheText)
+{
+    GiveToRunner(folder.Path());
+    const std::string pages = std::string("old\r\n") + Separator;
+    WriteBytes(File(".dat"), pages);
+    GiveToRunner(File(".dat"));
+    TProcess app = Start();
+    const TWindow main = MainWindow(app);
+    ::chmod(folder.Path().c_str(), 0555); // while the program runs
+    Focus(main);
+    desktop.Type("new");
+    desktop.Key("Escape");
+    const TWindow box = ErrorBox(app);
+    Focus(box);
+    desktop.Key("Return");
+    EXPECT_EQ(app.Wait(), ExitPagesNotWritten);
+    EXPECT_EQ(ReadBytes(File(".dat")), pages);
+    EXPECT_EQ(Rescued(), "newold\r\n" + std::string(Separator));
+}
+
 TEST_F(E2EUnprivilegedTest, UnwritableFolderKeepsTheNotesInTheXdgFolders)
 {
     ::chmod(folder.Path().c_str(), 0555);
