@@ -183,7 +183,8 @@ std::string EnvEntry(const char* name)
 
 // One private desktop and one folder holding a copy of the program, with everything a start
 // needs: a private runtime folder and a private home. The single-instance guard is the
-// user's whatever the environment says, so these tests run one at a time (see e2e.cmake).
+// user's whatever the environment says, so these tests run one at a time (see their
+// registration in tests/CMakeLists.txt).
 class E2ETest : public ::testing::Test {
 protected:
     void TearDown() override
