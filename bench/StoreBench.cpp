@@ -86,6 +86,39 @@ void Load(benchmark::State& state)
     SetBytes(state);
 }
 
+// The store's making alone: it returns once the first page is read and shown, the rest of
+// the file still being read (that read is stopped, untimed, when the store goes).
+void FirstPage(benchmark::State& state)
+{
+    const std::string& path = LoadFile(FileBytes(state));
+    for (auto _ : state) {
+        TStringList editor;
+        auto store = std::make_unique<TMemoList>(editor, path);
+        benchmark::DoNotOptimize(editor.Count());
+        state.PauseTiming();
+        store.reset();
+        state.ResumeTiming();
+    }
+    SetBytes(state);
+}
+
+// The whole read and split on the calling thread, then the first page into the editor: what
+// the store's making did before the read went to the background, the yardstick for the time
+// until every page is ready (Load).
+void WholeReadFirst(benchmark::State& state)
+{
+    const std::string& path = LoadFile(FileBytes(state));
+    for (auto _ : state) {
+        TStringList editor;
+        TPageReader reader;
+        (void)ReadFileChunks(path, [&](std::string_view piece) { reader.Feed(piece); });
+        const std::vector<std::string> pages = reader.Finish();
+        editor.SetText(pages.front());
+        benchmark::DoNotOptimize(pages.size());
+    }
+    SetBytes(state);
+}
+
 void Save(benchmark::State& state)
 {
     const std::string path = Folder().Write("save.dat", FileText(FileBytes(state)));
@@ -232,6 +265,8 @@ void Sizes(benchmark::internal::Benchmark* b)
 
 BENCHMARK(Load)->Apply(Sizes);
 BENCHMARK(FloorLoad)->Apply(Sizes);
+BENCHMARK(FirstPage)->Apply(Sizes);
+BENCHMARK(WholeReadFirst)->Apply(Sizes);
 BENCHMARK(Save)->Apply(Sizes);
 BENCHMARK(FloorSave)->Apply(Sizes);
 BENCHMARK(PartRead)->Apply(Sizes);

@@ -8,12 +8,13 @@
  * on. Its window is the viewable one whose _NET_WM_PID is the child's pid. The window's
  * pixels are read with XGetImage every millisecond. Prints one line:
  *
- *   map_ms=M paint_ms=P cpu_ms=C shown_kb=H peak_kb=R status=S
+ *   map_ms=M paint_ms=P cpu_ms=C shown_kb=H peak_kb=R exit_ms=E status=S
  *
  * cpu_ms is the CPU time the program's threads had used when the first frame was seen.
  * shown_kb is VmHWM SETTLE_MS after the first frame (the pages loaded and shown); peak_kb is
  * the peak over the whole life, the write at the end included: the larger of the last VmHWM
- * read before the child ended and wait4's maximum resident set size. */
+ * read before the child ended and wait4's maximum resident set size. exit_ms is the time
+ * from SIGTERM until the child has ended (its exit write included). */
 
 #define _GNU_SOURCE
 #include <X11/Xatom.h>
@@ -33,7 +34,7 @@
 #include <time.h>
 #include <unistd.h>
 
-enum { PollNs = 1000000, ExitPollNs = 5000000, MaxEnv = 4, TreeDepth = 3 };
+enum { PollNs = 1000000, ExitPollNs = 1000000, MaxEnv = 4, TreeDepth = 3 };
 
 static const char* PassedEnv[] = {"DISPLAY", "XDG_RUNTIME_DIR", "HOME"};
 
@@ -213,17 +214,20 @@ static pid_t Start(char** argv, const char* log)
 
 /* Ends the child with SIGTERM, waiting up to `timeoutMs`; SIGKILL after that. `hwmKb` keeps
  * the last VmHWM read while the child writes its pages and ends. */
-static int Stop(pid_t pid, double timeoutMs, struct rusage* usage, long* hwmKb)
+static int Stop(pid_t pid, double timeoutMs, struct rusage* usage, long* hwmKb, double* exitMs)
 {
+    const double sent = NowMs();
     kill(pid, SIGTERM);
-    const double deadline = NowMs() + timeoutMs;
+    const double deadline = sent + timeoutMs;
     struct timespec next;
     clock_gettime(CLOCK_MONOTONIC, &next);
     for (;;) {
         int status = 0;
         const pid_t done = wait4(pid, &status, WNOHANG, usage);
-        if (done == pid)
+        if (done == pid) {
+            *exitMs = NowMs() - sent;
             return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
         const long kb = VmHwmKb(pid);
         if (kb > *hwmKb)
             *hwmKb = kb;
@@ -310,7 +314,8 @@ int main(int argc, char** argv)
     if (failure) {
         struct rusage usage;
         long ignored = 0;
-        Stop(pid, 1000, &usage, &ignored);
+        double ignoredMs = 0;
+        Stop(pid, 1000, &usage, &ignored, &ignoredMs);
         fprintf(stderr, "%s: %s: %s\n", argv[0], argv[optind], failure);
         return 1;
     }
@@ -324,10 +329,11 @@ int main(int argc, char** argv)
     long endKb = shownKb;
     struct rusage usage;
     memset(&usage, 0, sizeof usage);
-    const int status = Stop(pid, timeoutMs, &usage, &endKb);
+    double exitMs = -1;
+    const int status = Stop(pid, timeoutMs, &usage, &endKb, &exitMs);
     const long peakKb = endKb > usage.ru_maxrss ? endKb : usage.ru_maxrss;
-    printf("map_ms=%.2f paint_ms=%.2f cpu_ms=%.2f shown_kb=%ld peak_kb=%ld status=%d\n", mapMs, paintMs, cpuMs,
-           shownKb, peakKb, status);
+    printf("map_ms=%.2f paint_ms=%.2f cpu_ms=%.2f shown_kb=%ld peak_kb=%ld exit_ms=%.2f status=%d\n", mapMs,
+           paintMs, cpuMs, shownKb, peakKb, exitMs, status);
     XCloseDisplay(dpy);
     return status == -1 ? 1 : 0;
 }

@@ -2,7 +2,10 @@
 # Builds the benchmarks and runs them all, printing every figure as a ratio to its floor
 # measured in the same run (medians of several runs) and a verdict per budget:
 #   start-up to the first painted frame and peak memory, under Xvfb with openbox, timed from
-#   outside by bench/firstpaint.c, against bench/floor.cpp;
+#   outside by bench/firstpaint.c, against bench/floor.cpp (also with a 10 MiB first page put
+#   in by one setPlainText), and the first frame with 100 MiB and 1 GiB against 1 MiB;
+#   the exit with a 1 MiB page file against one durable write of its bytes (bench/durable.cpp),
+#   with the flushes and renames of both counted by strace;
 #   the page store's load and save against a plain read + split and write + fsync;
 #   a page flip in the real editor against one setPlainText + toPlainText;
 #   a flip to and a key typed on one long line without break points against a line of words;
@@ -20,6 +23,9 @@ reps=${BENCH_REPS:-5}
 readonly MiB=1048576
 readonly SmallFile=$((1 * MiB)) SmallPages=100
 readonly LargeFile=$((100 * MiB)) LargePages=10000
+readonly HugeFile=$((1024 * MiB)) HugePages=102400
+readonly FirstPageFile=$((10 * MiB))
+readonly HugeNeedsKb=$((8 * MiB)) # free memory and free disk the 1 GiB row needs, in KiB
 
 scripts/deps.sh
 
@@ -93,25 +99,32 @@ start_display() {
   exit 1
 }
 
-# run_once CASE: starts one fresh copy in its own folder and appends "paint_ms peak_kb
-# shown_kb cpu_ms" to $work/CASE.txt.
+# run_once CASE [PREFIX...]: starts one fresh copy in its own folder and appends "paint_ms
+# peak_kb shown_kb cpu_ms exit_ms" to $work/CASE.txt. A prefix (strace) runs pm_firstpaint
+# under it.
 run_once() {
-  local case=$1 exe data="" expect=0
+  local case=$1 exe data="" expect=0 ini="" arg=""
+  shift
   case $case in
     floor) exe=$bin/pm_floor; expect=143 ;; # the floor has no SIGTERM handler
+    floor10) exe=$bin/pm_floor; expect=143; data=$work/first10.dat; arg=pagememo.dat ;;
     none) exe=$build/app/pagememo ;;
     small) exe=$build/app/pagememo; data=$work/small.dat ;;
+    exit) exe=$build/app/pagememo; data=$work/small.dat; ini=$work/stored.ini ;; # as the last exit left it
     large) exe=$build/app/pagememo; data=$work/large.dat ;;
+    huge) exe=$build/app/pagememo; data=$work/huge.dat ;;
+    first10) exe=$build/app/pagememo; data=$work/first10.dat ;;
   esac
   local dir
   dir=$(mktemp -d "$work/run.XXXXXX")
   mkdir -m 700 "$dir/xdg"
   cp "$exe" "$dir/"
   [ -n "$data" ] && cp "$data" "$dir/pagememo.dat"
+  [ -n "$ini" ] && [ -f "$ini" ] && cp "$ini" "$dir/pagememo.ini"
   sync
   local out
-  out=$(XDG_RUNTIME_DIR=$dir/xdg HOME=$dir "$bin/pm_firstpaint" -t 30000 -s 300 -l "$dir/log" \
-    "$dir/$(basename "$exe")") || { cat "$dir/log" >&2; echo "start-up run failed: $case" >&2; exit 1; }
+  out=$(cd "$dir" && XDG_RUNTIME_DIR=$dir/xdg HOME=$dir "$@" "$bin/pm_firstpaint" -t 60000 -s 300 -l "$dir/log" \
+    "$dir/$(basename "$exe")" ${arg:+"$dir/$arg"}) || { cat "$dir/log" >&2; echo "start-up run failed: $case" >&2; exit 1; }
   local status=${out##*status=}
   if [ "$status" != "$expect" ]; then
     cat "$dir/log" >&2
@@ -123,11 +136,43 @@ run_once() {
     echo "$case: the page file changed on the way through the program" >&2
     exit 1
   fi
+  [ -f "$dir/strace" ] && cp "$dir/strace" "$work/$case.strace"
+  [ -n "$ini" ] && cp "$dir/pagememo.ini" "$ini"
   awk -v line="$out" 'BEGIN {
     n = split(line, kv, " ")
     for (i = 1; i <= n; i++) { split(kv[i], p, "="); f[p[1]] = p[2] }
-    print f["paint_ms"], f["peak_kb"], f["shown_kb"], f["cpu_ms"] }' >>"$work/$case.txt"
+    print f["paint_ms"], f["peak_kb"], f["shown_kb"], f["cpu_ms"], f["exit_ms"] }' >>"$work/$case.txt"
   rm -rf "$dir"
+}
+
+# durable_once: the exit floor, one durable write of the 1 MiB page file's bytes; appends its
+# time to $work/durable.txt. A prefix (strace) runs it under that.
+durable_once() {
+  local dir
+  dir=$(mktemp -d "$work/run.XXXXXX")
+  cp "$work/small.dat" "$dir/pagememo.dat"
+  sync
+  local out
+  out=$(cd "$dir" && "$@" "$bin/pm_durable" "$dir/pagememo.dat") || { echo "durable write failed" >&2; exit 1; }
+  [ -f "$dir/strace" ] && cp "$dir/strace" "$work/durable.strace"
+  echo "${out#write_ms=}" >>"$work/durable.txt"
+  rm -rf "$dir"
+}
+
+# calls CASE: "F fsyncs, R renames" in the case's strace log.
+calls() {
+  local log=$work/$1.strace
+  printf '%d fsyncs, %d renames' "$(grep -cE '(^|[ ])f(data)?sync\(' "$log")" \
+    "$(grep -cE '(^|[ ])rename(at2?)?\(' "$log")"
+}
+
+# huge_fits: 0 when memory and disk hold the 1 GiB case (the file, its copy, the program's pages).
+huge_fits() {
+  local mem disk
+  mem=$(awk '/^MemAvailable:/ { print $2 }' /proc/meminfo)
+  disk=$(df -Pk "$work" | awk 'NR == 2 { print $4 }')
+  huge_note="$((mem / 1024)) MiB of memory and $((disk / 1024)) MiB of disk free"
+  [ "$mem" -ge "$HugeNeedsKb" ] && [ "$disk" -ge "$HugeNeedsKb" ]
 }
 
 # field CASE N: the median of column N of the case's runs.
@@ -137,17 +182,37 @@ startup_figures() {
   echo "== start-up and peak memory: $runs runs per case under Xvfb $DISPLAY (+openbox)"
   "$bin/pm_pagefile" "$work/small.dat" "$SmallFile" "$SmallPages"
   "$bin/pm_pagefile" "$work/large.dat" "$LargeFile" "$LargePages"
+  "$bin/pm_pagefile" "$work/first10.dat" "$FirstPageFile" 1
+  local cases="floor none small large floor10 first10 exit" huge_note=""
+  if huge_fits; then
+    "$bin/pm_pagefile" "$work/huge.dat" "$HugeFile" "$HugePages"
+    cases="$cases huge"
+  fi
   local case r
-  for case in floor none small large; do # warm-up: libraries, fonts and files in the cache
+  for case in $cases; do # warm-up: libraries, fonts and files in the cache
     run_once "$case"
     : >"$work/$case.txt"
   done
+  : >"$work/durable.txt"
+  durable_once
+  : >"$work/durable.txt"
   for ((r = 1; r <= runs; r++)); do
-    for case in floor none small large; do run_once "$case"; done
+    for case in $cases; do run_once "$case"; done
+    durable_once
   done
-  for case in floor none small large; do
-    printf '   %-6s paint ms: %s\n' "$case" "$(cut -d' ' -f1 "$work/$case.txt" | tr '\n' ' ')"
+  for case in $cases; do
+    printf '   %-7s paint ms: %s\n' "$case" "$(cut -d' ' -f1 "$work/$case.txt" | tr '\n' ' ')"
   done
+  printf '   %-7s exit ms:  %s\n' exit "$(cut -d' ' -f5 "$work/exit.txt" | tr '\n' ' ')"
+  printf '   %-7s write ms: %s\n' durable "$(tr '\n' ' ' <"$work/durable.txt")"
+  # The flushes and renames, counted once each (strace slows the runs it watches).
+  local strace_ok=0
+  if command -v strace >/dev/null; then
+    local trace=(strace -f -qq -o strace -e trace=fsync,fdatasync,rename,renameat,renameat2)
+    run_once exit "${trace[@]}" && run_once small "${trace[@]}" && durable_once "${trace[@]}" && strace_ok=1
+    # Those runs counted calls; their times stay out of the figures.
+    for case in exit small durable; do sed -i '$d' "$work/$case.txt"; done
+  fi
   local floor_ms none_ms small_ms large_ms floor_kb none_kb small_kb large_kb small_shown_kb large_shown_kb
   floor_ms=$(field floor 1); none_ms=$(field none 1); small_ms=$(field small 1); large_ms=$(field large 1)
   floor_kb=$(field floor 2); none_kb=$(field none 2); small_kb=$(field small 2); large_kb=$(field large 2)
@@ -166,6 +231,30 @@ startup_figures() {
   report "  CPU until the frame, 1 MiB" "$(field small 4)" "$floor_cpu" ms "(all threads)" -
   report "  CPU until the frame, 100 MiB" "$(field large 4)" "$floor_cpu" ms "(all threads)" -
 
+  local floor10_ms first10_ms exit_ms durable_ms
+  floor10_ms=$(field floor10 1); first10_ms=$(field first10 1)
+  exit_ms=$(cut -d' ' -f5 "$work/exit.txt" | median); durable_ms=$(median <"$work/durable.txt")
+  report "start-up, 10 MiB first page" "$first10_ms" "$floor10_ms" ms "<= 1.1x setPlainText floor" \
+    "$(holds "$first10_ms <= 1.1 * $floor10_ms")"
+  report "first frame, 100 MiB" "$large_ms" "$small_ms" ms "<= 1.2x the 1 MiB frame" \
+    "$(holds "$large_ms <= 1.2 * $small_ms")"
+  local huge_ms="" huge_kb=""
+  if [ -s "$work/huge.txt" ]; then
+    huge_ms=$(field huge 1); huge_kb=$(field huge 2)
+    report "first frame, 1 GiB" "$huge_ms" "$small_ms" ms "<= 1.2x the 1 MiB frame" \
+      "$(holds "$huge_ms <= 1.2 * $small_ms")"
+  else
+    echo "first frame, 1 GiB: left out, the machine has only $huge_note (needs 8 GiB of each)"
+  fi
+  report "exit, 1 MiB (settings as stored)" "$exit_ms" "$durable_ms" ms "<= 1.5x durable write" \
+    "$(holds "$exit_ms <= 1.5 * $durable_ms")"
+  if [ "$strace_ok" = 1 ]; then
+    echo "   exit, 1 MiB, settings as stored: $(calls exit); first start (new settings file): $(calls small);" \
+      "floor: $(calls durable)"
+  else
+    echo "   fsyncs and renames not counted: no strace"
+  fi
+
   local f_mib s_mib l_mib
   f_mib=$(awk "BEGIN { print $floor_kb / 1024 }")
   report "peak memory, floor" "$f_mib" "$f_mib" MiB "" -
@@ -177,6 +266,14 @@ startup_figures() {
   report "peak memory, 100 MiB" "$l_mib" "$(awk "BEGIN { print $f_mib + 100 }")" MiB \
     "<= 1.5 x file + floor peak = $(awk "BEGIN { printf \"%.1f\", 150 + $f_mib }")" \
     "$(holds "$l_mib <= 150 + $f_mib")"
+  report "peak memory, 100 MiB (new budget)" "$l_mib" "$(awk "BEGIN { print $f_mib + 100 }")" MiB \
+    "<= 1.1 x (file + floor peak)" "$(holds "$l_mib <= 1.1 * (100 + $f_mib)")"
+  if [ -n "$huge_kb" ]; then
+    local h_mib
+    h_mib=$(awk "BEGIN { print $huge_kb / 1024 }")
+    report "peak memory, 1 GiB" "$h_mib" "$(awk "BEGIN { print $f_mib + 1024 }")" MiB \
+      "<= 1.1 x (file + floor peak)" "$(holds "$h_mib <= 1.1 * (1024 + $f_mib)")"
+  fi
   report "  resident once shown, 1 MiB" "$(awk "BEGIN { print $small_shown_kb / 1024 }")" \
     "$(awk "BEGIN { print $f_mib + 1 }")" MiB "(before the exit write)" -
   report "  resident once shown, 100 MiB" "$(awk "BEGIN { print $large_shown_kb / 1024 }")" \
@@ -221,6 +318,11 @@ store_figures() {
     report "load, $size MiB" "$load" "$floor_load" ms "<= 1.5x floor" "$(holds "$load <= 1.5 * $floor_load")"
     report "save, $size MiB" "$save" "$floor_save" ms "<= 1.5x floor" "$(holds "$save <= 1.5 * $floor_save")"
   done
+  local ready wholeread
+  ready=$(ms "$csv" Load/100); wholeread=$(ms "$csv" WholeReadFirst/100)
+  report "all pages ready, 100 MiB" "$ready" "$wholeread" ms "<= 1.2x the whole read before" \
+    "$(holds "$ready <= 1.2 * $wholeread")"
+  report "  first page ready, 100 MiB" "$(ms "$csv" FirstPage/100)" "$wholeread" ms "(the store's making)" -
   local l10 l100 s10 s100
   l10=$(ms "$csv" Load/10); l100=$(ms "$csv" Load/100)
   s10=$(ms "$csv" Save/10); s100=$(ms "$csv" Save/100)
