@@ -64,6 +64,8 @@ void TMainForm::WatchLoad()
     if (!MemoList)
         return;
     if (MemoList->Loading()) {
+        // The first look comes after the first frame: from then on the rest is read.
+        MemoList->ReadOn();
         m_loadWatch->Restart();
         return;
     }
@@ -167,7 +169,7 @@ void TMainForm::FormShow(TObject* Sender)
         wait();
     };
     m_navigation.Start(MemoList.get());
-    WatchLoad();
+    m_loadWatch->Restart();
     if (Application)
         Application->OnSaveRequest = [this](TObject*) { SaveRequest(); };
 }

@@ -305,7 +305,11 @@ public:
     explicit TBackgroundRead(const std::string& fileName) : m_worker([this, fileName] { Run(fileName); }) {}
     ~TBackgroundRead()
     {
-        m_cancel = true;
+        {
+            const std::lock_guard lock(m_mutex);
+            m_cancel = true;
+        }
+        m_resumed.notify_all();
         m_worker.join();
     }
     TBackgroundRead(const TBackgroundRead&) = delete;
@@ -324,8 +328,20 @@ public:
     /// Blocks until more than `taken` pages have been handed over or the read is over.
     void WaitBeyond(size_t taken)
     {
+        GoOn();
         std::unique_lock lock(m_mutex);
         m_arrived.wait(lock, [&] { return m_over || m_handed > taken; });
+    }
+    /// Lets the read go on past the first page.
+    void GoOn()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            if (m_goOn)
+                return;
+            m_goOn = true;
+        }
+        m_resumed.notify_all();
     }
     bool Over() const
     {
@@ -360,8 +376,10 @@ private:
                 m_asRead.append(piece);
                 reader.Feed(piece);
                 std::vector<std::string> pages = reader.TakePages();
-                if (!pages.empty())
+                if (!pages.empty()) {
                     Hand(std::move(pages));
+                    PauseUntilGoOn();
+                }
             });
             Hand(reader.Finish(), TEnd::Over);
         } catch (const TCancelled&) {
@@ -369,6 +387,14 @@ private:
         } catch (...) {
             Hand({}, TEnd::Over, std::current_exception());
         }
+    }
+
+    // Once the first page is in, the rest waits for GoOn: the window lets it go on once its
+    // first frame is up, so the read's page faults do not compete with the start-up.
+    void PauseUntilGoOn()
+    {
+        std::unique_lock lock(m_mutex);
+        m_resumed.wait(lock, [&] { return m_goOn || m_cancel; });
     }
 
     enum class TEnd { More, Over };
@@ -390,6 +416,8 @@ private:
 
     mutable std::mutex m_mutex;
     std::condition_variable m_arrived;
+    std::condition_variable m_resumed;
+    bool m_goOn = false; // the read may go on past the first page
     std::vector<std::string> m_ready; // handed over, not yet taken
     size_t m_handed = 0;              // pages handed over in all
     bool m_over = false;
@@ -414,6 +442,8 @@ void TMemoList::NeedPages(size_t count)
 {
     if (m_read) {
         auto take = [&] { return m_read->Take(m_pages) || m_pages.size() >= count; };
+        if (count > 1)
+            m_read->GoOn();
         if (!take()) {
             auto wait = [&] {
                 while (!take())
@@ -444,6 +474,12 @@ void TMemoList::WaitUntilLoaded()
 bool TMemoList::Loading() const
 {
     return m_read && !m_read->Over();
+}
+
+void TMemoList::ReadOn()
+{
+    if (m_read)
+        m_read->GoOn();
 }
 
 int TMemoList::PageCount()

@@ -88,6 +88,10 @@ public:
     void WaitUntilLoaded();
     /// True while the background read still runs.
     bool Loading() const;
+    /// Lets the background read go on past the first page, where it waits so that it does
+    /// not compete with the window's first frame; anything that needs a later page lets it
+    /// go on as well.
+    void ReadOn();
     /// Runs `wait`, which blocks until the background read has come far enough, whenever an
     /// operation must wait for a page not yet read; the window shows its busy cursor around
     /// it. Unset, the wait simply runs.

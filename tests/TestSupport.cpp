@@ -1,12 +1,14 @@
 #include "TestSupport.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <errno.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <string_view>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -86,10 +88,33 @@ TPrivateHome::TPrivateHome(const TTempDir& dir)
         std::filesystem::create_directories(folder);
 }
 
+int TPieceCalls::Open(const char* path, int flags, mode_t mode)
+{
+    const int fd = TSysCalls::Open(path, flags, mode);
+    if (fd >= 0 && std::string_view(path).ends_with(".dat") && (flags & O_ACCMODE) == O_RDONLY) {
+        const std::lock_guard lock(m_mutex);
+        m_pageFiles.insert(fd);
+    }
+    return fd;
+}
+
+int TPieceCalls::Close(int fd)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_pageFiles.erase(fd);
+    }
+    return TSysCalls::Close(fd);
+}
+
 ssize_t TPieceCalls::Read(int fd, void* buffer, size_t count)
 {
     constexpr auto GiveUp = std::chrono::seconds(20);
     std::unique_lock lock(m_mutex);
+    if (!m_pageFiles.contains(fd)) {
+        lock.unlock();
+        return TSysCalls::Read(fd, buffer, count);
+    }
     m_released.wait_for(lock, GiveUp, [&] { return m_reads < m_freeReads || m_open; });
     if (++m_reads >= m_failFrom) {
         errno = EIO;

@@ -15,6 +15,7 @@
 #include <limits>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -162,7 +163,8 @@ private:
     TEnvScope m_env;
 };
 
-// Reads the page file in pieces of a chosen size. After the first `freeReads` reads every
+// Reads the page file (a file named *.dat; other files read as ever) in pieces of a chosen
+// size. After the first `freeReads` reads every
 // read waits until Release (a flip, a search or the exit that must wait releases it through
 // the store's OnWait), so a test knows the read is still going on. From read `failFrom` on
 // (counting from 1) every read fails. The wait gives up after a while rather than hang a
@@ -179,6 +181,8 @@ public:
     TPieceCalls(const TPieceCalls&) = delete;
     TPieceCalls& operator=(const TPieceCalls&) = delete;
 
+    int Open(const char* path, int flags, mode_t mode) override;
+    int Close(int fd) override;
     ssize_t Read(int fd, void* buffer, size_t count) override;
     void Release();
 
@@ -190,5 +194,6 @@ private:
     int m_failFrom;
     int m_reads = 0;
     bool m_open = false;
+    std::set<int> m_pageFiles; // descriptors open on a page file
     TSysCalls* m_previous = nullptr;
 };
