@@ -1770,6 +1770,38 @@ TEST_P(E2ECompositionFlipTest, CommitsTheCompositionOnItsOwnPage)
     EXPECT_EQ(ReadBytes(File(".dat")), first + "\r\n" + Separator + second + "\r\n" + Separator);
 }
 
+// A window closed while a word is still being composed keeps the word: the close box and
+// the polite signals close without the Esc that the input method would take for itself.
+enum class TCloseBy { CloseBox, Term };
+
+struct TCompositionClose {
+    const char* Name;
+    TCloseBy By;
+    friend void PrintTo(const TCompositionClose& c, std::ostream* out) { *out << c.Name; }
+};
+
+class E2ECompositionCloseTest : public E2EInputMethodTest,
+                                public ::testing::WithParamInterface<TCompositionClose> {};
+
+TEST_P(E2ECompositionCloseTest, KeepsTheComposedWordInThePage)
+{
+    TProcess app = StartWithInputMethod();
+    const TWindow main = MainWindow(app);
+    Focus(main);
+    Compose(main, "sakura");
+    if (GetParam().By == TCloseBy::CloseBox)
+        ClickAt(main, CloseBoxPoint(GeometryOf(main)), 2);
+    else
+        app.Signal(SIGTERM);
+    EXPECT_EQ(app.Wait(), 0);
+    EXPECT_EQ(ReadBytes(File(".dat")), "さくら\r\n" + std::string(Separator));
+}
+
+INSTANTIATE_TEST_SUITE_P(Closes, E2ECompositionCloseTest,
+                         ::testing::Values(TCompositionClose{"CloseBox", TCloseBy::CloseBox},
+                                           TCompositionClose{"Term", TCloseBy::Term}),
+                         [](const auto& param) { return std::string(param.param.Name); });
+
 // In the find box the Enter that commits a composition is the input method's; the next one
 // finds the word composed.
 TEST_F(E2EInputMethodTest, FindBoxTakesAComposedWordAndTheNextEnterFindsIt)
