@@ -17,9 +17,21 @@ struct TFolderLock::THold {
     ino_t Inode{};
     pid_t Owner{}; // a child made by fork inherits the list, not the holds
     TFileHandle Folder;
+    TFileHandle LockFile; // where the folder itself cannot be locked
 };
 
 namespace {
+
+constexpr const char* LockFileName = ".pagememo.lock";
+constexpr mode_t LockFileMode = 0600;
+
+int TryLock(int fd)
+{
+    int result = 0;
+    while ((result = TSysCalls::Get().Flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    return result;
+}
 
 // The holds this process has, by the folder's identity, so that a second lock on a folder
 // shares the first one's instead of being refused by it.
@@ -38,8 +50,8 @@ THolds& Holds()
 
 TFolderLock::TFolderLock(const std::string& folder)
 {
-    TFileHandle fd(TSysCalls::Get().Open(folder.empty() ? "." : folder.c_str(),
-                                         O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+    TFileHandle fd(
+        TSysCalls::Get().Open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
     struct stat st {};
     if (!fd.Valid() || TSysCalls::Get().Fstat(fd.Fd(), &st) != 0)
         return;
@@ -47,22 +59,35 @@ TFolderLock::TFolderLock(const std::string& folder)
     std::lock_guard lock(holds.Guard);
     std::erase_if(holds.Live, [](const std::weak_ptr<THold>& hold) { return hold.expired(); });
     for (const std::weak_ptr<THold>& weak : holds.Live) {
-        if (std::shared_ptr<THold> hold = weak.lock(); hold && hold->Owner == ::getpid() && hold->Device == st.st_dev && hold->Inode == st.st_ino) {
+        if (std::shared_ptr<THold> hold = weak.lock();
+            hold && hold->Owner == ::getpid() && hold->Device == st.st_dev && hold->Inode == st.st_ino) {
             m_hold = std::move(hold);
             m_state = TState::Held;
             return;
         }
     }
-    int result = 0;
-    while ((result = ::flock(fd.Fd(), LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
-    }
-    if (result != 0) {
-        m_state = errno == EWOULDBLOCK ? TState::HeldElsewhere : TState::Failed;
+    TFileHandle lockFile;
+    m_state = LockOpenFolder(fd.Fd(), lockFile);
+    if (m_state != TState::Held)
         return;
-    }
-    m_hold = std::make_shared<THold>(THold{st.st_dev, st.st_ino, ::getpid(), std::move(fd)});
+    m_hold = std::make_shared<THold>(THold{st.st_dev, st.st_ino, ::getpid(), std::move(fd), std::move(lockFile)});
     holds.Live.push_back(m_hold);
-    m_state = TState::Held;
+}
+
+TFolderLock::TState TFolderLock::LockOpenFolder(int folder, TFileHandle& lockFile)
+{
+    if (TryLock(folder) == 0)
+        return TState::Held;
+    if (errno == EWOULDBLOCK)
+        return TState::HeldElsewhere;
+    TFileHandle file(::openat(folder, LockFileName, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, LockFileMode));
+    struct stat st {};
+    if (!file.Valid() || TSysCalls::Get().Fstat(file.Fd(), &st) != 0 || !S_ISREG(st.st_mode))
+        return TState::Failed;
+    if (TryLock(file.Fd()) != 0)
+        return errno == EWOULDBLOCK ? TState::HeldElsewhere : TState::Failed;
+    lockFile = std::move(file);
+    return TState::Held;
 }
 
 TFolderLock::~TFolderLock() noexcept

@@ -1,5 +1,6 @@
 #include "TInstanceGuard.h"
 
+#include "TFolderLock.h"
 #include "TSysCalls.h"
 
 #include <fcntl.h>
@@ -114,15 +115,8 @@ bool StillNamed(int parent, const std::string& name, int fd)
     struct stat named {};
     struct stat held {};
     return ::fstatat(parent, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-           TSysCalls::Get().Fstat(fd, &held) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino;
-}
-
-int LockExclusive(int fd)
-{
-    int result = 0;
-    while ((result = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
-    }
-    return result;
+           TSysCalls::Get().Fstat(fd, &held) == 0 && named.st_dev == held.st_dev &&
+           named.st_ino == held.st_ino;
 }
 
 } // namespace
@@ -148,12 +142,15 @@ TInstanceGuard::TInstanceGuard(const std::string& name)
         TLockPlace place = OpenLockPlace(name);
         if (!place.Folder.Valid())
             return;
-        if (LockExclusive(place.Folder.Fd()) != 0) {
-            m_heldElsewhere = errno == EWOULDBLOCK;
+        TFileHandle lockFile;
+        const TFolderLock::TState state = TFolderLock::LockOpenFolder(place.Folder.Fd(), lockFile);
+        if (state != TFolderLock::TState::Held) {
+            m_heldElsewhere = state == TFolderLock::TState::HeldElsewhere;
             return;
         }
         if (StillNamed(place.Parent.Fd(), name, place.Folder.Fd())) {
             m_fd = place.Folder.Release();
+            m_lockFile = std::move(lockFile);
             return;
         }
     }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "TSysCalls.h"
+
 #include <string>
 
 // Lets one copy of the program run at a time, per user. The guard is an exclusive lock
 // (flock) on a folder named after the guard, <home>/.local/state/pagememo/<name>, where
-// <home> is the home folder that the password database gives for the real user id.
+// <home> is the home folder that the password database gives for the real user id (on a
+// file system that cannot lock a folder, such as NFS, on a lock file in that folder).
 //
 // The place follows from the user alone: no environment variable moves it, so a start from
 // cron, su or a second session finds the same lock as a start from the desktop; and it lies
@@ -38,5 +41,6 @@ public:
 
 private:
     int m_fd = -1;
+    TFileHandle m_lockFile; // where the file system cannot lock the folder itself
     bool m_heldElsewhere = false;
 };

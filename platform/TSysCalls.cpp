@@ -1,6 +1,7 @@
 #include "TSysCalls.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <stdio.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@ int TSysCalls::Unlink(const char* path) { return ::unlink(path); }
 int TSysCalls::Fstat(int fd, struct stat* st) { return ::fstat(fd, st); }
 int TSysCalls::Fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
 int TSysCalls::Fchown(int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group); }
+int TSysCalls::Flock(int fd, int operation) { return ::flock(fd, operation); }
 
 TSysCalls& TSysCalls::Get() { return *g_calls; }
 

@@ -24,6 +24,7 @@ public:
     virtual int Fstat(int fd, struct stat* st);
     virtual int Fchmod(int fd, mode_t mode);
     virtual int Fchown(int fd, uid_t owner, gid_t group);
+    virtual int Flock(int fd, int operation);
 
     /// The calls in force.
     static TSysCalls& Get();

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <functional>
 
 namespace {
@@ -45,6 +47,41 @@ TEST(FolderLock, TheHoldLastsWhileAnyLockOfTheProcessLasts)
     TFolderLock second(dir.Path());
     first.reset();
     EXPECT_EQ(InChild([&] { return TFolderLock(dir.Path()).HeldElsewhere(); }), 0);
+}
+
+// flock on a folder fails as NFS makes it fail (an exclusive lock needs a file open for
+// writing); files lock as usual.
+class TNoFolderLocks final : public TSysCalls {
+public:
+    int Flock(int fd, int operation) override
+    {
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+            errno = EBADF;
+            return -1;
+        }
+        return TSysCalls::Flock(fd, operation);
+    }
+};
+
+TEST(FolderLock, WhereAFolderCannotBeLockedALockFileInItStandsIn)
+{
+    TTempDir dir;
+    TNoFolderLocks calls;
+    TSysCalls* previous = TSysCalls::Install(&calls);
+    {
+        TFolderLock lock(dir.Path());
+        EXPECT_TRUE(lock.Held());
+        EXPECT_EQ(InChild([&] { return TFolderLock(dir.Path()).HeldElsewhere(); }), 0);
+    }
+    EXPECT_EQ(InChild([&] { return TFolderLock(dir.Path()).Held(); }), 0);
+    // Where not even the lock file can be made, nothing is held.
+    ::chmod(dir.Path().c_str(), 0500);
+    ::unlink(dir.File(".pagememo.lock").c_str());
+    if (::geteuid() != 0) {
+        EXPECT_EQ(TFolderLock(dir.Path()).State(), TFolderLock::TState::Failed);
+    }
+    TSysCalls::Install(previous);
 }
 
 TEST(FolderLock, AMissingFolderOrAFileCannotBeHeld)

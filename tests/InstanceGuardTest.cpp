@@ -1,4 +1,5 @@
 #include "TInstanceGuard.h"
+#include "TSysCalls.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 
@@ -78,6 +80,33 @@ TEST_F(GuardTest, AChildWithAnotherEnvironmentSeesTheGuardHeld)
                   return other.HeldElsewhere() && TInstanceGuard::LockFolder(Name) == Expected();
               }),
               0);
+}
+
+// flock on a folder fails as NFS makes it fail; files lock as usual.
+class TNoFolderLocks final : public TSysCalls {
+public:
+    int Flock(int fd, int operation) override
+    {
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+            errno = EBADF;
+            return -1;
+        }
+        return TSysCalls::Flock(fd, operation);
+    }
+};
+
+TEST_F(GuardTest, OnAFileSystemThatCannotLockAFolderALockFileGuards)
+{
+    TNoFolderLocks calls;
+    TSysCalls* previous = TSysCalls::Install(&calls);
+    {
+        TInstanceGuard first(Name);
+        EXPECT_TRUE(first.Held());
+        EXPECT_EQ(InChild([] { return TInstanceGuard(Name).HeldElsewhere(); }), 0);
+    }
+    EXPECT_EQ(InChild([] { return TInstanceGuard(Name).Held(); }), 0);
+    TSysCalls::Install(previous);
 }
 
 struct TUnsafe {
