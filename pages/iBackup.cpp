@@ -96,6 +96,12 @@ std::vector<std::string> TBackupFolder::Names() const
 
 std::string TBackupFolder::Keep(std::string_view bytes, const std::string& stamp, const std::vector<std::string>& days)
 {
+    return Keep(std::vector<std::string_view>{bytes}, stamp, days);
+}
+
+std::string TBackupFolder::Keep(const std::vector<std::string_view>& pieces, const std::string& stamp,
+                                const std::vector<std::string>& days)
+{
     if (!MakePrivateFolder(m_folder.substr(0, m_folder.size() - 1)))
         throw EFCreateError(m_folder);
     // A backup killed half way left its temporary file; the store holds this folder, so any
@@ -112,7 +118,7 @@ std::string TBackupFolder::Keep(std::string_view bytes, const std::string& stamp
         next = std::max(next, RunNumber(std::string_view(old).substr(base.size(), restSize)) + 1);
     }
     const std::string name = next == 0 ? base + m_extension : base + "-" + std::to_string(next) + m_extension;
-    ReplaceFileDurably(m_folder + name, std::vector<std::string_view>{bytes}, TNewFile::Private);
+    ReplaceFileDurably(m_folder + name, pieces, TNewFile::Private);
     // Only once the new backup is safely on disk do older ones go.
     for (const std::string& old : BackupsToPrune(Names(), m_stem, KeptRuns, days))
         if (old != name)
@@ -120,10 +126,10 @@ std::string TBackupFolder::Keep(std::string_view bytes, const std::string& stamp
     return m_folder + name;
 }
 
-std::string TBackupFolder::Keep(std::string_view bytes)
+std::string TBackupFolder::Keep(const std::vector<std::string_view>& pieces)
 {
     std::vector<std::string> days;
     for (int ago = 0; ago < KeptDays; ++ago)
         days.push_back(LocalDate(ago));
-    return Keep(bytes, LocalDateTime(), days);
+    return Keep(pieces, LocalDateTime(), days);
 }

@@ -29,8 +29,9 @@ public:
     /// stays) and KeptRuns no longer keep; the new backup's full name. Throws EFCreateError or
     /// EWriteError when it cannot be written (nothing is removed then).
     std::string Keep(std::string_view bytes, const std::string& stamp, const std::vector<std::string>& days);
-    /// The same, made now, keeping the last KeptDays days.
-    std::string Keep(std::string_view bytes);
+    /// The same for a file made of `pieces` one after another, made now, keeping the last
+    /// KeptDays days.
+    std::string Keep(const std::vector<std::string_view>& pieces);
 
     /// The folder's path, with a trailing "/".
     const std::string& Folder() const { return m_folder; }
@@ -38,6 +39,9 @@ public:
     std::vector<std::string> Names() const;
 
 private:
+    std::string Keep(const std::vector<std::string_view>& pieces, const std::string& stamp,
+                     const std::vector<std::string>& days);
+
     std::string m_folder;
     std::string m_stem; // "pagememo" for "pagememo.dat"
     std::string m_extension;

@@ -460,10 +460,28 @@ void TMemoList::NeedPages(size_t count)
             m_asRead = m_read->TakeAsRead();
             m_backupDue = !m_readError && !m_asRead.empty();
             m_read.reset();
+            if (m_backupDue)
+                KeepAsReadInPages();
         }
     }
     if (m_readError)
         std::rethrow_exception(m_readError);
+}
+
+void TMemoList::KeepAsReadInPages()
+{
+    // A file in the written form is its pages, byte for byte: then the bytes need not be held
+    // a second time, only the loaded text of a page that changes before the backup is made.
+    // A page changed already while the rest was read makes the comparison fail, and the bytes
+    // stay.
+    if (!SameBytes(Pieces(), m_asRead)) {
+        m_buffer.clear();
+        return;
+    }
+    m_buffer.clear();
+    m_asReadInPages = true;
+    m_loadedPages = m_pages.size();
+    std::string().swap(m_asRead);
 }
 
 void TMemoList::WaitUntilLoaded()
@@ -574,6 +592,9 @@ void TMemoList::StoreCurrent()
     std::string text = PageFromEditor(m_editorLines.Text());
     std::string& page = m_pages.at(static_cast<size_t>(m_current));
     if (text != page) {
+        const size_t index = static_cast<size_t>(m_current);
+        if (m_backupDue && m_asReadInPages && index < m_loadedPages && !m_loadedText.contains(index))
+            m_loadedText.emplace(index, std::move(page));
         page = std::move(text);
         m_unsaved = true;
     }
@@ -591,6 +612,9 @@ void TMemoList::LoadPages()
     m_readError = nullptr;
     m_asRead.clear();
     m_backupDue = false;
+    m_asReadInPages = false;
+    m_loadedPages = 0;
+    m_loadedText.clear();
     m_pages.clear();
     m_current = 0;
     m_unsaved = false;
@@ -627,15 +651,31 @@ void TMemoList::SavePages()
     m_buffer.clear();
 }
 
+std::vector<std::string_view> TMemoList::AsReadPieces() const
+{
+    if (!m_asReadInPages)
+        return {m_asRead};
+    std::vector<std::string_view> pieces;
+    pieces.reserve(2 * m_loadedPages);
+    for (size_t i = 0; i < m_loadedPages; ++i) {
+        const auto loaded = m_loadedText.find(i);
+        pieces.emplace_back(loaded == m_loadedText.end() ? m_pages[i] : loaded->second);
+        pieces.emplace_back(SeparatorLine);
+    }
+    return pieces;
+}
+
 void TMemoList::KeepBackup(const std::vector<std::string_view>& pieces)
 {
     if (!m_backupDue)
         return;
     // A write of exactly the bytes read changes nothing: there is no version to keep.
-    if (!SameBytes(pieces, m_asRead)) {
-        const bool cut = CutAtNul(m_asRead);
+    const bool same = m_asReadInPages ? m_loadedText.empty() && m_pages.size() == m_loadedPages
+                                      : SameBytes(pieces, m_asRead);
+    if (!same) {
+        const bool cut = !m_asReadInPages && CutAtNul(m_asRead);
         try {
-            const std::string backup = TBackupFolder(m_fileName).Keep(m_asRead);
+            const std::string backup = TBackupFolder(m_fileName).Keep(AsReadPieces());
             if (cut)
                 m_notice = NulNotice(m_fileName, backup);
         } catch (const Exception&) {
@@ -649,6 +689,7 @@ void TMemoList::KeepBackup(const std::vector<std::string_view>& pieces)
     }
     m_backupDue = false;
     std::string().swap(m_asRead);
+    m_loadedText.clear();
 }
 
 std::optional<std::string> TMemoList::TakeNotice()

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -128,6 +129,8 @@ private:
     void NeedPages(size_t count);
     const std::vector<std::string_view>& Pieces();
     void KeepBackup(const std::vector<std::string_view>& pieces);
+    void KeepAsReadInPages();
+    std::vector<std::string_view> AsReadPieces() const;
 
     std::vector<std::string> m_pages; // the pages read so far, and any added
     TStrings& m_editorLines;
@@ -136,9 +139,15 @@ private:
     std::string m_fileName;
     TFolderLock m_folderLock; // no other process keeps this page file as its store meanwhile
     bool m_unsaved = false; // the pages differ from the file as last read or written
-    // The page file's bytes as read, until the run's first write has kept them as a backup.
+    // The page file as read, until the run's first write has kept it as a backup: its bytes,
+    // or, when the pages as loaded give exactly those bytes (a file in the written form),
+    // the first m_loadedPages pages, with the text of each as loaded kept aside in
+    // m_loadedText when it changes.
     std::string m_asRead;
     bool m_backupDue = false;
+    bool m_asReadInPages = false;
+    size_t m_loadedPages = 0;
+    std::map<size_t, std::string> m_loadedText;
     std::optional<std::string> m_notice;
     std::unique_ptr<TBackgroundRead> m_read; // until every page has been taken
     std::exception_ptr m_readError;          // the background read failed part way

@@ -96,7 +96,7 @@ TEST_F(BackupTest, OtherFilesInTheFolderAreLeftAloneAndLeftoversOfKilledBackupsG
 TEST_F(BackupTest, AFolderThatCannotBeMadeIsAnError)
 {
     WriteBytes(dir.File(".pagememo.dat.backups"), "in the way");
-    EXPECT_THROW(backups.Keep("bytes"), EFCreateError);
+    EXPECT_THROW(backups.Keep(std::vector<std::string_view>{"bytes"}), EFCreateError);
 }
 
 TEST(BackupPrune, TableOfCases)

@@ -601,3 +601,31 @@ TEST_F(MemoListTest, AStoreMadeAndDroppedDuringTheReadWritesNothing)
 }
 
 } // namespace
+
+namespace {
+
+// A file in the written form is kept as its pages, a file in any other form as its bytes;
+// either way the backup is the file as it was read, whatever pages changed since.
+TEST_F(MemoListTest, TheBackupIsTheFileAsReadAfterChangesToSeveralPages)
+{
+    const std::string files[] = {WorkedExample, "a\nb\n\x01\nc\rd\r\x01\r\x01\n", "no separator\r\nat all"};
+    for (const std::string& bytes : files) {
+        std::filesystem::remove_all(BackupFolderOf(file));
+        WriteBytes(file, bytes);
+        TMemoList store(editor, file);
+        editor.Add("one");
+        store.SelectPage(2);
+        editor.Add("three");
+        store.SelectPage(0);
+        editor.Add("one again");
+        store.SelectPage(7);
+        editor.Add("new");
+        store.Close();
+        const std::vector<std::string> names = TBackupFolder(file).Names();
+        ASSERT_EQ(names.size(), 1u) << bytes;
+        EXPECT_EQ(ReadBytes(BackupFolderOf(file) + names[0]), bytes);
+        EXPECT_NE(ReadBytes(file), bytes);
+    }
+}
+
+} // namespace
