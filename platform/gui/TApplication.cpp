@@ -250,11 +250,30 @@ void TApplication::ShowErrorBox(const std::string& text)
     box.exec();
 }
 
+void TApplication::KeepModalWindowUp(QWidget& window)
+{
+    // A modal window that the window manager minimised (openbox takes its owner along) leaves
+    // the application with no window that takes input, and at the exit with nothing at all on
+    // the screen: the about box, an error box. It comes straight back instead, as a dialog
+    // without a minimise button should.
+    if (!window.isWindow() || !window.isModal() || !window.isVisible() || !window.isMinimized())
+        return;
+    QTimer::singleShot(0, &window, [&window] {
+        if (!window.isVisible() || !window.isMinimized())
+            return;
+        window.showNormal();
+        window.raise();
+        window.activateWindow();
+    });
+}
+
 bool TApplication::notify(QObject* receiver, QEvent* event)
 {
     try {
         if (IsKeyEvent(event->type()))
             UseShortcutKey(*static_cast<QKeyEvent*>(event));
+        if (event->type() == QEvent::WindowStateChange && receiver->isWidgetType())
+            KeepModalWindowUp(*static_cast<QWidget*>(receiver));
         if (event->type() == QEvent::KeyPress && receiver->isWidgetType()) {
             // Key preview: the form sees the key before the control it is addressed to.
             if (auto* form = qobject_cast<TForm*>(static_cast<QWidget*>(receiver)->window()))

@@ -83,6 +83,7 @@ private:
     TApplication(int& argc, char** argv, TQtArguments& qt);
     static TQtArguments& QtArguments(int argc, char** argv, const std::string& name);
     static void GiveBackArguments(TQtArguments& qt, int& argc, char** argv);
+    static void KeepModalWindowUp(QWidget& window);
     void Adopt(TForm* form);
     void CreateDeferredForms();
     void ShowErrorBox(const std::string& text);

@@ -170,18 +170,6 @@ bool TForm::event(QEvent* event)
                 OnFirstPaint(this);
         });
     }
-    if (event->type() == QEvent::WindowStateChange && m_modalLoop && isMinimized()) {
-        // A modal form that the window manager minimised (some minimise its owner along with
-        // it) would leave the application with no window that takes input; it comes straight
-        // back instead, as a dialog without a minimise button should.
-        QTimer::singleShot(0, this, [this] {
-            if (!m_modalLoop)
-                return;
-            showNormal();
-            raise();
-            activateWindow();
-        });
-    }
     return result;
 }
 

@@ -1552,6 +1552,26 @@ INSTANTIATE_TEST_SUITE_P(Places, E2ESessionBusTest,
                                            TSessionBus{"SocketInTheRuntimeFolder", TBusPlace::RuntimeFolder}),
                          [](const auto& param) { return std::string(param.param.Name); });
 
+TEST_F(E2ETest, AnErrorBoxMinimisedAtTheExitComesBack)
+{
+    WriteBytes(File(".dat"), std::string("old\r\n") + Separator);
+    ::chmod(File(".dat").c_str(), 0444);
+    TProcess app = Start();
+    const TWindow main = MainWindow(app);
+    Focus(main);
+    desktop.Type("new");
+    desktop.Key("Escape");
+    const TWindow box = ErrorBox(app);
+    desktop.Minimise(box);
+    desktop.SyncWindowManager();
+    ASSERT_TRUE(WaitFor([&] { return VisibleWindow(app, TKind::ErrorBox) == box; }))
+        << "the minimised error box stayed out of reach";
+    Focus(box);
+    desktop.Key("Return");
+    EXPECT_EQ(app.Wait(), ExitPagesNotWritten);
+    EXPECT_EQ(Rescued(), std::string("newold\r\n") + Separator);
+}
+
 // The value of field `index` of a window's _MOTIF_WM_HINTS ("flags, functions, decorations,
 // ..."); nothing when the window has no such hints.
 std::optional<unsigned long> MotifHint(const TDesktop& desktop, TWindow window, int index)
