@@ -21,6 +21,19 @@ constexpr int DesignHeight = 199;
 constexpr int FontPixels = 12;
 constexpr const char* FontName = "ＭＳ Ｐゴシック";
 
+// Every base form on one settings file shares one object for it, so that at the program's
+// end the forms' geometry goes into the file in one replace, made by the last form to go.
+std::shared_ptr<TIniFile> SharedSettings(const std::string& fileName)
+{
+    static std::weak_ptr<TIniFile> shared;
+    std::shared_ptr<TIniFile> settings = shared.lock();
+    if (!settings || settings->FileName() != fileName) {
+        settings = std::make_shared<TIniFile>(fileName);
+        shared = settings;
+    }
+    return settings;
+}
+
 } // namespace
 
 TBaseForm::TBaseForm(const char* name) : TForm(name)
@@ -48,7 +61,7 @@ void TBaseForm::FormCreate(TObject*)
     DropPoint = NoDropPoint;
     DropTarget = nullptr;
     EscapeCloses = true;
-    Settings = std::make_unique<TIniFile>(AppFileName(".ini"));
+    Settings = SharedSettings(AppFileName(".ini"));
     LoadBounds();
     SetCaption(Application ? Application->Title() : std::string());
     ExtendSystemMenu();
@@ -56,9 +69,19 @@ void TBaseForm::FormCreate(TObject*)
 
 void TBaseForm::FormDestroy(TObject*)
 {
+    // At the program's end the forms go one after another, the main form last: each adds
+    // its geometry to the held settings text, and the last one writes it.
+    const bool ending = Application && Application->DestroyingForms() && Settings;
+    if (ending)
+        Settings->BeginUpdate();
     SaveBounds();
-    if (Settings)
-        Settings->UpdateFile();
+    if (ending && (Settings.use_count() == 1 || Application->MainForm() == this)) {
+        try {
+            Settings->UpdateFile();
+        } catch (...) {
+            // As in SaveBounds: the geometry is lost, never the close.
+        }
+    }
     Settings.reset();
     Files.reset();
     Folders.reset();
@@ -90,7 +113,9 @@ void TBaseForm::SaveBounds()
 {
     // The four keys go into the settings text in memory and the file is replaced once (not
     // at all when it already holds them): one durable write at the exit instead of four.
-    if (Settings)
+    // Held already (the program's end): the writes join the text held for one replace.
+    const bool hold = Settings && !Settings->Holding();
+    if (hold)
         Settings->BeginUpdate();
     // Where the window system keeps the window's place to itself (Wayland), the form's own
     // position means nothing, and writing it would lose the one stored by a session that
@@ -101,7 +126,7 @@ void TBaseForm::SaveBounds()
     WriteSetting("Width", Width());
     WriteSetting("Height", Height());
     try {
-        if (Settings)
+        if (hold)
             Settings->UpdateFile();
     } catch (...) {
         // Like each single write: a settings file that cannot be written costs the geometry,

@@ -75,7 +75,8 @@ public:
     static constexpr TPoint NoDropPoint{-1, -1};
     TPoint DropPoint = NoDropPoint;
     TObject* DropTarget = nullptr;
-    std::unique_ptr<TIniFile> Settings;
+    /// The settings file, one object for every base form on the same file.
+    std::shared_ptr<TIniFile> Settings;
 
 private:
     QPoint m_readPosition; // Left and Top as LoadBounds read them

@@ -42,6 +42,8 @@ public:
     /// is what the file held; later writes happen at once again. Without BeginUpdate there is
     /// nothing to do. Throws when the file cannot be written.
     void UpdateFile();
+    /// True between BeginUpdate and UpdateFile.
+    bool Holding() const { return m_holding; }
 
     /// The value text under section/key in the settings text `text`, or nothing when it has
     /// none: what ReadString reads from a file holding `text`.

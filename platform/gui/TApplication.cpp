@@ -198,12 +198,14 @@ void TApplication::Terminate()
 bool TApplication::DestroyForms()
 {
     bool done = true;
+    m_destroyingForms = true;
     while (!m_forms.empty()) {
         TForm* form = m_forms.back();
         done = Attempt([form] { form->DoDestroy(); }) && done;
         m_forms.pop_back();
         delete form;
     }
+    m_destroyingForms = false;
     m_signals.reset();
     return done;
 }

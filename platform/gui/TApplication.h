@@ -61,6 +61,8 @@ public:
     /// Polite signals stay caught until the last destroy step is done, so the writes on the
     /// way out always finish. False when a destroy step failed.
     bool DestroyForms();
+    /// True while DestroyForms runs: the program is ending.
+    bool DestroyingForms() const { return m_destroyingForms; }
 
     /// Runs `step`, showing the error box for any exception it throws.
     void Guard(const std::function<void()>& step);
@@ -96,6 +98,7 @@ private:
     std::vector<TForm*> m_forms;
     std::vector<std::function<void()>> m_deferred;
     bool m_running = false;
+    bool m_destroyingForms = false;
     bool m_endedBySignal = false;
     std::unique_ptr<TSignalBridge> m_signals;
     TErrorSink m_errorSink;
