@@ -81,6 +81,7 @@ private:
 
     void AppendLine(std::string& out)
     {
+        // clang-format off
         static constexpr std::string_view Words[] = {
             "memo", "page", "todo", "call", "meeting", "at", "the", "and", "list", "buy", "milk",
             "check", "release", "notes", "2024-05-01", "10:30", "http://example.org/a", "ok",
@@ -89,6 +90,7 @@ private:
             "今日", "の", "予定", "会議", "買い物", "メモ", "確認", "する", "こと", "資料",
             "東京", "駅", "、", "。", "テンプレート", "ページ",
         };
+        // clang-format on
         const size_t kind = Below(8);
         if (kind == 0)
             return; // an empty line

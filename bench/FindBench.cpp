@@ -153,6 +153,7 @@ void Floor(benchmark::State& state, int (*floor)(std::string_view), std::string_
 
 constexpr int LastPage = static_cast<int>(Pages) - 1;
 
+// clang-format off
 void FindAsciiLast(benchmark::State& state) { Find(state, AsciiWord, LastPage); }
 void FloorAsciiLast(benchmark::State& state) { Floor(state, FloorMemmem, AsciiWord, LastPage); }
 void FloorAsciiLastWhole(benchmark::State& state) { Floor(state, FloorMemmemWhole, AsciiWord, LastPage); }
@@ -162,6 +163,7 @@ void FindJapaneseLast(benchmark::State& state) { Find(state, JapaneseWord, LastP
 void FloorJapaneseLast(benchmark::State& state) { Floor(state, FloorFoldingLoop, JapaneseOnPage, LastPage); }
 void FindJapaneseNone(benchmark::State& state) { Find(state, JapaneseMissing, -1); }
 void FloorJapaneseNone(benchmark::State& state) { Floor(state, FloorFoldingLoop, JapaneseMissing, -1); }
+// clang-format on
 
 } // namespace
 

@@ -12,6 +12,7 @@ TSysCalls* g_calls = &g_realCalls;
 
 } // namespace
 
+// clang-format off
 int TSysCalls::Open(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
 ssize_t TSysCalls::Read(int fd, void* buffer, size_t count) { return ::read(fd, buffer, count); }
 ssize_t TSysCalls::Write(int fd, const void* buffer, size_t count) { return ::write(fd, buffer, count); }
@@ -23,6 +24,7 @@ int TSysCalls::Fstat(int fd, struct stat* st) { return ::fstat(fd, st); }
 int TSysCalls::Fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
 int TSysCalls::Fchown(int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group); }
 int TSysCalls::Flock(int fd, int operation) { return ::flock(fd, operation); }
+// clang-format on
 
 TSysCalls& TSysCalls::Get() { return *g_calls; }
 

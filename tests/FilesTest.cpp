@@ -320,6 +320,7 @@ constexpr unsigned MemMajor = 1, NullMinor = 3, ZeroMinor = 5;
 
 TEST(FileTypes, OnlyRegularFilesAreReadOrReplacedAndNothingBlocks)
 {
+    // clang-format off
     const TFileType types[] = {
         {"regular", [](const TTempDir&, const std::string& p) { WriteBytes(p, "old\r\n"); return true; },
          Content, Replaced, S_IFREG},
@@ -354,6 +355,7 @@ TEST(FileTypes, OnlyRegularFilesAreReadOrReplacedAndNothingBlocks)
         {"folder", [](const TTempDir&, const std::string& p) { return ::mkdir(p.c_str(), 0700) == 0; }, NoFile,
          CreateError, S_IFDIR},
     };
+    // clang-format on
     for (const TFileType& type : types) {
         SCOPED_TRACE(type.Name);
         TTempDir dir;

@@ -107,6 +107,7 @@ TStatedList TitleStated()
 
 TStatedList CaptionStated()
 {
+    // clang-format off
     TStatedList list{
         {0, 4, 0, 14, White, 2},                                      // left stubs
         {0, 5, 1, 15, RidgeGrey, 2},     {114, 4, 115, 14, White, 2}, // right stubs
@@ -114,6 +115,7 @@ TStatedList CaptionStated()
                                                                       // lettering
         {0, 16, 115, 19, FaceGrey},      {0, 4, 7, 15, FaceGrey},     {106, 4, 115, 15, FaceGrey},
     };
+    // clang-format on
     AddTitleEdges(list, 116);
     return list;
 }

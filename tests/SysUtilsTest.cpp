@@ -12,6 +12,7 @@ struct TNumberCase {
 };
 
 // Value texts as a settings file may hold them; Default marks text that is not a number.
+// clang-format off
 constexpr TNumberCase NumberCases[] = {
     {"346", 346},           {"-20", -20},           {"+20", 20},
     {"  42", 42},           {"007", 7},             {"0", 0},
@@ -26,6 +27,7 @@ constexpr TNumberCase NumberCases[] = {
     {"12 ", Default},       {"- 5", Default},       {"+-5", Default},
     {"\t5", Default},       {"0x-5", Default},      {"1e3", Default},
 };
+// clang-format on
 
 TEST(StrToIntDef, ReadsEveryFormOfValueText)
 {

@@ -21,6 +21,7 @@ struct TFindCase {
 };
 
 // Texts are page bytes (lines ended by CR LF where they have line ends).
+// clang-format off
 const TFindCase FindCases[] = {
     {"case ignored", "a Memo b", "mEMO", Ignore, TMatch{2, 6}},
     {"case asked for: other case is no match", "a Memo b", "memo", Match, std::nullopt},
@@ -55,6 +56,7 @@ const TFindCase FindCases[] = {
     {"empty word", "anything", "", Ignore, std::nullopt},
     {"word longer than the text", "ab", "abc", Ignore, std::nullopt},
 };
+// clang-format on
 
 class FindTable : public testing::TestWithParam<TFindCase> {};
 
@@ -120,9 +122,11 @@ TEST(FindPattern, EveryOffsetInLongText)
 // every byte finds.
 TEST(FindPattern, FindsWhatTryingEveryByteFinds)
 {
+    // clang-format off
     const std::string_view pieces[] = {"a", "A", "ａ", "Ａ", "b", "ｂ", "ｶ", "ﾞ", "ガ", "カ", "\xE3\x82\x99",
                                        "\r", "\n", "\r\n", "\xFF", "\xE3\x81", "😀", " ", "　", "k",
                                        "\xE2\x84\xAA", "ß", "ς", "σ", "Σ", "ﾊ", "ﾟ", "パ", "1", "１"};
+    // clang-format on
     std::mt19937 random(7);
     const auto piece = [&] { return pieces[random() % std::size(pieces)]; };
     for (int round = 0; round < 3000; ++round) {

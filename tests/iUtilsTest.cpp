@@ -112,6 +112,7 @@ TEST(PathIsFolder, SortsFoldersFilesAndNothing)
     const struct {
         std::string path;
         TKind kind;
+    // clang-format off
     } cases[] = {
         {dir.File("folder"), TKind::Folder},   {dir.File("folder") + "/", TKind::Folder},
         {dir.File("to-folder"), TKind::Folder}, {dir.File("file"), TKind::File},
@@ -121,6 +122,7 @@ TEST(PathIsFolder, SortsFoldersFilesAndNothing)
         {dir.File("folder") + std::string(1, '\0') + "x", TKind::Neither},
         {dir.File("file") + std::string(1, '\0'), TKind::Neither},
     };
+    // clang-format on
     for (const auto& c : cases) {
         if (c.kind == TKind::Neither) {
             try {
