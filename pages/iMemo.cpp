@@ -328,7 +328,8 @@ public:
     /// Blocks until more than `taken` pages have been handed over or the read is over.
     void WaitBeyond(size_t taken)
     {
-        GoOn();
+        // Letting the read go on is the caller's choice: waiting for the first page must not
+        // end the pause that keeps the rest of the read out of the start-up.
         std::unique_lock lock(m_mutex);
         m_arrived.wait(lock, [&] { return m_over || m_handed > taken; });
     }
@@ -464,7 +465,9 @@ void TMemoList::NeedPages(size_t count)
                 KeepAsReadInPages();
         }
     }
-    if (m_readError)
+    // Pages read before a failure are the store's as any others; only a wait for more than
+    // the read could give reports the failure.
+    if (m_readError && m_pages.size() < count)
         std::rethrow_exception(m_readError);
 }
 
