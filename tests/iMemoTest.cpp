@@ -97,7 +97,10 @@ TEST_F(MemoListTest, NoFileGivesOneEmptyPageAndWritesASeparator)
 
 TEST_F(MemoListTest, FolderOfThatNameCountsAsNoFile)
 {
-    TMemoList store(editor, dir.Path());
+    // A folder of its own at the page file's path: the store holds the folder it lies in,
+    // and that is the test's own folder, never one that tests running beside it share.
+    ASSERT_EQ(::mkdir(file.c_str(), 0700), 0);
+    TMemoList store(editor, file);
     EXPECT_EQ(store.PageCount(), 1);
 }
 
