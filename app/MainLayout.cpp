@@ -72,6 +72,7 @@ void TMainForm::CreateLayout()
     const int edgeHeight = bodyHeight - FooterHeight;
     const Qt::CursorShape sizeAll = Qt::SizeAllCursor;
 
+    // clang-format off
     //        parent       name           picture        align           size                  flags / hint / cursor
     pnlHeader = Panel(this, "pnlHeader", TAlign::Top, W, TitleHeight);
     imgClose = Image(pnlHeader, "imgClose", "imgClose", TAlign::Left, 22, 22, AutoSize, "close");
@@ -100,6 +101,7 @@ void TMainForm::CreateLayout()
     lblPage->SetAlign(TAlign::Client);
     imgPage = Image(pnlFootBody, "imgPage", "imgPage", TAlign::Left, 24, 24, AutoSize, "<<->>");
     imgAbout = Image(pnlFootBody, "imgAbout", "imgAbout", TAlign::Right, 20, 24, AutoSize);
+    // clang-format on
 
     pnlMemo->SetBorderWidth(MemoBorder);
     for (TPanel* panel : {pnlBody, pnlMemo, pnlFooter, pnlFootBody})
