@@ -2,14 +2,14 @@
 
 #include "About.h"
 #include "AppFiles.h"
-#include "Find.h"
-#include "TBusyCursor.h"
 #include "Exception.h"
-#include "TImage.h"
+#include "Find.h"
 #include "TApplication.h"
+#include "TBusyCursor.h"
+#include "TImage.h"
 #include "TLabel.h"
-#include "TTimer.h"
 #include "TMemo.h"
+#include "TTimer.h"
 #include "iMemo.h"
 
 TMainForm* MainForm = nullptr;
@@ -244,7 +244,8 @@ void TMainForm::FindWord(TFindDirection direction)
     // is passed over.
     const TByteRange selection = memBody->SelectionBytes();
     const bool forward = direction == TFindDirection::Forward;
-    const std::optional<TFound> found = MemoList->Find(pattern, direction, forward ? selection.End : selection.Start);
+    const std::optional<TFound> found =
+        MemoList->Find(pattern, direction, forward ? selection.End : selection.Start);
     if (FindForm)
         FindForm->ShowNotFound(!found);
     if (!found)

@@ -1,11 +1,11 @@
 // The entry point: one copy at a time, the application title and icon, the main window and
 // the about box, the loop.
 
+#include "Main.h"
 #include "About.h"
 #include "AppFiles.h"
 #include "Files.h"
 #include "Find.h"
-#include "Main.h"
 #include "Params.h"
 #include "SessionBus.h"
 #include "SysUtils.h"

@@ -16,8 +16,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QFont>
-#include <QPlainTextEdit>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
 
 #include <array>
 #include <memory>
@@ -91,7 +91,8 @@ struct TStoreSetup {
 
 void SetBytes(benchmark::State& state)
 {
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(PageBytes(state)));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(PageBytes(state)));
 }
 
 void Flip(benchmark::State& state)

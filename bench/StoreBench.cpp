@@ -54,7 +54,8 @@ const std::string& FileText(size_t bytes)
     static std::map<size_t, std::string> texts;
     auto it = texts.find(bytes);
     if (it == texts.end())
-        it = texts.emplace(bytes, bench::TTextSource(Seed).PageFile(bytes, bytes / bench::MiB * PagesPerMiB)).first;
+        it = texts.emplace(bytes, bench::TTextSource(Seed).PageFile(bytes, bytes / bench::MiB * PagesPerMiB))
+                 .first;
     return it->second;
 }
 
@@ -64,13 +65,15 @@ const std::string& LoadFile(size_t bytes)
     static std::map<size_t, std::string> paths;
     auto it = paths.find(bytes);
     if (it == paths.end())
-        it = paths.emplace(bytes, Folder().Write("load-" + std::to_string(bytes) + ".dat", FileText(bytes))).first;
+        it = paths.emplace(bytes, Folder().Write("load-" + std::to_string(bytes) + ".dat", FileText(bytes)))
+                 .first;
     return it->second;
 }
 
 void SetBytes(benchmark::State& state)
 {
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(FileBytes(state)));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(FileBytes(state)));
 }
 
 // --- the page store ---

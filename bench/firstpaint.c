@@ -77,8 +77,8 @@ static long WindowPid(Display* dpy, Window w, Atom pidAtom)
     unsigned long count, after;
     unsigned char* data = NULL;
     long pid = -1;
-    if (XGetWindowProperty(dpy, w, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
-            Success &&
+    if (XGetWindowProperty(dpy, w, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                           &data) == Success &&
         data && type == XA_CARDINAL && format == 32 && count == 1)
         pid = (long)*(unsigned long*)data;
     if (data)
@@ -137,7 +137,8 @@ static void DumpPpm(XImage* image, const char* path)
     for (int y = 0; y < image->height; ++y)
         for (int x = 0; x < image->width; ++x) {
             const unsigned long p = XGetPixel(image, x, y);
-            const unsigned char rgb[3] = {(unsigned char)(p >> 16), (unsigned char)(p >> 8), (unsigned char)p};
+            const unsigned char rgb[3] = {(unsigned char)(p >> 16), (unsigned char)(p >> 8),
+                                          (unsigned char)p};
             fwrite(rgb, 1, 3, f);
         }
     fclose(f);
@@ -256,7 +257,8 @@ int main(int argc, char** argv)
         }
     }
     if (optind >= argc) {
-        fprintf(stderr, "usage: %s [-t TIMEOUT_MS] [-s SETTLE_MS] [-l LOG] [-d DUMP.ppm] PROGRAM [ARG...]\n", argv[0]);
+        fprintf(stderr, "usage: %s [-t TIMEOUT_MS] [-s SETTLE_MS] [-l LOG] [-d DUMP.ppm] PROGRAM [ARG...]\n",
+                argv[0]);
         return 2;
     }
     Display* dpy = XOpenDisplay(NULL);
@@ -296,7 +298,8 @@ int main(int argc, char** argv)
                 mapMs = NowMs() - t0;
         }
         if (win) {
-            XImage* image = XGetImage(dpy, win, 0, 0, (unsigned)attrs.width, (unsigned)attrs.height, AllPlanes, ZPixmap);
+            XImage* image =
+                XGetImage(dpy, win, 0, 0, (unsigned)attrs.width, (unsigned)attrs.height, AllPlanes, ZPixmap);
             if (image) {
                 if (!IsFlat(image)) {
                     paintMs = NowMs() - t0;

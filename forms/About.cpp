@@ -9,7 +9,6 @@
 #include "TPanel.h"
 #include "iUtils.h"
 
-
 #include <algorithm>
 #include <limits>
 

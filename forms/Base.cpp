@@ -10,7 +10,6 @@
 #include "TWindowMenu.h"
 #include "iUtils.h"
 
-
 namespace {
 
 // The layout every base form starts from; a derived form's layout may override any of it.
@@ -45,7 +44,9 @@ TBaseForm::TBaseForm(const char* name) : TForm(name)
     SetKeyPreview(true);
     OnCreate = [this](TObject* sender) { FormCreate(sender); };
     OnDestroy = [this](TObject* sender) { FormDestroy(sender); };
-    OnKeyDown = [this](TObject* sender, uint16_t& key, TShiftState shift) { FormKeyDown(sender, key, shift); };
+    OnKeyDown = [this](TObject* sender, uint16_t& key, TShiftState shift) {
+        FormKeyDown(sender, key, shift);
+    };
     OnShow = [this](TObject* sender) { FormShow(sender); };
 }
 
@@ -53,9 +54,8 @@ TBaseForm::~TBaseForm() = default;
 
 void TBaseForm::FormCreate(TObject*)
 {
-    m_dropTarget = std::make_unique<TFileDropTarget>(*this, [this](const TDroppedFiles& drop) {
-        FilesDropped(drop);
-    });
+    m_dropTarget =
+        std::make_unique<TFileDropTarget>(*this, [this](const TDroppedFiles& drop) { FilesDropped(drop); });
     Files = std::make_unique<TStringList>();
     Folders = std::make_unique<TStringList>();
     DropPoint = NoDropPoint;
@@ -208,11 +208,8 @@ void TBaseForm::SysMenuCommand(int id)
     case SysCommand::ShellAbout:
         ShellAbout(this, Application ? Application->Title() : std::string(), std::string());
         break;
-    case SysCommand::InstallFolder:
-        ShellOpen(ExtractFilePath(ApplicationExeName()));
-        break;
-    default:
-        break;
+    case SysCommand::InstallFolder: ShellOpen(ExtractFilePath(ApplicationExeName())); break;
+    default: break;
     }
     TWindowMenu::StandardCommand(*this, id);
 }

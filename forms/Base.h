@@ -4,7 +4,6 @@
 #include "TIniFile.h"
 #include "TStringList.h"
 
-
 #include <cstdint>
 #include <memory>
 #include <string>

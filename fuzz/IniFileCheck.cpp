@@ -112,7 +112,8 @@ struct TModel {
 };
 
 // A name that `taken` rejects, made by extending `base`.
-template <typename Taken> std::string FreshName(std::string base, Taken&& taken)
+template <typename Taken>
+std::string FreshName(std::string base, Taken&& taken)
 {
     while (taken(base))
         base += '_';
@@ -187,8 +188,7 @@ void CheckReplacedValues(std::string_view text, const TLines& lines, const std::
 }
 
 // A new key goes at the end of its section, a new section at the end of the file; all else stays.
-void CheckAddedKeys(std::string_view text, const TLines& lines, const TModel& model,
-                    const std::string& value)
+void CheckAddedKeys(std::string_view text, const TLines& lines, const TModel& model, const std::string& value)
 {
     for (size_t s = 0; s < std::min(model.sections.size(), MaxChecked); ++s) {
         const TSection& section = model.sections[s];

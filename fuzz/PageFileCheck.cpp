@@ -68,7 +68,8 @@ struct TPieceInput {
         constexpr unsigned PlanCountMask = 0x0F;
         if (input.empty())
             return;
-        const size_t count = std::min<size_t>(static_cast<unsigned char>(input[0]) & PlanCountMask, input.size() - 1);
+        const size_t count =
+            std::min<size_t>(static_cast<unsigned char>(input[0]) & PlanCountMask, input.size() - 1);
         plan = input.substr(1, count);
         text = input.substr(1 + count);
     }
@@ -92,7 +93,8 @@ std::vector<std::string> ReadInPieces(const TPieceInput& input)
         // A plan of zeros only is used once; then the rest comes in one piece.
         const bool planned = !input.plan.empty() && (i < input.plan.size() || anyLength);
         const size_t length =
-            planned ? std::min<size_t>(static_cast<unsigned char>(input.plan[i % input.plan.size()]), rest) : rest;
+            planned ? std::min<size_t>(static_cast<unsigned char>(input.plan[i % input.plan.size()]), rest)
+                    : rest;
         ASAN_UNPOISON_MEMORY_REGION(buffer.data(), buffer.size());
         std::copy_n(input.text.data() + at, length, buffer.data());
         reader.Feed(std::string_view(buffer.data(), length));

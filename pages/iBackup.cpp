@@ -12,11 +12,12 @@ namespace {
 constexpr std::string_view BackupFolderSuffix = ".backups";
 constexpr size_t DateSize = 8;                 // YYYYMMDD
 constexpr size_t StampSize = DateSize + 1 + 6; // YYYYMMDD-HHMMSS
-constexpr size_t MostDigits = 9; // of the number that tells runs within one second apart
+constexpr size_t MostDigits = 9;               // of the number that tells runs within one second apart
 
 bool AllDigits(std::string_view text)
 {
-    return std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
 }
 
 // The date of a backup name "<stem>-YYYYMMDD-HHMMSS...", or empty when the name is no backup's.
@@ -25,7 +26,8 @@ std::string_view DateOf(std::string_view name, std::string_view stem)
     if (name.size() < stem.size() + 1 + StampSize || !name.starts_with(stem) || name[stem.size()] != '-')
         return {};
     const std::string_view stamp = name.substr(stem.size() + 1, StampSize);
-    if (!AllDigits(stamp.substr(0, DateSize)) || stamp[DateSize] != '-' || !AllDigits(stamp.substr(DateSize + 1)))
+    if (!AllDigits(stamp.substr(0, DateSize)) || stamp[DateSize] != '-' ||
+        !AllDigits(stamp.substr(DateSize + 1)))
         return {};
     return stamp.substr(0, DateSize);
 }
@@ -94,7 +96,8 @@ std::vector<std::string> TBackupFolder::Names() const
     return names;
 }
 
-std::string TBackupFolder::Keep(std::string_view bytes, const std::string& stamp, const std::vector<std::string>& days)
+std::string TBackupFolder::Keep(std::string_view bytes, const std::string& stamp,
+                                const std::vector<std::string>& days)
 {
     return Keep(std::vector<std::string_view>{bytes}, stamp, days);
 }

@@ -268,7 +268,8 @@ std::vector<TFindPattern::TByteTest> TFindPattern::Tests(const TByteSet& set)
                 const unsigned diff = tests[i].Value ^ tests[j].Value;
                 if (tests[i].Mask != tests[j].Mask || (diff & (diff - 1)) != 0)
                     continue;
-                tests[i] = {static_cast<uint8_t>(tests[i].Mask | diff), static_cast<uint8_t>(tests[i].Value | diff)};
+                tests[i] = {static_cast<uint8_t>(tests[i].Mask | diff),
+                            static_cast<uint8_t>(tests[i].Value | diff)};
                 tests.erase(tests.begin() + static_cast<std::ptrdiff_t>(j));
                 merged = true;
             }
@@ -309,7 +310,8 @@ size_t TFindPattern::NextCandidateScalar(std::string_view text, size_t from) con
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 __attribute__((target_clones("avx2", "default")))
 #endif
-size_t TFindPattern::NextCandidate(std::string_view text, size_t from) const
+size_t
+TFindPattern::NextCandidate(std::string_view text, size_t from) const
 {
     if (m_firstTests.empty())
         return NextCandidateScalar(text, from);

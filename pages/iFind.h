@@ -62,8 +62,8 @@ private:
 
     std::u32string m_units;
     TCaseSense m_case;
-    TByteSet m_first;  // bytes a match can begin with
-    TByteSet m_second; // bytes that can follow them
+    TByteSet m_first;                     // bytes a match can begin with
+    TByteSet m_second;                    // bytes that can follow them
     std::vector<TByteTest> m_firstTests;  // m_first as few tests, when it has few
     std::vector<TByteTest> m_secondTests; // m_second likewise; empty: any byte
 };

@@ -3,8 +3,8 @@
 #include "AppFiles.h"
 #include "Exception.h"
 #include "Files.h"
-#include "iBackup.h"
 #include "SysUtils.h"
+#include "iBackup.h"
 
 #include <algorithm>
 #include <atomic>
@@ -80,7 +80,8 @@ private:
         if (from >= text.size())
             return std::string_view::npos;
         const void* hit = std::memchr(text.data() + from, c, text.size() - from);
-        return hit ? static_cast<size_t>(static_cast<const char*>(hit) - text.data()) : std::string_view::npos;
+        return hit ? static_cast<size_t>(static_cast<const char*>(hit) - text.data())
+                   : std::string_view::npos;
     }
 
     // `crlf`: the line is followed by CR LF in the same piece, right after its last byte.
@@ -239,7 +240,6 @@ std::vector<std::string> TPageReader::TakePages()
     return m_state->TakePages();
 }
 
-
 namespace {
 
 // True when `pieces` one after another are exactly `bytes`.
@@ -267,8 +267,8 @@ bool CutAtNul(std::string_view bytes)
 
 std::string NulNotice(const std::string& fileName, const std::string& backup)
 {
-    return "ファイル " + fileName + " は NUL バイトより後ろが読み込まれていません.\n元のファイルは " + backup +
-           " に保存しました";
+    return "ファイル " + fileName + " は NUL バイトより後ろが読み込まれていません.\n元のファイルは " +
+           backup + " に保存しました";
 }
 
 } // namespace
@@ -418,7 +418,7 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_arrived;
     std::condition_variable m_resumed;
-    bool m_goOn = false; // the read may go on past the first page
+    bool m_goOn = false;              // the read may go on past the first page
     std::vector<std::string> m_ready; // handed over, not yet taken
     size_t m_handed = 0;              // pages handed over in all
     bool m_over = false;

@@ -138,7 +138,7 @@ private:
     int m_current = 0;
     std::string m_fileName;
     TFolderLock m_folderLock; // no other process keeps this page file as its store meanwhile
-    bool m_unsaved = false; // the pages differ from the file as last read or written
+    bool m_unsaved = false;   // the pages differ from the file as last read or written
     // The page file as read, until the run's first write has kept it as a backup: its bytes,
     // or, when the pages as loaded give exactly those bytes (a file in the written form),
     // the first m_loadedPages pages, with the text of each as loaded kept aside in

@@ -91,8 +91,8 @@ std::vector<std::string> RescueFileNames(const std::string& fileName)
     std::vector<std::string> names;
     const char* home = ::getenv("HOME");
     const bool hasHome = home && home[0] == '/';
-    for (const auto& [variable, fallback] : {std::pair{"XDG_STATE_HOME", "/.local/state"},
-                                             std::pair{"XDG_DATA_HOME", "/.local/share"}}) {
+    for (const auto& [variable, fallback] :
+         {std::pair{"XDG_STATE_HOME", "/.local/state"}, std::pair{"XDG_DATA_HOME", "/.local/share"}}) {
         const char* value = ::getenv(variable);
         if (!hasHome && !(value && value[0] == '/'))
             continue;

@@ -59,7 +59,8 @@ bool IsTempNameOf(std::string_view name, std::string_view base)
 {
     const std::string_view prefix = base;
     if (name.size() != 1 + prefix.size() + TempMark.size() + TempRandomLength || name[0] != '.' ||
-        name.substr(1, prefix.size()) != prefix || name.substr(1 + prefix.size(), TempMark.size()) != TempMark)
+        name.substr(1, prefix.size()) != prefix ||
+        name.substr(1 + prefix.size(), TempMark.size()) != TempMark)
         return false;
     const std::string_view random = name.substr(name.size() - TempRandomLength);
     return random.find_first_not_of(TempAlphabet) == std::string_view::npos;
@@ -104,8 +105,8 @@ bool WritePieces(int fd, const std::vector<std::string_view>& pieces)
 
 void FlushFolder(const std::string& folder)
 {
-    TFileHandle dir(TSysCalls::Get().Open(folder.empty() ? "." : folder.c_str(),
-                                          O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+    TFileHandle dir(
+        TSysCalls::Get().Open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
     // The rename has already happened; a folder that cannot be flushed (some file systems
     // refuse) is no reason to report the replace as failed.
     if (dir.Valid())
@@ -121,9 +122,8 @@ int CreateTemp(const std::string& target, std::string& tempName)
     for (int attempt = 0; attempt < TempNameAttempts; ++attempt) {
         tempName = base;
         tempName += TempSuffix();
-        const int fd = TSysCalls::Get().Open(tempName.c_str(),
-                                             O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                                             TempFileMode);
+        const int fd = TSysCalls::Get().Open(
+            tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, TempFileMode);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -178,7 +178,8 @@ int OpenRegularForReading(const std::string& fileName)
     struct stat st {};
     if (::stat(fileName.c_str(), &st) != 0 || !IsRegular(st))
         return -1;
-    TFileHandle file(TSysCalls::Get().Open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0));
+    TFileHandle file(
+        TSysCalls::Get().Open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0));
     if (!file.Valid() || TSysCalls::Get().Fstat(file.Fd(), &st) != 0 || !IsRegular(st))
         return -1;
     // Reads of a regular file never wait anyway; the descriptor goes back to the plain mode.
@@ -237,7 +238,8 @@ void RemoveStaleTemporaries(const std::string& fileName)
 {
     const std::string target = ResolveLink(fileName);
     const std::string base = ExtractFileName(target);
-    RemoveOwnTemporaries(ExtractFilePath(target), [&](std::string_view name) { return IsTempNameOf(name, base); });
+    RemoveOwnTemporaries(ExtractFilePath(target),
+                         [&](std::string_view name) { return IsTempNameOf(name, base); });
 }
 
 void RemoveStaleTemporariesIn(const std::string& folder)

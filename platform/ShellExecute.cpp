@@ -15,7 +15,6 @@
 #include <utility>
 #include <vector>
 
-
 namespace {
 
 constexpr const char* DefaultOpener = "xdg-open";
@@ -53,7 +52,8 @@ std::string FindProgram(const std::string& program)
     for (;;) {
         const size_t colon = path.find(':');
         const std::string_view folder = path.substr(0, colon);
-        const std::string candidate = (folder.empty() ? std::string(".") : std::string(folder)) + "/" + program;
+        const std::string candidate =
+            (folder.empty() ? std::string(".") : std::string(folder)) + "/" + program;
         if (IsExecutableFile(candidate))
             return candidate;
         if (colon == std::string_view::npos)

@@ -187,7 +187,7 @@ std::string Formatted(const std::tm& local, const char* format)
 std::tm LocalNow()
 {
     const std::time_t now = std::time(nullptr);
-    std::tm local {};
+    std::tm local{};
     ::localtime_r(&now, &local);
     return local;
 }

@@ -25,7 +25,8 @@ void ForEachLine(std::string_view text, OnLine&& onLine)
     // Two memchr scans, each kept until passed, instead of a byte-by-byte search for either
     // line-break byte: settings text is walked at every read.
     auto find = [text](char c, size_t from) {
-        const void* hit = from < text.size() ? std::memchr(text.data() + from, c, text.size() - from) : nullptr;
+        const void* hit =
+            from < text.size() ? std::memchr(text.data() + from, c, text.size() - from) : nullptr;
         return hit ? static_cast<size_t>(static_cast<const char*>(hit) - text.data()) : text.size();
     };
     size_t start = 0;

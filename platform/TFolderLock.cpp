@@ -70,7 +70,8 @@ TFolderLock::TFolderLock(const std::string& folder)
     m_state = LockOpenFolder(fd.Fd(), lockFile);
     if (m_state != TState::Held)
         return;
-    m_hold = std::make_shared<THold>(THold{st.st_dev, st.st_ino, ::getpid(), std::move(fd), std::move(lockFile)});
+    m_hold =
+        std::make_shared<THold>(THold{st.st_dev, st.st_ino, ::getpid(), std::move(fd), std::move(lockFile)});
     holds.Live.push_back(m_hold);
 }
 

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <optional>
-#include <utility>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -184,7 +184,7 @@ std::string TIniFile::TextWithValue(std::string_view text, const std::string& se
     const TLocation where = Locate(text, section, key);
     const std::string stored = StoredValue(value);
     const bool replaces = where.keyLine != std::string::npos;
-    std::string added; // the new lines, each ended
+    std::string added;             // the new lines, each ended
     size_t at = std::string::npos; // the line they go before; none: at the end
     if (replaces) {
         const std::string_view old = where.keyText;

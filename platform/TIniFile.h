@@ -55,7 +55,7 @@ public:
 
 private:
     std::string m_fileName;
-    bool m_holding = false;           // between BeginUpdate and UpdateFile
+    bool m_holding = false;            // between BeginUpdate and UpdateFile
     std::optional<std::string> m_read; // the file's text as the first held write read it
     std::optional<std::string> m_held; // the text the held writes made
 };

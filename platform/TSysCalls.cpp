@@ -1,8 +1,8 @@
 #include "TSysCalls.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -26,7 +26,10 @@ int TSysCalls::Fchown(int fd, uid_t owner, gid_t group) { return ::fchown(fd, ow
 int TSysCalls::Flock(int fd, int operation) { return ::flock(fd, operation); }
 // clang-format on
 
-TSysCalls& TSysCalls::Get() { return *g_calls; }
+TSysCalls& TSysCalls::Get()
+{
+    return *g_calls;
+}
 
 TSysCalls* TSysCalls::Install(TSysCalls* calls)
 {

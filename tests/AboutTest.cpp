@@ -9,10 +9,10 @@
 #include "TestSupport.h"
 
 #include <QPlainTextEdit>
-#include <QTextBlock>
-#include <QTextCursor>
 #include <QScreen>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -27,10 +27,7 @@ constexpr uint64_t GiB = 1024ull * 1024 * 1024;
 // locale's decimal point keeps the figures' text fixed.
 class AboutTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::setlocale(LC_NUMERIC, "C");
-    }
+    void SetUp() override { std::setlocale(LC_NUMERIC, "C"); }
     void TearDown() override
     {
         if (box) {
@@ -85,9 +82,9 @@ TEST_F(AboutTest, TheLayoutPlacesEveryComponent)
         QRect geometry;
     };
     const TCase cases[] = {
-        {"Panel1", box->Panel1, {0, 0, 305, 49}},   {"ImgExe", box->ImgExe, {16, 8, 33, 33}},
-        {"Label1", box->Label1, {0, 49, 305, 20}},  {"Label2", box->Label2, {0, 69, 305, 20}},
-        {"LblURL", box->LblURL, {0, 89, 305, 39}},  {"Panel2", box->Panel2, {0, 128, 305, 98}},
+        {"Panel1", box->Panel1, {0, 0, 305, 49}},  {"ImgExe", box->ImgExe, {16, 8, 33, 33}},
+        {"Label1", box->Label1, {0, 49, 305, 20}}, {"Label2", box->Label2, {0, 69, 305, 20}},
+        {"LblURL", box->LblURL, {0, 89, 305, 39}}, {"Panel2", box->Panel2, {0, 128, 305, 98}},
         {"Memo1", box->Memo1, {5, 5, 295, 88}},
     };
     for (const TCase& c : cases)
@@ -134,7 +131,7 @@ TEST_F(AboutTest, EveryShowingReadsTheMemoryFiguresAfresh)
 TEST_F(AboutTest, TheNameIsTheExecutablesWithoutFolderAndLastExtension)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"/opt/memo/memo.exe", "memo"},   {"/opt/memo/my.memo.exe", "my.memo"},
+        {"/opt/memo/memo.exe", "memo"},    {"/opt/memo/my.memo.exe", "my.memo"},
         {"/usr/bin/pagememo", "pagememo"}, {"/opt/v1.2/pagememo", "pagememo"},
         {"/tmp/x.tar.gz", "x.tar"},
     };

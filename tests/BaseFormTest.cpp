@@ -309,10 +309,7 @@ TEST_F(BaseFormTest, TheWindowMenuEndsWithTheFormsThreeCommands)
     Open({});
     ASSERT_NE(form->SystemMenu(), nullptr);
     const std::vector<TMenuItem> expected{
-        {SC::Close, "閉じる"},
-        {},
-        {101, "バージョン情報"},
-        {102, "手抜きバージョン情報"},
+        {SC::Close, "閉じる"},         {}, {101, "バージョン情報"}, {102, "手抜きバージョン情報"},
         {103, "インストールフォルダ"},
     };
     EXPECT_EQ(form->SystemMenu()->Items(), expected);
@@ -352,8 +349,8 @@ TEST_F(BaseFormTest, CommandsSentWithoutTheMenuAreCarriedOut)
     TAboutBox about;
     about.DoCreate();
     AboutBox = &about;
-    const bool aboutShown = WithModal([this] { form->SysMenuCommand(101); },
-                                      [&](QWidget* modal) { EXPECT_EQ(modal, &about); });
+    const bool aboutShown =
+        WithModal([this] { form->SysMenuCommand(101); }, [&](QWidget* modal) { EXPECT_EQ(modal, &about); });
     AboutBox = nullptr;
     EXPECT_TRUE(aboutShown);
     EXPECT_FALSE(about.isVisible());
@@ -363,10 +360,11 @@ TEST_F(BaseFormTest, CommandsSentWithoutTheMenuAreCarriedOut)
     const std::string title = Application->Title();
     Application->SetTitle("別の題");
     QString text;
-    const bool dialogShown = WithModal([this] { form->SysMenuCommand(102); }, [&](QWidget* modal) {
-        if (auto* box = qobject_cast<QMessageBox*>(modal))
-            text = box->text();
-    });
+    const bool dialogShown = WithModal([this] { form->SysMenuCommand(102); },
+                                       [&](QWidget* modal) {
+                                           if (auto* box = qobject_cast<QMessageBox*>(modal))
+                                               text = box->text();
+                                       });
     Application->SetTitle(title);
     EXPECT_TRUE(dialogShown);
     const QString platform = QSysInfo::prettyProductName();

@@ -151,7 +151,8 @@ TEST(EditorText, ChangedTellsEditsFromTheStoredPage)
 namespace {
 
 // A no-break space, a line separator, a byte that is not UTF-8 and a tab, in two lines.
-const std::string Kept = "no\xc2\xa0" "break\xe2\x80\xa8sep \xff\tend\r\nsecond\r\n";
+const std::string Kept = "no\xc2\xa0"
+                         "break\xe2\x80\xa8sep \xff\tend\r\nsecond\r\n";
 
 TEST(EditorText, CopyCutAndPasteWithinTheMemoKeepTheBytes)
 {
@@ -184,7 +185,8 @@ TEST(EditorText, TextPastedFromElsewhereTakesEveryLineEnding)
     TMemo memo(&parent, "memo");
     QGuiApplication::clipboard()->setText(QStringLiteral("one\r\ntwo\nthree\rfour\u00a0five"));
     memo.Editor()->paste();
-    EXPECT_EQ(memo.Lines().Text(), "one\r\ntwo\r\nthree\r\nfour\xc2\xa0" "five\r\n");
+    EXPECT_EQ(memo.Lines().Text(), "one\r\ntwo\r\nthree\r\nfour\xc2\xa0"
+                                   "five\r\n");
 }
 
 } // namespace

@@ -1,13 +1,13 @@
-#include "Exception.h"
 #include "Files.h"
+#include "Exception.h"
 #include "TSysCalls.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <filesystem>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -396,8 +396,12 @@ TEST(StaleTemporaries, OnlyLeftoversOfThatFileGo)
     TTempDir dir;
     const std::string file = dir.File("pagememo.dat");
     const char* leftovers[] = {".pagememo.dat.tmpab12cd34", ".pagememo.dat.tmpzzzzzzzz"};
-    const char* kept[] = {"pagememo.dat", ".pagememo.dat.tmpAB12CD34", ".pagememo.dat.tmpab12cd3",
-                          ".pagememo.ini.tmpab12cd34", "x.pagememo.dat.tmpab12cd34", ".pagememo.dat.tmpab12cd345"};
+    const char* kept[] = {"pagememo.dat",
+                          ".pagememo.dat.tmpAB12CD34",
+                          ".pagememo.dat.tmpab12cd3",
+                          ".pagememo.ini.tmpab12cd34",
+                          "x.pagememo.dat.tmpab12cd34",
+                          ".pagememo.dat.tmpab12cd345"};
     for (const char* name : leftovers)
         WriteBytes(dir.File(name), "half");
     for (const char* name : kept)

@@ -51,8 +51,9 @@ TEST_F(IniFileTest, ForeignSectionsKeysAndCommentsSurviveAWrite)
 
 TEST_F(IniFileTest, ReadsByThePrivateProfileRules)
 {
-    WriteBytes(name, "[A]\r\n  Key  =  \"quoted\"  \r\nKey=second\r\n;Gone=1\r\nnoequals\r\n[A]\r\nLater=1\r\n"
-                     "[B]\r\nNum=0x1F4\r\nBad=346px\r\nEmpty=\r\n");
+    WriteBytes(name,
+               "[A]\r\n  Key  =  \"quoted\"  \r\nKey=second\r\n;Gone=1\r\nnoequals\r\n[A]\r\nLater=1\r\n"
+               "[B]\r\nNum=0x1F4\r\nBad=346px\r\nEmpty=\r\n");
     TIniFile ini(name);
     EXPECT_EQ(ini.ReadString("a", "key", "?"), "quoted");
     EXPECT_EQ(ini.ReadString("A", "Gone", "?"), "?");

@@ -18,9 +18,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
 #include <string_view>
-#include <fcntl.h>
 
 namespace {
 
@@ -107,7 +107,8 @@ TEST_F(MainFormTest, FirstStartShowsAnEmptyFirstPage)
     EXPECT_FALSE(Editor()->isReadOnly());
     Destroy();
     EXPECT_EQ(ReadBytes(dir.File("pagememo.dat")), "\x01\r\n");
-    EXPECT_EQ(ReadBytes(dir.File("pagememo.ini")), "[TMainForm]\r\nTop=346\r\nLeft=198\r\nWidth=251\r\nHeight=300\r\n");
+    EXPECT_EQ(ReadBytes(dir.File("pagememo.ini")),
+              "[TMainForm]\r\nTop=346\r\nLeft=198\r\nWidth=251\r\nHeight=300\r\n");
 }
 
 TEST_F(MainFormTest, TheFormSeesAKeyBeforeTheEditorAndTheEditorStillGetsIt)
@@ -173,7 +174,8 @@ TEST_F(MainFormTest, CtrlKeysOfALayoutWithoutLatinLettersActByTheirPlace)
     constexpr uint32_t KeyA = 38, KeyN = 57, KeyP = 33;
     const TNativeCtrlKeys layouts[] = {{"ru", 0x424, 0x422, 0x417}, {"gr", 0x391, 0x39D, 0x3A0}};
     auto press = [this](int key, uint32_t scanCode) {
-        QKeyEvent event(QEvent::KeyPress, key, Qt::ControlModifier, scanCode, 0, 0, QString(QChar(key)).toLower());
+        QKeyEvent event(QEvent::KeyPress, key, Qt::ControlModifier, scanCode, 0, 0,
+                        QString(QChar(key)).toLower());
         QApplication::sendEvent(Editor(), &event);
     };
     for (const TNativeCtrlKeys& l : layouts) {
@@ -268,7 +270,8 @@ TEST_F(MainFormTest, CloseBoxClosesOnADoubleClickOnly)
 
 TEST_F(MainFormTest, StoredGeometryIsRestoredAndTheWidthRaisedToItsMinimum)
 {
-    WriteBytes(dir.File("pagememo.ini"), "[tmainform]\r\nTop=0x64\r\nLeft=-20\r\nWidth=200\r\nHeight=346px\r\n");
+    WriteBytes(dir.File("pagememo.ini"),
+               "[tmainform]\r\nTop=0x64\r\nLeft=-20\r\nWidth=200\r\nHeight=346px\r\n");
     Open();
     EXPECT_EQ(form->geometry(), QRect(-20, 100, 250, 300));
 }
@@ -282,15 +285,12 @@ struct TPiece {
 
 // Where every piece of the frame lies in a window of any size.
 const TPiece Pieces[] = {
-    {"pnlHeader", 0, 0, -1, 21},      {"imgClose", 0, 0, 21, 21},
-    {"imgMaxMin", -39, 0, -20, 21},   {"imgShade", -19, 0, -1, 21},
-    {"imgTitle", 22, 0, -40, 21},     {"imgCaption", 22, 0, -40, 21},
-    {"imgLeft", 0, 22, 5, -31},       {"imgRight", -6, 22, -1, -31},
-    {"pnlMemo", 6, 22, -7, -31},      {"memBody", 11, 27, -12, -36},
-    {"pnlFooter", 0, -30, -1, -1},    {"imgFootLeft", 0, -30, 5, -1},
-    {"imgResize", -21, -30, -1, -1},  {"imgBottom", 6, -6, -22, -1},
-    {"imgPage", 6, -30, 29, -7},      {"lblPage", 30, -30, -42, -7},
-    {"imgAbout", -41, -30, -22, -7},
+    {"pnlHeader", 0, 0, -1, 21},     {"imgClose", 0, 0, 21, 21},      {"imgMaxMin", -39, 0, -20, 21},
+    {"imgShade", -19, 0, -1, 21},    {"imgTitle", 22, 0, -40, 21},    {"imgCaption", 22, 0, -40, 21},
+    {"imgLeft", 0, 22, 5, -31},      {"imgRight", -6, 22, -1, -31},   {"pnlMemo", 6, 22, -7, -31},
+    {"memBody", 11, 27, -12, -36},   {"pnlFooter", 0, -30, -1, -1},   {"imgFootLeft", 0, -30, 5, -1},
+    {"imgResize", -21, -30, -1, -1}, {"imgBottom", 6, -6, -22, -1},   {"imgPage", 6, -30, 29, -7},
+    {"lblPage", 30, -30, -42, -7},   {"imgAbout", -41, -30, -22, -7},
 };
 
 TEST_F(MainFormTest, EveryPieceLiesWhereTheFrameNeedsItAtAnySize)
@@ -419,7 +419,8 @@ TEST_F(MainFormTest, FullDiskAtExitShowsTheWriteErrorAndWhereThePagesWent)
     const std::string before = "ストリームへの書き込みエラー.\nページを ";
     const std::string after = " に保存しました.";
     ASSERT_TRUE(errors[0].starts_with(before) && errors[0].ends_with(after)) << errors[0];
-    const std::string rescue = errors[0].substr(before.size(), errors[0].size() - before.size() - after.size());
+    const std::string rescue =
+        errors[0].substr(before.size(), errors[0].size() - before.size() - after.size());
     EXPECT_TRUE(rescue.starts_with(home.State + "/pagememo/pagememo-rescue-")) << rescue;
     EXPECT_EQ(ReadBytes(rescue), "new old\r\n\x01\r\n") << rescue;
 }
@@ -435,7 +436,8 @@ TEST_F(MainFormTest, FailingAutosaveMarksThePageLabelAndShowsOneBoxPerSpell)
             QTest::keyClicks(Editor(), QString::fromLatin1(typed));
             form->AutoSave();
         }
-        EXPECT_EQ(errors, std::vector<std::string>{"ストリームへの書き込みエラー."}) << "one box, not one per change";
+        EXPECT_EQ(errors, std::vector<std::string>{"ストリームへの書き込みエラー."})
+            << "one box, not one per change";
         EXPECT_EQ(Label(), "- 1 -" + marked);
         EXPECT_TRUE(form->SaveFailing());
         Key(Qt::Key_N, Qt::ControlModifier);
@@ -471,7 +473,8 @@ TEST_F(MainFormTest, FailingSaveAskedByTheSessionRescuesThePagesAndSaysWhere)
     const std::string before = "ストリームへの書き込みエラー.\nページを ";
     const std::string after = " に保存しました.";
     ASSERT_TRUE(errors[0].starts_with(before) && errors[0].ends_with(after)) << errors[0];
-    const std::string rescue = errors[0].substr(before.size(), errors[0].size() - before.size() - after.size());
+    const std::string rescue =
+        errors[0].substr(before.size(), errors[0].size() - before.size() - after.size());
     EXPECT_EQ(ReadBytes(rescue), "typed\r\n\x01\r\n");
     EXPECT_FALSE(std::filesystem::exists(dir.File("pagememo.dat")));
 }

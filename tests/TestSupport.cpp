@@ -1,17 +1,17 @@
 #include "TestSupport.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <string_view>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 TTempDir::TTempDir()
 {

@@ -102,7 +102,8 @@ public:
 /// Error boxes diverted to `sink`.
 class TErrorSinkScope {
 public:
-    explicit TErrorSinkScope(TApplication::TErrorSink sink) : m_previous(Application->SetErrorSink(std::move(sink)))
+    explicit TErrorSinkScope(TApplication::TErrorSink sink)
+        : m_previous(Application->SetErrorSink(std::move(sink)))
     {
     }
     ~TErrorSinkScope() { Application->SetErrorSink(std::move(m_previous)); }

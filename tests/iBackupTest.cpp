@@ -1,7 +1,7 @@
+#include "iBackup.h"
 #include "Exception.h"
 #include "Files.h"
 #include "TestSupport.h"
-#include "iBackup.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -110,12 +110,20 @@ TEST(BackupPrune, TableOfCases)
     };
     const TCase cases[] = {
         {"fewer than kept", {"p-20261201-000000.d", "p-20261202-000000.d"}, 10, {}, {}},
-        {"oldest beyond the runs go", {"p-20261201-000000.d", "p-20261202-000000.d", "p-20261203-000000.d"}, 2, {},
+        {"oldest beyond the runs go",
+         {"p-20261201-000000.d", "p-20261202-000000.d", "p-20261203-000000.d"},
+         2,
+         {},
          {"p-20261201-000000.d"}},
         {"a day's newest stays, its older ones go",
-         {"p-20261201-000000.d", "p-20261201-010000.d", "p-20261202-000000.d"}, 1, {"20261201"},
+         {"p-20261201-000000.d", "p-20261201-010000.d", "p-20261202-000000.d"},
+         1,
+         {"20261201"},
          {"p-20261201-000000.d"}},
-        {"a day without backups keeps nothing", {"p-20261201-000000.d", "p-20261202-000000.d"}, 1, {"20261130"},
+        {"a day without backups keeps nothing",
+         {"p-20261201-000000.d", "p-20261202-000000.d"},
+         1,
+         {"20261130"},
          {"p-20261201-000000.d"}},
     };
     for (const TCase& c : cases)

@@ -147,8 +147,10 @@ TEST(FindPattern, FindsWhatTryingEveryByteFinds)
             if (end && *end <= from)
                 last = TMatch{at, *end};
         }
-        ASSERT_EQ(pattern.FindNext(text, from), first) << "word " << word << " text " << text << " from " << from;
-        ASSERT_EQ(pattern.FindLast(text, from), last) << "word " << word << " text " << text << " from " << from;
+        ASSERT_EQ(pattern.FindNext(text, from), first)
+            << "word " << word << " text " << text << " from " << from;
+        ASSERT_EQ(pattern.FindLast(text, from), last)
+            << "word " << word << " text " << text << " from " << from;
     }
 }
 

@@ -1,10 +1,10 @@
+#include "iMemo.h"
 #include "Exception.h"
 #include "Files.h"
 #include "TStringList.h"
 #include "TSysCalls.h"
 #include "TestSupport.h"
 #include "iBackup.h"
-#include "iMemo.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -45,7 +45,9 @@ const TReadCase ReadCases[] = {
     {"nothing after NUL is read", std::string("a\r\n\x01\r\nb\0c\r\n\x01\r\n", 13), {"a\r\n", "b\r\n"}},
     {"file starting with NUL", std::string("\0a\r\n\x01\r\n", 7), {""}},
     {"byte-order mark is content", "\xEF\xBB\xBFhi\r\n\x01\r\n", {"\xEF\xBB\xBFhi\r\n"}},
-    {"0x01 with other bytes is content", "\x01 \r\n \x01\r\n\x01\x01\r\n\x01\r\n", {"\x01 \r\n \x01\r\n\x01\x01\r\n"}},
+    {"0x01 with other bytes is content",
+     "\x01 \r\n \x01\r\n\x01\x01\r\n\x01\r\n",
+     {"\x01 \r\n \x01\r\n\x01\x01\r\n"}},
     {"content after the last separator is a last page", "a\r\n\x01\r\nb\r\nc", {"a\r\n", "b\r\nc\r\n"}},
     {"lines without any separator form one page", "x\r\ny\r\n", {"x\r\ny\r\n"}},
     {"empty file", "", {""}},
@@ -184,23 +186,22 @@ TEST_F(MemoListTest, ReadOnlyFileIsLeftAsItWasAndTheErrorNamesIt)
 // be) and where the pages go instead.
 struct TRescueCase {
     const char* name;
-    int blocked; // of the state folder, the data folder, the home folder, the temporary folder
+    int blocked;            // of the state folder, the data folder, the home folder, the temporary folder
     const char* expectedIn; // "" when nowhere
 };
 
 TEST_F(MemoListTest, FailedEndGoesToTheFirstRescuePlaceThatTakesItAndTheErrorSaysWhere)
 {
     const TRescueCase cases[] = {
-        {"all open", 0, "state/pagememo/"},
-        {"state blocked", 1, "data/pagememo/"},
-        {"state and data blocked", 2, "home/"},
-        {"only the temporary folder open", 3, "tmp/"},
+        {"all open", 0, "state/pagememo/"},     {"state blocked", 1, "data/pagememo/"},
+        {"state and data blocked", 2, "home/"}, {"only the temporary folder open", 3, "tmp/"},
         {"everything blocked", 4, ""},
     };
     for (const TRescueCase& c : cases) {
         TTempDir places;
         TPrivateHome home(places);
-        const std::string blockable[] = {home.State + "/pagememo", home.Data + "/pagememo", home.Home, home.Temp};
+        const std::string blockable[] = {home.State + "/pagememo", home.Data + "/pagememo", home.Home,
+                                         home.Temp};
         for (int i = 0; i < c.blocked; ++i) {
             std::filesystem::remove_all(blockable[i]);
             WriteBytes(blockable[i], "in the way");
@@ -218,8 +219,10 @@ TEST_F(MemoListTest, FailedEndGoesToTheFirstRescuePlaceThatTakesItAndTheErrorSay
             const std::string message = e.Message();
             const std::string prefix = "ファイル " + file + " を作成できません.\nページを ";
             ASSERT_TRUE(message.starts_with(prefix)) << message;
-            const std::string rescue = message.substr(prefix.size(), message.rfind(" に保存しました") - prefix.size());
-            EXPECT_TRUE(rescue.starts_with(places.File(c.expectedIn) + "pagememo-rescue-")) << c.name << ": " << rescue;
+            const std::string rescue =
+                message.substr(prefix.size(), message.rfind(" に保存しました") - prefix.size());
+            EXPECT_TRUE(rescue.starts_with(places.File(c.expectedIn) + "pagememo-rescue-"))
+                << c.name << ": " << rescue;
             EXPECT_TRUE(rescue.ends_with(".dat")) << rescue;
             EXPECT_EQ(ReadBytes(rescue), expected) << c.name;
             struct stat st {};
@@ -265,8 +268,8 @@ TEST_F(MemoListTest, LoadingInPiecesReadsLikeOnePiece)
 {
     const std::string fill(ReadPiece - 1, 'x');
     const std::string files[] = {
-        fill + "\r\n\x01\r\nnext\r\n\x01\r\n",             // CR LF across the boundary
-        fill + "\r\r\n\x01\r\n",                          // CR, then CR LF across it
+        fill + "\r\n\x01\r\nnext\r\n\x01\r\n", // CR LF across the boundary
+        fill + "\r\r\n\x01\r\n",               // CR, then CR LF across it
         fill + "\n\x01\r\n" + std::string(ReadPiece, 'y') + "\r\n\x01\r\n",
         fill + "\x01" + std::string("\0tail\r\n\x01\r\n", 11), // NUL just after the boundary
         std::string(ReadPiece - 2, 'z') + "\r\n\x01" + "\r\nlast",
@@ -281,7 +284,8 @@ TEST_F(MemoListTest, LoadingInPiecesReadsLikeOnePiece)
 } // namespace
 
 // Four pages; "memo" stands on pages 0, 1 (twice) and 3, never on page 2.
-const std::string FindFile = "a memo\r\n\x01\r\nmemo and\r\nmemo\r\n\x01\r\nnothing\r\n\x01\r\nlast Memo\r\n\x01\r\n";
+const std::string FindFile =
+    "a memo\r\n\x01\r\nmemo and\r\nmemo\r\n\x01\r\nnothing\r\n\x01\r\nlast Memo\r\n\x01\r\n";
 
 struct TStoreFindCase {
     const char* name;
@@ -339,7 +343,8 @@ TEST_F(MemoListTest, FindSearchesThePageShownAsTheEditorHoldsIt)
     editor.Add("typed words");
     const TFindPattern typed("typed", TCaseSense::Ignore);
     EXPECT_EQ(store.Find(typed, TFindDirection::Forward, 0), (TFound{0, {0, 5}}));
-    EXPECT_EQ(store.Find(TFindPattern("stored", TCaseSense::Ignore), TFindDirection::Forward, 0), std::nullopt);
+    EXPECT_EQ(store.Find(TFindPattern("stored", TCaseSense::Ignore), TFindDirection::Forward, 0),
+              std::nullopt);
     // Nothing was stored by searching: the page still holds the text from the file.
     EXPECT_EQ(store.PageText(0), "stored text\r\n");
 }
@@ -365,8 +370,8 @@ TEST_F(MemoListTest, TextAfterANulIsAllInTheBackupAndTheFirstWriteSaysWhere)
     EXPECT_EQ(ReadBytes(backup), bytes);
     const std::optional<std::string> notice = store.TakeNotice();
     ASSERT_TRUE(notice);
-    EXPECT_EQ(*notice, "ファイル " + file + " は NUL バイトより後ろが読み込まれていません.\n元のファイルは " + backup +
-                           " に保存しました");
+    EXPECT_EQ(*notice, "ファイル " + file + " は NUL バイトより後ろが読み込まれていません.\n元のファイルは " +
+                           backup + " に保存しました");
     EXPECT_FALSE(store.TakeNotice()) << "said once";
     editor.Add("again");
     store.Close();
@@ -486,9 +491,9 @@ TEST_F(MemoListTest, TheBackgroundReadGivesThePagesOfAWholeRead)
 {
     const std::string files[] = {
         WorkedExample,
-        "a\r\n\x01\r\nb\r\n\x01\r\n",                 // with piece 4: "\x01" alone, then "\r\n"
-        "ab\r\n\x01\r\ncd",                          // with piece 5: "\r" | "\nc": CR LF split
-        "abc\r\r\n\x01\r\x01\n\x01",                  // CR, then CR LF, odd separators
+        "a\r\n\x01\r\nb\r\n\x01\r\n", // with piece 4: "\x01" alone, then "\r\n"
+        "ab\r\n\x01\r\ncd",           // with piece 5: "\r" | "\nc": CR LF split
+        "abc\r\r\n\x01\r\x01\n\x01",  // CR, then CR LF, odd separators
         std::string("one\r\n\x01\r\ntwo\0gone\r\n\x01\r\n", 22),
         "no separator at all\r\nsecond line",
         ManyPages(300),

@@ -69,12 +69,13 @@ struct TSeparatorCase {
 
 constexpr TSeparatorCase SeparatorCases[] = {
     {",", "1024,0KB"},
-    {"\xD9\xAB", "1024\xD9\xAB" "0KB"}, // U+066B, one character in two bytes
+    {"\xD9\xAB", "1024\xD9\xAB"
+                 "0KB"}, // U+066B, one character in two bytes
     {"||", "1024.0KB"},
     {",\xD9\xAB", "1024.0KB"},
     {"", "1024.0KB"},
-    {"\x80", "1024.0KB"},               // a stray continuation byte
-    {"\xD9", "1024.0KB"},               // a sequence cut short
+    {"\x80", "1024.0KB"}, // a stray continuation byte
+    {"\xD9", "1024.0KB"}, // a sequence cut short
 };
 
 TEST(SizeText, UsesOneCharacterSeparatorsAndFallsBackToAPoint)
@@ -112,7 +113,7 @@ TEST(PathIsFolder, SortsFoldersFilesAndNothing)
     const struct {
         std::string path;
         TKind kind;
-    // clang-format off
+        // clang-format off
     } cases[] = {
         {dir.File("folder"), TKind::Folder},   {dir.File("folder") + "/", TKind::Folder},
         {dir.File("to-folder"), TKind::Folder}, {dir.File("file"), TKind::File},
@@ -273,8 +274,11 @@ TEST(ShellOpen, PassesTheTargetAsOneArgumentWithoutAShell)
     const std::string script = dir.File("opener");
     const std::string report = dir.File("report");
     WriteBytes(script, "#!/bin/sh\n"
-                       "{ echo \"$#\"; pwd -P; printf '%s' \"$1\"; } > '" + report + ".part'\n"
-                       "mv '" + report + ".part' '" + report + "'\n");
+                       "{ echo \"$#\"; pwd -P; printf '%s' \"$1\"; } > '" +
+                           report +
+                           ".part'\n"
+                           "mv '" +
+                           report + ".part' '" + report + "'\n");
     ASSERT_EQ(::chmod(script.c_str(), 0700), 0);
     const std::string target = "a b; $(touch " + dir.File("injected") + ") 'c' *";
 

@@ -107,7 +107,8 @@ void DrawBox(TPicture& p, int x0, int y0)
 // their rows and stand LetterGap columns apart.
 constexpr int LetterGap = 2;
 
-template <std::size_t Rows> using TGlyph = std::array<std::string_view, Rows>;
+template <std::size_t Rows>
+using TGlyph = std::array<std::string_view, Rows>;
 
 template <std::size_t Rows, std::size_t Count>
 void DrawWord(TPicture& p, int left, int top, const std::array<TGlyph<Rows>, Count>& glyphs, TColour ink)

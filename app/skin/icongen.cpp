@@ -20,7 +20,8 @@ int main(int argc, char** argv)
     for (int i = 3; i < argc; ++i) {
         const int size = QString::fromLocal8Bit(argv[i]).toInt();
         const QImage scaled = icon.scaled(size, size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-        const QString name = QStringLiteral("%1/pagememo-%2.png").arg(QString::fromLocal8Bit(argv[2])).arg(size);
+        const QString name =
+            QStringLiteral("%1/pagememo-%2.png").arg(QString::fromLocal8Bit(argv[2])).arg(size);
         if (!scaled.save(name, "PNG")) {
             std::fprintf(stderr, "icongen: cannot write %s\n", qPrintable(name));
             return 1;

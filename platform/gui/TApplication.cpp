@@ -7,9 +7,9 @@
 
 #include <QFont>
 #include <QImage>
-#include <QPixmap>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QSessionManager>
 #include <QTimer>
 
@@ -36,9 +36,9 @@ void InsertFontSubstitutions()
     QFont::insertSubstitutions(QStringLiteral("ＭＳ ゴシック"),
                                {QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans Mono CJK JP"),
                                 QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
-    QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐゴシック"),
-                               {QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP"),
-                                QStringLiteral("sans-serif")});
+    QFont::insertSubstitutions(
+        QStringLiteral("ＭＳ Ｐゴシック"),
+        {QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP"), QStringLiteral("sans-serif")});
     QFont::insertSubstitutions(QStringLiteral("Courier New"),
                                {QStringLiteral("Liberation Mono"), QStringLiteral("Nimbus Mono PS"),
                                 QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});

@@ -73,8 +73,8 @@ void TControl::mouseDoubleClickEvent(QMouseEvent* event)
 
 void TControl::mouseReleaseEvent(QMouseEvent* event)
 {
-    const bool click = event->button() == Qt::LeftButton && m_clickArmed &&
-                       rect().contains(event->position().toPoint());
+    const bool click =
+        event->button() == Qt::LeftButton && m_clickArmed && rect().contains(event->position().toPoint());
     if (event->button() == Qt::LeftButton)
         m_clickArmed = false;
     if (click && OnClick)

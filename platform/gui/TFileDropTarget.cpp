@@ -66,8 +66,7 @@ bool TFileDropTarget::eventFilter(QObject* watched, QEvent* event)
             m_onFilesDropped(dropped);
         return true;
     }
-    default:
-        return QObject::eventFilter(watched, event);
+    default: return QObject::eventFilter(watched, event);
     }
 }
 

@@ -5,14 +5,14 @@
 #include "TDockLayout.h"
 
 #include <QCloseEvent>
-#include <QEventLoop>
 #include <QCursor>
+#include <QEventLoop>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QWindow>
-#include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -214,7 +214,8 @@ QPoint TForm::OnScreenPosition(const QRect& stored, int titleHeight, const QList
     // No screen lies anywhere near the ends of the integer range, where the sums below would
     // overflow: a window out there is simply far off, in the same direction.
     const QRect window(Near(stored.x()), Near(stored.y()), Near(stored.width()), Near(stored.height()));
-    const QRect title(window.topLeft(), QSize(window.width(), std::max(1, std::min(titleHeight, window.height()))));
+    const QRect title(window.topLeft(),
+                      QSize(window.width(), std::max(1, std::min(titleHeight, window.height()))));
     const int needWidth = std::min(MinVisibleWidth, title.width());
     const QRect* nearest = nullptr;
     for (const QRect& screen : screens) {
@@ -226,8 +227,10 @@ QPoint TForm::OnScreenPosition(const QRect& stored, int titleHeight, const QList
     }
     if (!nearest)
         return stored.topLeft();
-    const int x = std::clamp(window.x(), nearest->left(), std::max(nearest->left(), nearest->right() - window.width() + 1));
-    const int y = std::clamp(window.y(), nearest->top(), std::max(nearest->top(), nearest->bottom() - title.height() + 1));
+    const int x = std::clamp(window.x(), nearest->left(),
+                             std::max(nearest->left(), nearest->right() - window.width() + 1));
+    const int y = std::clamp(window.y(), nearest->top(),
+                             std::max(nearest->top(), nearest->bottom() - title.height() + 1));
     return {x, y};
 }
 

@@ -63,7 +63,8 @@ QRect TImage::PictureRect() const
     QSize shown = size;
     if (m_proportional && (size.width() > width() || size.height() > height()))
         shown = size.scaled(this->size(), Qt::KeepAspectRatio);
-    return QRect((width() - shown.width()) / 2, (height() - shown.height()) / 2, shown.width(), shown.height());
+    return QRect((width() - shown.width()) / 2, (height() - shown.height()) / 2, shown.width(),
+                 shown.height());
 }
 
 void TImage::paintEvent(QPaintEvent*)

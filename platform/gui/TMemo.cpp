@@ -1,8 +1,8 @@
 #include "TMemo.h"
 
 #include "TDockLayout.h"
-#include "TextCodec.h"
 #include "TMemoEditor.h"
+#include "TextCodec.h"
 #include "WrapRule.h"
 
 #include <QPlainTextEdit>
@@ -32,7 +32,8 @@ int Position(const QTextDocument& document, size_t offset)
     for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) {
         const std::string line = TextToBytes(b.text());
         if (offset <= bytes + line.size())
-            return b.position() + static_cast<int>(BytesToText(std::string_view(line).substr(0, offset - bytes)).size());
+            return b.position() +
+                   static_cast<int>(BytesToText(std::string_view(line).substr(0, offset - bytes)).size());
         if (offset < bytes + line.size() + LineEndBytes)
             return b.position() + b.length() - 1;
         bytes += line.size() + LineEndBytes;
@@ -43,7 +44,8 @@ int Position(const QTextDocument& document, size_t offset)
 } // namespace
 
 TMemo::TMemo(QWidget* parent, const char* name)
-    : TControl(parent, name), m_editor(new TMemoEditor(this)), m_lines(std::make_unique<TMemoLines>(*m_editor))
+    : TControl(parent, name), m_editor(new TMemoEditor(this)),
+      m_lines(std::make_unique<TMemoLines>(*m_editor))
 {
     auto* dock = new TDockLayout(this);
     dock->AddWidget(m_editor, TAlign::Client);
@@ -112,7 +114,7 @@ void TMemo::SetReadOnly(bool on)
 void TMemo::SetScrollBars(TScrollBars bars)
 {
     m_editor->setVerticalScrollBarPolicy(bars == TScrollBars::Vertical ? Qt::ScrollBarAlwaysOn
-                                                                        : Qt::ScrollBarAlwaysOff);
+                                                                       : Qt::ScrollBarAlwaysOff);
 }
 
 void TMemo::SetMargin(int pixels)

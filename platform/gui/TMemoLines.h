@@ -30,7 +30,7 @@ private:
 
     QPlainTextEdit& m_editor;
     int m_updates = 0;
-    bool m_pending = false; // m_pendingText replaces the editor's text at the last EndUpdate
+    bool m_pending = false;         // m_pendingText replaces the editor's text at the last EndUpdate
     bool m_pendingIsStored = false; // the pending text is a stored page (SetText), not an edit
     QString m_pendingText;
 };

@@ -23,4 +23,7 @@ void TTimer::Restart()
     m_timer->start(static_cast<int>(std::min<qint64>(m_intervalMs, left)));
 }
 
-void TTimer::Stop() { m_timer->stop(); }
+void TTimer::Stop()
+{
+    m_timer->stop();
+}

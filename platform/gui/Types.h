@@ -31,7 +31,8 @@ enum class TFontStyle { Regular, Underline };
 void SetWidgetColor(QWidget& widget, const QColor& color);
 /// Gives `widget` (and every child without a font of its own) the font named `name`, `pixels`
 /// high, in `style`.
-void SetWidgetFont(QWidget& widget, const std::string& name, int pixels, TFontStyle style = TFontStyle::Regular);
+void SetWidgetFont(QWidget& widget, const std::string& name, int pixels,
+                   TFontStyle style = TFontStyle::Regular);
 
 /// The modifier keys and mouse buttons held during an event.
 class TShiftState {
@@ -70,4 +71,5 @@ bool IsModifierKey(int qtKey);
 
 using TNotifyEvent = std::function<void(TObject* sender)>;
 using TKeyEvent = std::function<void(TObject* sender, uint16_t& key, TShiftState shift)>;
-using TMouseEvent = std::function<void(TObject* sender, TMouseButton button, TShiftState shift, int x, int y)>;
+using TMouseEvent =
+    std::function<void(TObject* sender, TMouseButton button, TShiftState shift, int x, int y)>;

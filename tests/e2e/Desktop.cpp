@@ -282,9 +282,10 @@ std::optional<std::string> TDesktop::Run(const std::vector<std::string>& argv,
     if (::pipe2(fds, O_CLOEXEC) != 0)
         return std::nullopt;
     TProcess tool(TCommand{.Argv = argv,
-                           .Env = !env.empty() ? env
-                                               : std::vector<std::string>{EnvEntry("PATH"), "DISPLAY=" + m_display,
-                                                                          EnvEntry("HOME", "/")},
+                           .Env = !env.empty()
+                                      ? env
+                                      : std::vector<std::string>{EnvEntry("PATH"), "DISPLAY=" + m_display,
+                                                                 EnvEntry("HOME", "/")},
                            .Output = TOutput::Discard,
                            .StdoutFd = fds[1]});
     ::close(fds[1]);

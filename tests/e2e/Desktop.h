@@ -103,7 +103,8 @@ public:
 
     /// Runs a helper tool on this display to its end; its standard output, or nothing when
     /// it fails or does not end in time. `env` is the tool's whole environment when given.
-    std::optional<std::string> Run(const std::vector<std::string>& argv, const std::vector<std::string>& env = {}) const;
+    std::optional<std::string> Run(const std::vector<std::string>& argv,
+                                   const std::vector<std::string>& env = {}) const;
 
     /// The mapped windows that the process `pid` has put on the screen.
     std::vector<TWindow> VisibleWindows(pid_t pid) const;

@@ -16,8 +16,8 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <limits>
@@ -217,10 +217,15 @@ protected:
     {
         std::vector<std::string> argv = runAs;
         argv.push_back(program);
-        std::vector<std::string> env = {EnvEntry("PATH"), "DISPLAY=" + desktop.Display(), "XDG_RUNTIME_DIR=" + runtime,
-                                        "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/config",
-                                        "XDG_DATA_HOME=" + home + "/data", "XDG_CACHE_HOME=" + home + "/cache",
-                                        "LANG=C.UTF-8", "QT_QPA_PLATFORM=xcb"};
+        std::vector<std::string> env = {EnvEntry("PATH"),
+                                        "DISPLAY=" + desktop.Display(),
+                                        "XDG_RUNTIME_DIR=" + runtime,
+                                        "HOME=" + home,
+                                        "XDG_CONFIG_HOME=" + home + "/config",
+                                        "XDG_DATA_HOME=" + home + "/data",
+                                        "XDG_CACHE_HOME=" + home + "/cache",
+                                        "LANG=C.UTF-8",
+                                        "QT_QPA_PLATFORM=xcb"};
         for (const std::string& entry : extraEnv) {
             if (entry.find('=') == std::string::npos)
                 std::erase_if(env, [&](const std::string& e) { return e.starts_with(entry + "="); });
@@ -483,7 +488,8 @@ protected:
 TEST_P(E2ELayoutTest, CtrlKeysStepAndSelectUnderTheLayout)
 {
     const TLayoutKeys& keys = GetParam();
-    WriteBytes(File(".dat"), std::string("one\r\n") + Separator + "two\r\n" + Separator + "three\r\n" + Separator);
+    WriteBytes(File(".dat"),
+               std::string("one\r\n") + Separator + "two\r\n" + Separator + "three\r\n" + Separator);
     desktop.SetKeyboardLayout(keys.Layout);
     TProcess app = Start();
     const TWindow main = MainWindow(app);
@@ -501,7 +507,8 @@ TEST_P(E2ELayoutTest, CtrlKeysStepAndSelectUnderTheLayout)
     desktop.Key("Home");
     desktop.Key("space");
     EXPECT_EQ(CloseWithEsc(app, main), 0);
-    EXPECT_EQ(ReadBytes(File(".dat")), std::string(" one\r\n") + Separator + "tw\r\n" + Separator + Separator);
+    EXPECT_EQ(ReadBytes(File(".dat")),
+              std::string(" one\r\n") + Separator + "tw\r\n" + Separator + Separator);
 }
 
 // The layouts that type Latin letters take the key that types the letter (AZERTY's A is on the
@@ -542,26 +549,26 @@ TEST_P(E2EGeometryTest, RestoredFromSettingsAndSavedBack)
 // Geometries as {X (Left), Y (Top), Width, Height}.
 INSTANTIATE_TEST_SUITE_P(
     Settings, E2EGeometryTest,
-    ::testing::Values(TStoredGeometry{"AsStored", {50, 100, 400, 350}, {50, 100, 400, 350}},
-                      TStoredGeometry{
-                          "NarrowWidthRaisedToMinimum", {50, 100, 200, 350}, {50, 100, 250, 350}},
-                      // Every other height below the title and the footer (52) shows the whole
-                      // frame; only the title bar's own (22) is kept, as the shaded window.
-                      TStoredGeometry{"ShadedHeightKept", {50, 100, 251, 22}, {50, 100, 251, 22}},
-                      TStoredGeometry{"HeightZeroShowsTheFrame", {50, 100, 251, 0}, {50, 100, 251, 52}},
-                      TStoredGeometry{"NegativeHeightShowsTheFrame", {50, 100, 251, -5}, {50, 100, 251, 52}},
-                      TStoredGeometry{"FooterCutOffShowsTheFrame", {50, 100, 251, 40}, {50, 100, 251, 52}},
-                      TStoredGeometry{"LowestValuesShowTheFrame",
-                                      {50, 100, std::numeric_limits<int>::min(), std::numeric_limits<int>::min()},
-                                      {50, 100, 250, 52}},
-                      TStoredGeometry{"WidthZeroRaisedToMinimum", {50, 100, 0, 300}, {50, 100, 250, 300}},
-                      // Sizes beyond the screen (1280 x 1024) are cut to it.
-                      TStoredGeometry{"HugeWidthCutToTheScreen", {0, 0, 100000, 300}, {0, 0, 1280, 300}},
-                      TStoredGeometry{"HugeHeightCutToTheScreen", {0, 0, 251, 100000}, {0, 0, 251, 1024}},
-                      TStoredGeometry{"HugeSizeCutToTheScreen", {0, 0, 100000, 100000}, {0, 0, 1280, 1024}},
-                      TStoredGeometry{"HighestValuesCutToTheScreen",
-                                      {0, 0, std::numeric_limits<int>::max(), std::numeric_limits<int>::max()},
-                                      {0, 0, 1280, 1024}}),
+    ::testing::Values(
+        TStoredGeometry{"AsStored", {50, 100, 400, 350}, {50, 100, 400, 350}},
+        TStoredGeometry{"NarrowWidthRaisedToMinimum", {50, 100, 200, 350}, {50, 100, 250, 350}},
+        // Every other height below the title and the footer (52) shows the whole
+        // frame; only the title bar's own (22) is kept, as the shaded window.
+        TStoredGeometry{"ShadedHeightKept", {50, 100, 251, 22}, {50, 100, 251, 22}},
+        TStoredGeometry{"HeightZeroShowsTheFrame", {50, 100, 251, 0}, {50, 100, 251, 52}},
+        TStoredGeometry{"NegativeHeightShowsTheFrame", {50, 100, 251, -5}, {50, 100, 251, 52}},
+        TStoredGeometry{"FooterCutOffShowsTheFrame", {50, 100, 251, 40}, {50, 100, 251, 52}},
+        TStoredGeometry{"LowestValuesShowTheFrame",
+                        {50, 100, std::numeric_limits<int>::min(), std::numeric_limits<int>::min()},
+                        {50, 100, 250, 52}},
+        TStoredGeometry{"WidthZeroRaisedToMinimum", {50, 100, 0, 300}, {50, 100, 250, 300}},
+        // Sizes beyond the screen (1280 x 1024) are cut to it.
+        TStoredGeometry{"HugeWidthCutToTheScreen", {0, 0, 100000, 300}, {0, 0, 1280, 300}},
+        TStoredGeometry{"HugeHeightCutToTheScreen", {0, 0, 251, 100000}, {0, 0, 251, 1024}},
+        TStoredGeometry{"HugeSizeCutToTheScreen", {0, 0, 100000, 100000}, {0, 0, 1280, 1024}},
+        TStoredGeometry{"HighestValuesCutToTheScreen",
+                        {0, 0, std::numeric_limits<int>::max(), std::numeric_limits<int>::max()},
+                        {0, 0, 1280, 1024}}),
     [](const auto& test) { return std::string(test.param.Name); });
 
 TEST_F(E2ETest, SecondStartEndsAtOnceAndTouchesNothing)
@@ -596,9 +603,9 @@ TEST_F(E2ETest, SecondStartWithoutTheSessionsEnvironmentEndsAtOnce)
     // A start from cron, su or ssh: no runtime folder, another HOME and XDG folders.
     TTempDir otherFolder;
     TTempDir otherHome;
-    TProcess second = Start(CopyProgram(otherFolder),
-                            {"XDG_RUNTIME_DIR", "HOME=" + otherHome.Path(), "XDG_DATA_HOME", "XDG_CONFIG_HOME",
-                             "XDG_STATE_HOME=" + otherHome.Path()});
+    TProcess second =
+        Start(CopyProgram(otherFolder), {"XDG_RUNTIME_DIR", "HOME=" + otherHome.Path(), "XDG_DATA_HOME",
+                                         "XDG_CONFIG_HOME", "XDG_STATE_HOME=" + otherHome.Path()});
     EXPECT_EQ(second.Wait(), 0);
     EXPECT_EQ(desktop.VisibleWindowsNamed(AppTitle), std::vector<TWindow>{main});
     EXPECT_EQ(CountEntries(otherFolder.Path()), 1) << "the second copy created files";
@@ -988,12 +995,12 @@ TEST_F(E2EUnprivilegedTest, UnreadablePageFileIsReportedAndKept)
     // after typing as before.
     const std::string shot = scratch.File("shot.png");
     auto picture = [&] {
-        return desktop.Screenshot(shot) ? desktop.Run({"convert", shot, "-crop", std::to_string(g.Width) + "x" +
-                                                                              std::to_string(g.Height) + "+" +
-                                                                              std::to_string(g.X) + "+" +
-                                                                              std::to_string(g.Y),
-                                                       "+repage", "-format", "%#", "info:"})
-                                        : std::nullopt;
+        return desktop.Screenshot(shot)
+                   ? desktop.Run({"convert", shot, "-crop",
+                                  std::to_string(g.Width) + "x" + std::to_string(g.Height) + "+" +
+                                      std::to_string(g.X) + "+" + std::to_string(g.Y),
+                                  "+repage", "-format", "%#", "info:"})
+                   : std::nullopt;
     };
     // Once painted, the window holds still.
     std::optional<std::string> before = picture();
@@ -1092,7 +1099,8 @@ TEST_F(E2EUnprivilegedTest, UnwritableFolderWithPagesBesideTheProgramShowsThem)
     desktop.Key("Return");
     EXPECT_EQ(app.Wait(), ExitPagesNotWritten);
     EXPECT_EQ(ReadBytes(File(".dat")), pages);
-    EXPECT_EQ(Rescued(), std::string("newold\r\n") + Separator) << "the notes beside the program were not shown";
+    EXPECT_EQ(Rescued(), std::string("newold\r\n") + Separator)
+        << "the notes beside the program were not shown";
     EXPECT_FALSE(fs::exists(home + "/data/pagememo/pagememo.dat")) << "the XDG folder took over";
 }
 
@@ -1123,7 +1131,8 @@ std::vector<unsigned> Column(const TDesktop& desktop, const std::string& png, in
 // The title strip's rows from the top, as its picture draws them.
 std::vector<unsigned> TitleProfile()
 {
-    constexpr unsigned Black = 0x000000, White = 0xFFFFFF, Face = 0xCCCCCC, Shadow = 0x999999, Ridge = 0x777777;
+    constexpr unsigned Black = 0x000000, White = 0xFFFFFF, Face = 0xCCCCCC, Shadow = 0x999999,
+                       Ridge = 0x777777;
     std::vector<unsigned> rows = {Black, White, Face, Face};
     for (int ridge = 0; ridge < 6; ++ridge)
         rows.insert(rows.end(), {White, Ridge});
@@ -1157,7 +1166,8 @@ TEST_P(E2EScaleTest, TitleBarRowsOnScreenAreTheFrameProfileInWholePixels)
     const int x = g.X + 30 * factor;
     EXPECT_TRUE(WaitFor([&] {
         return desktop.Screenshot(png) && Column(desktop, png, x, g.Y, TitleHeight * factor) == expected;
-    })) << "title column at x=" << x;
+    })) << "title column at x="
+        << x;
     EXPECT_EQ(CloseWithEsc(app, main), 0);
     EXPECT_EQ(IniSection(ReadBytes(File(".ini")), "TMainForm"), GeometryKeys(DefaultGeometry))
         << "the geometry is stored in logical pixels";
@@ -1207,8 +1217,8 @@ TEST_F(E2ETest, SecondPoliteSignalDuringTheExitWriteKillsNothing)
         big += line + "\r\n" + Separator;
     const std::string oldFile = "a\r\n" + std::string(Separator) + big;
     const std::string newFile = "Za\r\n" + std::string(Separator) + big;
-    constexpr TSecondSignal Rounds[] = {{SIGTERM, SIGHUP, 30}, {SIGINT, SIGINT, 80}, {SIGTERM, SIGTERM, 150},
-                                        {SIGTERM, SIGHUP, 100}};
+    constexpr TSecondSignal Rounds[] = {
+        {SIGTERM, SIGHUP, 30}, {SIGINT, SIGINT, 80}, {SIGTERM, SIGTERM, 150}, {SIGTERM, SIGHUP, 100}};
     for (const TSecondSignal& round : Rounds) {
         WriteBytes(File(".dat"), oldFile);
         TProcess app = Start();
@@ -1223,10 +1233,11 @@ TEST_F(E2ETest, SecondPoliteSignalDuringTheExitWriteKillsNothing)
         const bool wasRunning = app.Running();
         app.Signal(round.Second);
         EXPECT_EQ(app.Wait(std::chrono::seconds(60)), 0) << "signals " << round.First << ", " << round.Second;
-        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        const auto took =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
         std::cout << "signals " << round.First << " then " << round.Second << " after " << round.DelayMs
-                  << " ms: " << (wasRunning ? "still writing" : "ended already") << ", ended after " << took.count()
-                  << " ms\n";
+                  << " ms: " << (wasRunning ? "still writing" : "ended already") << ", ended after "
+                  << took.count() << " ms\n";
         const std::string now = ReadBytes(File(".dat"));
         EXPECT_TRUE(now == newFile) << now.size() << " bytes, " << newFile.size() << " expected";
     }
@@ -1518,26 +1529,28 @@ TEST_P(E2ESessionBusTest, AnExistingBusIsUsed)
     const bool inRuntime = GetParam().Place == TBusPlace::RuntimeFolder;
     const std::string socket = inRuntime ? runtime + "/bus" : scratch.File("bus");
     const std::string address = "unix:path=" + socket;
-    TProcess bus(TCommand{.Argv = {"/usr/bin/dbus-daemon", "--session", "--nofork", "--nopidfile",
-                                   "--address=" + address},
-                          .Env = {EnvEntry("PATH"), "HOME=" + home},
-                          .Output = TOutput::Discard});
+    TProcess bus(TCommand{
+        .Argv = {"/usr/bin/dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + address},
+        .Env = {EnvEntry("PATH"), "HOME=" + home},
+        .Output = TOutput::Discard});
     ASSERT_TRUE(WaitFor([&] { return fs::exists(socket); })) << "the test's bus did not start";
 
     TProcess app = inRuntime ? Start() : Start(exe, {"DBUS_SESSION_BUS_ADDRESS=" + address});
     const TWindow main = MainWindow(app);
     // The program's connection shows on the bus with its process id.
     auto connected = [&] {
-        const auto names = desktop.Run({"dbus-send", "--bus=" + address, "--print-reply", "--dest=org.freedesktop.DBus",
-                                        "/org/freedesktop/DBus", "org.freedesktop.DBus.ListNames"});
+        const auto names =
+            desktop.Run({"dbus-send", "--bus=" + address, "--print-reply", "--dest=org.freedesktop.DBus",
+                         "/org/freedesktop/DBus", "org.freedesktop.DBus.ListNames"});
         std::istringstream words(names.value_or(""));
         for (std::string word; words >> word;) {
             if (!word.starts_with("\":"))
                 continue;
             const std::string unique = word.substr(1, word.size() - 2);
-            const auto pid = desktop.Run({"dbus-send", "--bus=" + address, "--print-reply",
-                                          "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                          "org.freedesktop.DBus.GetConnectionUnixProcessID", "string:" + unique});
+            const auto pid =
+                desktop.Run({"dbus-send", "--bus=" + address, "--print-reply", "--dest=org.freedesktop.DBus",
+                             "/org/freedesktop/DBus", "org.freedesktop.DBus.GetConnectionUnixProcessID",
+                             "string:" + unique});
             if (pid && pid->find("uint32 " + std::to_string(app.Pid())) != std::string::npos)
                 return true;
         }
@@ -1603,8 +1616,9 @@ TEST_F(E2ETest, TheAboutBoxHasOnlyCaptionAndCloseAndComesBackWhenMinimised)
     // comes back, and Esc reaches it.
     desktop.Minimise(box);
     desktop.SyncWindowManager();
-    ASSERT_TRUE(WaitFor([&] { return desktop.VisibleWindowsNamed(AboutCaption) == std::vector<TWindow>{box}; }))
-        << "the minimised box stayed out of reach";
+    ASSERT_TRUE(WaitFor([&] {
+        return desktop.VisibleWindowsNamed(AboutCaption) == std::vector<TWindow>{box};
+    })) << "the minimised box stayed out of reach";
     Focus(box);
     desktop.Key("Escape");
     EXPECT_TRUE(WaitFor([&] { return desktop.VisibleWindowsNamed(AboutCaption).empty(); }));
@@ -1613,7 +1627,8 @@ TEST_F(E2ETest, TheAboutBoxHasOnlyCaptionAndCloseAndComesBackWhenMinimised)
     const TWindow again = OpenAboutBox(main, OtherAboutImagePoint);
     desktop.Minimise(main);
     desktop.SyncWindowManager();
-    ASSERT_TRUE(WaitFor([&] { return desktop.VisibleWindowsNamed(AboutCaption) == std::vector<TWindow>{again}; }));
+    ASSERT_TRUE(
+        WaitFor([&] { return desktop.VisibleWindowsNamed(AboutCaption) == std::vector<TWindow>{again}; }));
     Focus(again);
     desktop.Key("Escape");
     EXPECT_TRUE(WaitFor([&] { return desktop.VisibleWindowsNamed(AboutCaption).empty(); }));
@@ -1724,7 +1739,7 @@ TEST_F(E2EInputMethodTest, RomajiConvertsAndCommitsAndEscCancelsTheComposition)
     const TWindow main = MainWindow(app);
     Focus(main);
     Compose(main, "sakura");
-    desktop.Key("space"); // converts
+    desktop.Key("space");  // converts
     desktop.Key("Return"); // commits
     desktop.Type("sakura");
     desktop.Key("Escape"); // cancels the composition; the window stays
@@ -1854,14 +1869,15 @@ TEST_F(E2EInputMethodTest, FindBoxTakesAComposedWordAndTheNextEnterFindsIt)
     EXPECT_EQ(ReadBytes(File(".dat")), before + "the か page\r\n" + Separator);
 }
 
-INSTANTIATE_TEST_SUITE_P(Flips, E2ECompositionFlipTest,
-                         ::testing::Values(TFlip{"CtrlN", TFlipBy::CtrlN, TAnthyFocusOut::Clear},
-                                           TFlip{"CtrlP", TFlipBy::CtrlP, TAnthyFocusOut::Clear},
-                                           TFlip{"IconForward", TFlipBy::IconForward, TAnthyFocusOut::Clear},
-                                           TFlip{"IconBack", TFlipBy::IconBack, TAnthyFocusOut::Clear},
-                                           TFlip{"CtrlNCommitOnReset", TFlipBy::CtrlN, TAnthyFocusOut::Commit},
-                                           TFlip{"IconBackCommitOnReset", TFlipBy::IconBack, TAnthyFocusOut::Commit}),
-                         [](const auto& param) { return std::string(param.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Flips, E2ECompositionFlipTest,
+    ::testing::Values(TFlip{"CtrlN", TFlipBy::CtrlN, TAnthyFocusOut::Clear},
+                      TFlip{"CtrlP", TFlipBy::CtrlP, TAnthyFocusOut::Clear},
+                      TFlip{"IconForward", TFlipBy::IconForward, TAnthyFocusOut::Clear},
+                      TFlip{"IconBack", TFlipBy::IconBack, TAnthyFocusOut::Clear},
+                      TFlip{"CtrlNCommitOnReset", TFlipBy::CtrlN, TAnthyFocusOut::Commit},
+                      TFlip{"IconBackCommitOnReset", TFlipBy::IconBack, TAnthyFocusOut::Commit}),
+    [](const auto& param) { return std::string(param.param.Name); });
 
 } // namespace
 
@@ -1888,14 +1904,15 @@ TEST_F(E2ETest, FindBoxFindsAWordOnPage3AndEscClosesTheBoxThenTheWindow)
         desktop.Type("NEEDLE");
         desktop.Key("Return");
         desktop.Key("Escape");
-        EXPECT_TRUE(WaitFor([&] { return desktop.VisibleWindows(app.Pid()).size() == 1; })) << "the box stayed";
+        EXPECT_TRUE(WaitFor([&] { return desktop.VisibleWindows(app.Pid()).size() == 1; }))
+            << "the box stayed";
         if (typeOver) {
             Focus(main);
             desktop.Type("pin");
         }
         EXPECT_EQ(CloseWithEsc(app, main), 0);
-        const std::string expected = typeOver ? std::string("first\r\n") + Separator + "second\r\n" + Separator +
-                                                    "third with a pin in it\r\n" + Separator
+        const std::string expected = typeOver ? std::string("first\r\n") + Separator + "second\r\n" +
+                                                    Separator + "third with a pin in it\r\n" + Separator
                                               : pages;
         EXPECT_EQ(ReadBytes(File(".dat")), expected) << (typeOver ? "typed over the match" : "only looked");
         EXPECT_EQ(IniSection(ReadBytes(File(".ini")), "TFindForm").count("Width"), 1u); // its own section
