@@ -176,6 +176,85 @@ std::string PageFromEditor(std::string text)
     return NormalizedText(text);
 }
 
+// The page file's bytes as read, held as cheaply as they can be: as long as the file read so
+// far is in the written form (every line ends in CR LF, no lone CR or LF, no NUL) its bytes
+// are exactly what the pages read from it give when written, so only their count is kept;
+// from the first point where the bytes leave that form on they are kept as they are.
+class TAsReadBytes {
+public:
+    /// Takes the next piece read; `restOfFile` is how many bytes the file still holds with
+    /// this piece, room made at once when the raw bytes start.
+    void Feed(std::string_view piece, size_t restOfFile)
+    {
+        if (m_left) {
+            m_rest.append(piece);
+            return;
+        }
+        const size_t pos = WrittenFormIn(piece);
+        if (m_left) {
+            m_rest.reserve(m_rest.size() + std::max(restOfFile, piece.size()) - pos);
+            m_rest.append(piece.substr(pos));
+        }
+    }
+    /// The bytes at the start of the file that are in the written form and end in CR LF.
+    size_t WrittenSize() const { return m_written; }
+    /// The bytes after those: the file's last line when it has no line end, or everything
+    /// from the line where the file leaves the written form.
+    std::string TakeRest() { return std::move(m_rest); }
+
+private:
+    // Follows the written form through `piece`, m_rest holding the line not yet ended; sets
+    // m_left where the form ends and returns where the piece's bytes still to keep start.
+    size_t WrittenFormIn(std::string_view piece)
+    {
+        if (piece.empty())
+            return 0;
+        const char* const data = piece.data();
+        const void* nul = std::memchr(data, '\0', piece.size());
+        const size_t end = nul ? static_cast<size_t>(static_cast<const char*>(nul) - data) : piece.size();
+        size_t pos = 0;
+        if (!m_rest.empty() && m_rest.back() == '\r') {
+            if (piece[0] != '\n')
+                return Leave(0); // a lone CR at the last piece's end, or one before a NUL
+            m_written += m_rest.size() + 1;
+            m_rest.clear();
+            pos = 1;
+        }
+        while (pos < end) {
+            const void* lfHit = std::memchr(data + pos, '\n', end - pos);
+            const size_t lf = lfHit ? static_cast<size_t>(static_cast<const char*>(lfHit) - data) : end;
+            const void* crHit = std::memchr(data + pos, '\r', lf - pos);
+            if (!crHit && !lfHit)
+                break;
+            const size_t cr = crHit ? static_cast<size_t>(static_cast<const char*>(crHit) - data) : lf;
+            if (crHit && cr + 1 == piece.size()) {
+                m_rest.append(piece.substr(pos)); // a CR at the piece's end: its LF may follow
+                return piece.size();
+            }
+            if (!crHit || !lfHit || cr + 1 != lf)
+                return Leave(pos); // a lone LF or CR, or a CR before a NUL
+            m_written += m_rest.size() + lf + 1 - pos;
+            m_rest.clear();
+            pos = lf + 1;
+        }
+        if (nul)
+            return Leave(pos);
+        m_rest.append(piece.substr(pos));
+        return piece.size();
+    }
+    // The bytes leave the written form in the line that starts at `pos` of the piece, or in
+    // the one m_rest holds the start of.
+    size_t Leave(size_t pos)
+    {
+        m_left = true;
+        return pos;
+    }
+
+    size_t m_written = 0;
+    std::string m_rest;
+    bool m_left = false;
+};
+
 } // namespace
 
 // The reader's state between pieces: the splitter's pending CR and partial line, the page
@@ -242,20 +321,13 @@ std::vector<std::string> TPageReader::TakePages()
 
 namespace {
 
-// True when `pieces` one after another are exactly `bytes`.
-bool SameBytes(const std::vector<std::string_view>& pieces, std::string_view bytes)
+// The size of the page file that holds `pages`.
+size_t FileSizeOf(const std::vector<std::string>& pages)
 {
     size_t size = 0;
-    for (std::string_view piece : pieces)
-        size += piece.size();
-    if (size != bytes.size())
-        return false;
-    for (std::string_view piece : pieces) {
-        if (piece != bytes.substr(0, piece.size()))
-            return false;
-        bytes.remove_prefix(piece.size());
-    }
-    return true;
+    for (const std::string& page : pages)
+        size += page.size() + SeparatorLine.size();
+    return size;
 }
 
 // True when the reading rules ended the text at a NUL with bytes after it.
@@ -282,11 +354,8 @@ std::vector<std::string> ParsePages(std::string_view fileText)
 
 std::string FormatPages(const std::vector<std::string>& pages)
 {
-    size_t size = 0;
-    for (const std::string& page : pages)
-        size += page.size() + SeparatorLine.size();
     std::string text;
-    text.reserve(size);
+    text.reserve(FileSizeOf(pages));
     for (const std::string& page : pages) {
         text += page;
         text += SeparatorLine;
@@ -350,7 +419,7 @@ public:
         return m_over;
     }
     /// The file's bytes as read, once the read is over; the read keeps none of them.
-    std::string TakeAsRead()
+    TAsReadBytes TakeAsRead()
     {
         const std::lock_guard lock(m_mutex);
         return std::move(m_asRead);
@@ -369,12 +438,14 @@ private:
     {
         try {
             TPageReader reader;
-            m_asRead.reserve(FileSize(fileName));
+            const size_t size = FileSize(fileName);
+            size_t done = 0;
             // No file at all reads like an empty one: one empty page.
             (void)ReadFileChunks(fileName, [&](std::string_view piece) {
                 if (m_cancel)
                     throw TCancelled{};
-                m_asRead.append(piece);
+                m_asRead.Feed(piece, size > done ? size - done : 0);
+                done += piece.size();
                 reader.Feed(piece);
                 std::vector<std::string> pages = reader.TakePages();
                 if (!pages.empty()) {
@@ -423,7 +494,7 @@ private:
     size_t m_handed = 0;              // pages handed over in all
     bool m_over = false;
     std::exception_ptr m_error;
-    std::string m_asRead; // the worker's own until the read is over
+    TAsReadBytes m_asRead; // the worker's own until the read is over
     std::atomic<bool> m_cancel{false};
     std::thread m_worker; // last: it starts once everything it uses is made
 };
@@ -455,14 +526,19 @@ void TMemoList::NeedPages(size_t count)
             else
                 wait();
         }
+        // Every page so far came from the file: a page is only added once all are read.
+        m_loadedPages = m_pages.size();
         if (m_read->Over()) {
             (void)m_read->Take(m_pages);
+            m_loadedPages = m_pages.size();
             m_readError = m_read->Error();
-            m_asRead = m_read->TakeAsRead();
-            m_backupDue = !m_readError && !m_asRead.empty();
+            TAsReadBytes asRead = m_read->TakeAsRead();
+            m_asReadWritten = asRead.WrittenSize();
+            m_asReadRest = asRead.TakeRest();
+            m_backupDue = !m_readError && m_asReadWritten + m_asReadRest.size() > 0;
             m_read.reset();
-            if (m_backupDue)
-                KeepAsReadInPages();
+            if (!m_backupDue)
+                DropAsRead();
         }
     }
     // Pages read before a failure are the store's as any others; only a wait for more than
@@ -471,20 +547,13 @@ void TMemoList::NeedPages(size_t count)
         std::rethrow_exception(m_readError);
 }
 
-void TMemoList::KeepAsReadInPages()
+void TMemoList::DropAsRead()
 {
-    // A file in the written form is its pages, byte for byte: then the bytes need not be held
-    // a second time, only the loaded text of a page that changes before the backup is made.
-    // A page changed already while the rest was read makes the comparison fail, and the bytes
-    // stay.
-    if (!SameBytes(Pieces(), m_asRead)) {
-        m_buffer.clear();
-        return;
-    }
-    m_buffer.clear();
-    m_asReadInPages = true;
-    m_loadedPages = m_pages.size();
-    std::string().swap(m_asRead);
+    m_backupDue = false;
+    m_keepLoaded = false;
+    m_asReadWritten = 0;
+    std::string().swap(m_asReadRest);
+    m_loadedText.clear();
 }
 
 void TMemoList::WaitUntilLoaded()
@@ -596,7 +665,7 @@ void TMemoList::StoreCurrent()
     std::string& page = m_pages.at(static_cast<size_t>(m_current));
     if (text != page) {
         const size_t index = static_cast<size_t>(m_current);
-        if (m_backupDue && m_asReadInPages && index < m_loadedPages && !m_loadedText.contains(index))
+        if (m_keepLoaded && index < m_loadedPages && !m_loadedText.contains(index))
             m_loadedText.emplace(index, std::move(page));
         page = std::move(text);
         m_unsaved = true;
@@ -613,11 +682,9 @@ void TMemoList::LoadPages()
 {
     m_read.reset();
     m_readError = nullptr;
-    m_asRead.clear();
-    m_backupDue = false;
-    m_asReadInPages = false;
+    DropAsRead();
+    m_keepLoaded = true; // until the read shows whether there is a backup to make
     m_loadedPages = 0;
-    m_loadedText.clear();
     m_pages.clear();
     m_current = 0;
     m_unsaved = false;
@@ -626,8 +693,9 @@ void TMemoList::LoadPages()
     RemoveStaleTemporaries(m_fileName);
     RemoveStaleTemporariesIn(TBackupFolder(m_fileName).Folder());
     // The file is read in pieces and split as it comes; only the first page is waited for.
-    // The bytes as read are kept beside the pages only until the run's first write has made
-    // its backup of them, which so never reads the file a second time.
+    // The file as read is kept beside the pages only until the run's first write has made
+    // its backup of it, which so never reads the file a second time; of a file in the written
+    // form nothing but its size is kept, the pages being its bytes.
     m_read = std::make_unique<TBackgroundRead>(m_fileName);
     NeedPages(1);
 }
@@ -647,8 +715,8 @@ void TMemoList::SavePages()
 {
     // Nothing is ever written from a file read only in part.
     WaitUntilLoaded();
+    KeepBackup();
     const std::vector<std::string_view>& pieces = Pieces();
-    KeepBackup(pieces);
     ReplaceFileDurably(m_fileName, pieces);
     m_unsaved = false;
     m_buffer.clear();
@@ -656,27 +724,32 @@ void TMemoList::SavePages()
 
 std::vector<std::string_view> TMemoList::AsReadPieces() const
 {
-    if (!m_asReadInPages)
-        return {m_asRead};
+    // The written form's part is the start of what the pages as loaded give when written.
     std::vector<std::string_view> pieces;
-    pieces.reserve(2 * m_loadedPages);
-    for (size_t i = 0; i < m_loadedPages; ++i) {
+    pieces.reserve(2 * m_loadedPages + 1);
+    size_t left = m_asReadWritten;
+    const auto add = [&](std::string_view piece) {
+        pieces.push_back(piece.substr(0, std::min(left, piece.size())));
+        left -= pieces.back().size();
+    };
+    for (size_t i = 0; i < m_loadedPages && left > 0; ++i) {
         const auto loaded = m_loadedText.find(i);
-        pieces.emplace_back(loaded == m_loadedText.end() ? m_pages[i] : loaded->second);
-        pieces.emplace_back(SeparatorLine);
+        add(loaded == m_loadedText.end() ? m_pages[i] : loaded->second);
+        add(SeparatorLine);
     }
+    pieces.emplace_back(m_asReadRest);
     return pieces;
 }
 
-void TMemoList::KeepBackup(const std::vector<std::string_view>& pieces)
+void TMemoList::KeepBackup()
 {
     if (!m_backupDue)
         return;
     // A write of exactly the bytes read changes nothing: there is no version to keep.
-    const bool same = m_asReadInPages ? m_loadedText.empty() && m_pages.size() == m_loadedPages
-                                      : SameBytes(pieces, m_asRead);
+    const bool same = m_loadedText.empty() && m_pages.size() == m_loadedPages && m_asReadRest.empty() &&
+                      m_asReadWritten == FileSizeOf(m_pages);
     if (!same) {
-        const bool cut = !m_asReadInPages && CutAtNul(m_asRead);
+        const bool cut = CutAtNul(m_asReadRest);
         try {
             const std::string backup = TBackupFolder(m_fileName).Keep(AsReadPieces());
             if (cut)
@@ -690,9 +763,7 @@ void TMemoList::KeepBackup(const std::vector<std::string_view>& pieces)
             return;
         }
     }
-    m_backupDue = false;
-    std::string().swap(m_asRead);
-    m_loadedText.clear();
+    DropAsRead();
 }
 
 std::optional<std::string> TMemoList::TakeNotice()

@@ -128,8 +128,8 @@ private:
     // Throws the read's error.
     void NeedPages(size_t count);
     const std::vector<std::string_view>& Pieces();
-    void KeepBackup(const std::vector<std::string_view>& pieces);
-    void KeepAsReadInPages();
+    void KeepBackup();
+    void DropAsRead();
     std::vector<std::string_view> AsReadPieces() const;
 
     std::vector<std::string> m_pages; // the pages read so far, and any added
@@ -139,13 +139,14 @@ private:
     std::string m_fileName;
     TFolderLock m_folderLock; // no other process keeps this page file as its store meanwhile
     bool m_unsaved = false;   // the pages differ from the file as last read or written
-    // The page file as read, until the run's first write has kept it as a backup: its bytes,
-    // or, when the pages as loaded give exactly those bytes (a file in the written form),
-    // the first m_loadedPages pages, with the text of each as loaded kept aside in
-    // m_loadedText when it changes.
-    std::string m_asRead;
+    // The page file as read, until the run's first write has kept it as a backup. Its start,
+    // as far as it is in the written form, is the first m_asReadWritten bytes of what the
+    // pages as loaded (the first m_loadedPages) give when written, with the text of each as
+    // loaded kept aside in m_loadedText when it changes; m_asReadRest holds the bytes after.
+    size_t m_asReadWritten = 0;
+    std::string m_asReadRest;
     bool m_backupDue = false;
-    bool m_asReadInPages = false;
+    bool m_keepLoaded = false; // a changed page's text as loaded may still be needed
     size_t m_loadedPages = 0;
     std::map<size_t, std::string> m_loadedText;
     std::optional<std::string> m_notice;

@@ -636,4 +636,52 @@ TEST_F(MemoListTest, TheBackupIsTheFileAsReadAfterChangesToSeveralPages)
     }
 }
 
+// However the file deviates from the written form, and wherever the pieces of the read end,
+// the backup is the file byte for byte: the bytes in the written form come back from the pages,
+// the rest as read. Page 0 changes while the rest is still being read.
+TEST_F(MemoListTest, TheBackupIsTheFileByteForByteInEveryForm)
+{
+    using namespace std::string_literals;
+    const std::pair<const char*, std::string> files[] = {
+        {"written form", WorkedExample},
+        {"LF only", "abc\nde\n\x01\n\x01\n\nf\n\x01\n"},
+        {"lone CR", "abc\r\nde\rx\r\n\x01\r\nlast\r\n\x01\r\n"},
+        {"LF CR", "a\n\rb\r\n\x01\r\n"},
+        {"NUL with bytes after", "a\r\n\x01\r\nb\0tail\r\n\x01\nmore\r"s},
+        {"NUL right after a CR", "a\r\n\x01\r\nb\r\0c\r\n"s},
+        {"NUL first", "\0a\r\n\x01\r\n"s},
+        {"no final line end", "a\r\n\x01\r\nlast line"},
+        {"CR at the file's end", "a\r\n\x01\r\nb\r"},
+        {"separator without line end", "a\r\n\x01"},
+        {"text after the last separator", "a\r\n\x01\r\nb\r\nc\r\n"},
+        {"no separator at all", "x\r\ny\r\n"},
+        {"deviation only on the last page", "a\r\n\x01\r\nb\r\n\x01\r\nc\r\nd\n\x01\r\n"},
+        {"CR CR LF", "ab\r\r\n\x01\r\ncd\r\n\x01\r\n"},
+        {"a long written start, then LF", ManyPages(40) + "tail\nend"},
+    };
+    for (const auto& [name, bytes] : files) {
+        for (const size_t piece : {size_t{1}, size_t{2}, size_t{3}, size_t{5}, size_t{4096}}) {
+            std::filesystem::remove_all(BackupFolderOf(file));
+            WriteBytes(file, bytes);
+            {
+                // The reads up to the first page's end go on at once, the rest once waited for.
+                const size_t separator = std::min(bytes.find('\x01'), bytes.size());
+                TPieceCalls calls(piece, static_cast<int>((separator + 3) / piece) + 2);
+                TMemoList store(editor, file);
+                store.OnWait = [&](const std::function<void()>& wait) {
+                    calls.Release();
+                    wait();
+                };
+                editor.Add("typed");
+                store.SelectPage(1);
+                editor.Add("typed too");
+                store.Close();
+            }
+            const std::vector<std::string> names = TBackupFolder(file).Names();
+            ASSERT_EQ(names.size(), 1u) << name << ", pieces of " << piece;
+            EXPECT_EQ(ReadBytes(BackupFolderOf(file) + names[0]), bytes) << name << ", pieces of " << piece;
+        }
+    }
+}
+
 } // namespace
