@@ -13,6 +13,9 @@
 /// two's-complement pattern). Nothing may follow the digits.
 int32_t StrToIntDef(const std::string& text, int32_t defaultValue);
 
+/// Appends the UTF-8 form of the code point `cp` (at most U+10FFFF) to `out`.
+void AppendUtf8(char32_t cp, std::string& out);
+
 /// The lines of `text`: a line ends at CR LF, a lone CR or an LF; a last line without a line
 /// end is still a line, and a line end at the very end starts no further one.
 std::vector<std::string_view> SplitLines(std::string_view text);

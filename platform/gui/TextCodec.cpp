@@ -1,5 +1,7 @@
 #include "TextCodec.h"
 
+#include "SysUtils.h"
+
 namespace {
 
 constexpr char16_t EscapeBase = 0xDC00;
@@ -33,25 +35,6 @@ size_t ValidSequence(const unsigned char* p, size_t left, char32_t& cp)
     if (cp < min || cp > MaxCodePoint || (cp >= 0xD800 && cp <= 0xDFFF))
         return 0;
     return length;
-}
-
-void AppendCodePoint(char32_t cp, std::string& out)
-{
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 // Characters the editor would not keep as they are (a paragraph separator becomes a line
@@ -126,14 +109,14 @@ std::string TextToBytes(QStringView text)
         }
         const char16_t c = data[i];
         if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(text[i + 1].unicode())) {
-            AppendCodePoint(QChar::surrogateToUcs4(c, text[i + 1].unicode()), out);
+            AppendUtf8(QChar::surrogateToUcs4(c, text[i + 1].unicode()), out);
             ++i;
         } else if (c >= EscapeBase + 0x80 && c <= EscapeBase + 0xFF) {
             out += static_cast<char>(c - EscapeBase);
         } else if (QChar::isSurrogate(c)) {
-            AppendCodePoint(0xFFFD, out); // a stray surrogate typed or pasted in
+            AppendUtf8(0xFFFD, out); // a stray surrogate typed or pasted in
         } else {
-            AppendCodePoint(c, out);
+            AppendUtf8(c, out);
         }
     }
     return out;
