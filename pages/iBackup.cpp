@@ -77,14 +77,18 @@ TBackupFolder::TBackupFolder(const std::string& pageFileName)
 
 std::vector<std::string> TBackupFolder::Names() const
 {
+    // Only the names Keep gives count: anything else in the folder (a copy the user keeps
+    // there, "pagememo-20261201-080000 old.dat") is never pruned.
+    const size_t stampEnd = m_stem.size() + 1 + StampSize;
+    const size_t extension = m_extension.size();
     std::vector<std::string> names;
     for (std::string& name : FileNamesIn(m_folder))
-        if (!DateOf(name, m_stem).empty() && name.ends_with(m_extension))
+        if (!DateOf(name, m_stem).empty() && name.size() >= stampEnd + extension &&
+            name.ends_with(m_extension) &&
+            RunNumber(std::string_view(name).substr(stampEnd, name.size() - stampEnd - extension)) >= 0)
             names.push_back(std::move(name));
     // By date and time, then by the number that a second backup within one second carries
     // ("-1" after none, "-10" after "-9").
-    const size_t stampEnd = m_stem.size() + 1 + StampSize;
-    const size_t extension = m_extension.size();
     std::sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
         const std::string_view stampA(a.data(), stampEnd), stampB(b.data(), stampEnd);
         if (stampA != stampB)

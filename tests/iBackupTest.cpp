@@ -79,8 +79,14 @@ TEST_F(BackupTest, OtherFilesInTheFolderAreLeftAloneAndLeftoversOfKilledBackupsG
 {
     const std::vector<std::string> days = WeekUpTo(22);
     backups.Keep("first", "20261201-080000", days);
-    const char* foreign[] = {"notes.txt", "pagememo-copy.dat", "pagememo-20261101-080000.txt",
-                             "other-20261101-080000.dat"};
+    // Names that only look like a backup's are the user's: a copy kept beside the backups.
+    const char* foreign[] = {"notes.txt",
+                             "pagememo-copy.dat",
+                             "pagememo-20261101-080000.txt",
+                             "other-20261101-080000.dat",
+                             "pagememo-20261101-080000 old.dat",
+                             "pagememo-20261101-080000-copy.dat",
+                             "pagememo-20261101-080000.dat.dat"};
     for (const char* name : foreign)
         WriteBytes(backups.Folder() + name, "mine");
     const std::string leftover = backups.Folder() + ".pagememo-20261201-090000.dat.tmpab12cd34";
