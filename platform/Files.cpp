@@ -245,6 +245,12 @@ void RemoveStaleTemporaries(const std::string& fileName)
 void RemoveStaleTemporariesIn(const std::string& folder)
 {
     const std::string withSlash = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    // A link in the folder's place leads to a folder that is not ours: nothing there is a
+    // leftover of a replace of ours.
+    struct stat st {};
+    const std::string path = withSlash.size() > 1 ? withSlash.substr(0, withSlash.size() - 1) : withSlash;
+    if (!path.empty() && (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
+        return;
     RemoveOwnTemporaries(withSlash, [](std::string_view name) {
         const size_t tail = TempMark.size() + TempRandomLength;
         return name.size() > 1 + tail && IsTempNameOf(name, name.substr(1, name.size() - 1 - tail));

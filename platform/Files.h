@@ -49,7 +49,8 @@ void ReplaceFileDurably(const std::string& fileName, const std::vector<std::stri
 /// killed in the middle (this user's own regular files, by their exact name pattern).
 void RemoveStaleTemporaries(const std::string& fileName);
 
-/// The same for the replaces of every file in `folder`, a folder of the program's own.
+/// The same for the replaces of every file in `folder`, a folder of the program's own; a
+/// link in its place is not, and nothing it leads to is touched.
 void RemoveStaleTemporariesIn(const std::string& folder);
 
 /// The names of the regular files in `folder` (no links, no folders), sorted; none when the

@@ -415,4 +415,22 @@ TEST(StaleTemporaries, OnlyLeftoversOfThatFileGo)
     EXPECT_TRUE(std::filesystem::is_symlink(dir.File(".pagememo.dat.tmplink0000")));
 }
 
+// A link in place of a folder of the program's own (the backups' folder) leads elsewhere:
+// what lies there is no leftover of ours, whatever its name.
+TEST(StaleTemporaries, AFolderThatIsALinkIsLeftAlone)
+{
+    TTempDir dir;
+    std::filesystem::create_directory(dir.File("elsewhere"));
+    const std::string lookAlike = dir.File("elsewhere/.notes.txt.tmpab12cd34");
+    WriteBytes(lookAlike, "mine");
+    ASSERT_EQ(::symlink("elsewhere", dir.File("backups").c_str()), 0);
+    RemoveStaleTemporariesIn(dir.File("backups"));
+    RemoveStaleTemporariesIn(dir.File("backups/"));
+    EXPECT_EQ(ReadBytes(lookAlike), "mine");
+    std::filesystem::create_directory(dir.File("own"));
+    WriteBytes(dir.File("own/.notes.txt.tmpab12cd34"), "half");
+    RemoveStaleTemporariesIn(dir.File("own/"));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("own/.notes.txt.tmpab12cd34")));
+}
+
 } // namespace
