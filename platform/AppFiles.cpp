@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <optional>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -16,6 +17,7 @@ constexpr mode_t PrivateFolderMode = 0700;
 
 std::string g_base;
 constexpr const char* RescueMark = "-rescue-";
+constexpr std::string_view SystemTemp = "/tmp";
 
 struct TPlacement {
     bool besideExecutable = true;
@@ -102,7 +104,11 @@ std::vector<std::string> RescueFileNames(const std::string& fileName)
     }
     if (hasHome)
         names.push_back(std::string(home) + "/" + rescue);
+    // A TMPDIR that cannot take the file (gone, on the disk that is full) still leaves the
+    // system's own temporary folder.
     const char* temp = ::getenv("TMPDIR");
-    names.push_back(std::string(temp && temp[0] == '/' ? temp : "/tmp") + "/" + rescue);
+    if (temp && temp[0] == '/' && std::string_view(temp) != SystemTemp)
+        names.push_back(std::string(temp) + "/" + rescue);
+    names.push_back(std::string(SystemTemp) + "/" + rescue);
     return names;
 }

@@ -21,7 +21,8 @@ std::string SetAppFileBase(std::string basePath);
 
 /// Where the pages go when they cannot be written to the page file `fileName`, best place
 /// first: the XDG state folder, then the XDG data folder (each in a "pagememo" folder of its
-/// own, made private when missing), then the home folder, then the temporary folder. Each is
+/// own, made private when missing), then the home folder, then the temporary folder
+/// ($TMPDIR), then /tmp. Each is
 /// a full file name that carries the page file's name and the date and time, so a rescue
 /// never replaces an older one.
 std::vector<std::string> RescueFileNames(const std::string& fileName);

@@ -187,19 +187,45 @@ TEST_F(MemoListTest, ReadOnlyFileIsLeftAsItWasAndTheErrorNamesIt)
 struct TRescueCase {
     const char* name;
     int blocked;            // of the state folder, the data folder, the home folder, the temporary folder
-    const char* expectedIn; // "" when nowhere
+    bool systemTempBlocked; // /tmp as well
+    const char* expectedIn; // in the test's folder, or an absolute path; "" when nowhere
+};
+
+// Refuses to create files in /tmp whose names carry `mark`.
+class TTmpRefused final : public TSysCalls {
+public:
+    explicit TTmpRefused(std::string mark) : m_mark(std::move(mark)) {}
+    int Open(const char* path, int flags, mode_t mode) override
+    {
+        const std::string_view name(path);
+        if ((flags & O_CREAT) && name.starts_with("/tmp/") && name.find(m_mark) != std::string_view::npos) {
+            errno = EACCES;
+            return -1;
+        }
+        return TSysCalls::Open(path, flags, mode);
+    }
+
+private:
+    std::string m_mark;
 };
 
 TEST_F(MemoListTest, FailedEndGoesToTheFirstRescuePlaceThatTakesItAndTheErrorSaysWhere)
 {
     const TRescueCase cases[] = {
-        {"all open", 0, "state/pagememo/"},     {"state blocked", 1, "data/pagememo/"},
-        {"state and data blocked", 2, "home/"}, {"only the temporary folder open", 3, "tmp/"},
-        {"everything blocked", 4, ""},
+        {"all open", 0, false, "state/pagememo/"},
+        {"state blocked", 1, false, "data/pagememo/"},
+        {"state and data blocked", 2, false, "home/"},
+        {"only the temporary folder open", 3, false, "tmp/"},
+        {"TMPDIR blocked too: the system's own", 4, false, "/tmp/"},
+        {"everything blocked", 4, true, ""},
     };
     for (const TRescueCase& c : cases) {
         TTempDir places;
         TPrivateHome home(places);
+        TTmpRefused refused("pagememo-rescue-");
+        std::optional<TSysCallsScope> refusing;
+        if (c.systemTempBlocked)
+            refusing.emplace(refused);
         const std::string blockable[] = {home.State + "/pagememo", home.Data + "/pagememo", home.Home,
                                          home.Temp};
         for (int i = 0; i < c.blocked; ++i) {
@@ -221,13 +247,16 @@ TEST_F(MemoListTest, FailedEndGoesToTheFirstRescuePlaceThatTakesItAndTheErrorSay
             ASSERT_TRUE(message.starts_with(prefix)) << message;
             const std::string rescue =
                 message.substr(prefix.size(), message.rfind(" に保存しました") - prefix.size());
-            EXPECT_TRUE(rescue.starts_with(places.File(c.expectedIn) + "pagememo-rescue-"))
-                << c.name << ": " << rescue;
+            const std::string in =
+                c.expectedIn[0] == '/' ? std::string(c.expectedIn) : places.File(c.expectedIn);
+            EXPECT_TRUE(rescue.starts_with(in + "pagememo-rescue-")) << c.name << ": " << rescue;
             EXPECT_TRUE(rescue.ends_with(".dat")) << rescue;
             EXPECT_EQ(ReadBytes(rescue), expected) << c.name;
             struct stat st {};
-            ASSERT_EQ(::stat(rescue.c_str(), &st), 0);
+            EXPECT_EQ(::stat(rescue.c_str(), &st), 0);
             EXPECT_EQ(st.st_mode & 0777, 0600u) << c.name;
+            if (c.expectedIn[0] == '/')
+                std::filesystem::remove(rescue); // outside the test's folder
         } catch (const EFCreateError&) {
             EXPECT_STREQ(c.expectedIn, "") << c.name;
         }
