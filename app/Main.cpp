@@ -183,7 +183,15 @@ void TMainForm::FormDestroy(TObject* Sender)
     m_loadWatch->Stop();
     // The store goes whatever happens; its last write may still fail and is reported.
     if (std::unique_ptr<TMemoList> store = std::move(MemoList)) {
-        store->Close();
+        // The backup that holds the bytes after a NUL is made before the page file is
+        // written; the user hears of it even when that write then fails, or would copy the
+        // rescue file over the page file without knowing what only the backup holds.
+        try {
+            store->Close();
+        } catch (...) {
+            ShowNotice(*store);
+            throw;
+        }
         ShowNotice(*store);
     }
 }

@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -423,6 +424,23 @@ TEST_F(MainFormTest, FullDiskAtExitShowsTheWriteErrorAndWhereThePagesWent)
         errors[0].substr(before.size(), errors[0].size() - before.size() - after.size());
     EXPECT_TRUE(rescue.starts_with(home.State + "/pagememo/pagememo-rescue-")) << rescue;
     EXPECT_EQ(ReadBytes(rescue), "new old\r\n\x01\r\n") << rescue;
+}
+
+// The bytes after a NUL went to a backup, then the exit write failed: both are told.
+TEST_F(MainFormTest, FailedExitAfterTheBackupOfANulFileStillNamesTheBackup)
+{
+    const std::string bytes("old\r\n\x01\r\nb\0tail\r\n\x01\r\n", 17);
+    WriteBytes(dir.File("pagememo.dat"), bytes);
+    ::chmod(dir.File("pagememo.dat").c_str(), 0444);
+    Open();
+    QTest::keyClicks(Editor(), QStringLiteral("new "));
+    Destroy();
+    EXPECT_EQ(ReadBytes(dir.File("pagememo.dat")), bytes);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_TRUE(errors[0].find("NUL") != std::string::npos &&
+                errors[0].find(".pagememo.dat.backups/") != std::string::npos)
+        << errors[0];
+    EXPECT_TRUE(errors[1].find("pagememo-rescue-") != std::string::npos) << errors[1];
 }
 
 TEST_F(MainFormTest, FailingAutosaveMarksThePageLabelAndShowsOneBoxPerSpell)
