@@ -34,7 +34,7 @@ echo "== building (Release) in $build"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DPAGEMEMO_BENCH=ON -DPAGEMEMO_TESTS=OFF >"$build.log" 2>&1 ||
   { cat "$build.log"; exit 1; }
 cmake --build "$build" -j"$(nproc)" --target pagememo pm_firstpaint pm_floor pm_pagefile pm_store_bench \
-  pm_flip_bench pm_find_bench >>"$build.log" 2>&1 || { tail -50 "$build.log"; exit 1; }
+  pm_durable pm_flip_bench pm_find_bench pm_loadpeak >>"$build.log" 2>&1 || { tail -50 "$build.log"; exit 1; }
 bin=$build/bench
 
 work=$(mktemp -d /tmp/pm-bench.XXXXXX)
