@@ -29,6 +29,13 @@ readonly HugeNeedsKb=$((8 * MiB)) # free memory and free disk the 1 GiB row need
 
 scripts/deps.sh
 
+# One copy runs per user: while the user's own memo pad is open, every start here would end
+# at once, and the start-up rows would measure nothing.
+if pgrep -u "$(id -u)" -x pagememo >/dev/null; then
+  echo "pagememo is running as this user; close it first (only one copy runs per user)" >&2
+  exit 1
+fi
+
 echo "== $(git log -1 --format='%h %s' 2>/dev/null | cut -c1-80)$(git diff --quiet HEAD 2>/dev/null || echo ' (+ uncommitted changes)')"
 echo "== building (Release) in $build"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DPAGEMEMO_BENCH=ON -DPAGEMEMO_TESTS=OFF >"$build.log" 2>&1 ||
