@@ -4,6 +4,8 @@
 #include "Files.h"
 #include "SysUtils.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 
@@ -124,8 +126,16 @@ std::string TBackupFolder::Keep(const std::vector<std::string_view>& pieces, con
         const size_t restSize = old.size() - base.size() - m_extension.size();
         next = std::max(next, RunNumber(std::string_view(old).substr(base.size(), restSize)) + 1);
     }
-    const std::string name = next == 0 ? base + m_extension : base + "-" + std::to_string(next) + m_extension;
-    ReplaceFileDurably(m_folder + name, pieces, TNewFile::Private);
+    // Whatever else is at a name (a folder, a link put there) is never written over or through:
+    // the backup takes the next name.
+    std::string name;
+    for (;; ++next) {
+        name = next == 0 ? base + m_extension : base + "-" + std::to_string(next) + m_extension;
+        struct stat st {};
+        if (::lstat((m_folder + name).c_str(), &st) != 0)
+            break;
+    }
+    WriteNewFileDurably(m_folder + name, pieces);
     // Only once the new backup is safely on disk do older ones go.
     for (const std::string& old : BackupsToPrune(Names(), m_stem, KeptRuns, days))
         if (old != name)

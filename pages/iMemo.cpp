@@ -628,7 +628,7 @@ std::optional<std::string> TMemoList::Rescue()
     }
     for (const std::string& name : RescueFileNames(m_fileName)) {
         try {
-            ReplaceFileDurably(name, Pieces(), TNewFile::Private);
+            WriteNewFileDurably(name, Pieces());
             m_buffer.clear();
             return name;
         } catch (const Exception&) {

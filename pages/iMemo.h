@@ -63,8 +63,8 @@ public:
     void Close();
 
     /// Writes the pages, as Close would write them now, to the first place of
-    /// RescueFileNames that takes them, privately and durably; its name, or nothing when no
-    /// place does.
+    /// RescueFileNames that takes them, privately and durably, as a new file (never over or
+    /// through anything at the name); its name, or nothing when no place does.
     std::optional<std::string> Rescue();
 
     /// Writes the page file as Close would write it now, when a page has changed or been

@@ -306,6 +306,25 @@ void ReplaceFileDurably(const std::string& fileName, const std::vector<std::stri
     FlushFolder(ExtractFilePath(target));
 }
 
+void WriteNewFileDurably(const std::string& fileName, const std::vector<std::string_view>& pieces)
+{
+    std::string tempName;
+    TFileHandle temp(CreateTemp(fileName, tempName));
+    if (!temp.Valid())
+        throw EFCreateError(fileName);
+    bool ok = WritePieces(temp.Fd(), pieces);
+    ok = ok && TSysCalls::Get().Fsync(temp.Fd()) == 0;
+    ok = temp.Close() == 0 && ok;
+    if (!ok || TSysCalls::Get().RenameNoReplace(tempName.c_str(), fileName.c_str()) != 0) {
+        const bool taken = ok && errno == EEXIST;
+        (void)TSysCalls::Get().Unlink(tempName.c_str());
+        if (taken)
+            throw EFCreateError(fileName);
+        throw EWriteError();
+    }
+    FlushFolder(ExtractFilePath(fileName));
+}
+
 std::vector<std::string> FileNamesIn(const std::string& folder)
 {
     std::vector<std::string> names;

@@ -3,7 +3,10 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace {
 
@@ -25,6 +28,21 @@ int TSysCalls::Fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
 int TSysCalls::Fchown(int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group); }
 int TSysCalls::Flock(int fd, int operation) { return ::flock(fd, operation); }
 // clang-format on
+
+int TSysCalls::RenameNoReplace(const char* from, const char* to)
+{
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return -1;
+    // A file system that does not know the flag: the look and the rename are two steps there.
+    struct stat st {};
+    if (::lstat(to, &st) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    return ::rename(from, to);
+}
 
 TSysCalls& TSysCalls::Get()
 {

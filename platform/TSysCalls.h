@@ -20,6 +20,8 @@ public:
     virtual int Fsync(int fd);
     virtual int Close(int fd);
     virtual int Rename(const char* from, const char* to);
+    /// rename() that fails with EEXIST where anything (a file, a link, a folder) is at `to`.
+    virtual int RenameNoReplace(const char* from, const char* to);
     virtual int Unlink(const char* path);
     virtual int Fstat(int fd, struct stat* st);
     virtual int Fchmod(int fd, mode_t mode);

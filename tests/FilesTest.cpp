@@ -415,6 +415,50 @@ TEST(StaleTemporaries, OnlyLeftoversOfThatFileGo)
     EXPECT_TRUE(std::filesystem::is_symlink(dir.File(".pagememo.dat.tmplink0000")));
 }
 
+// A new file goes only where nothing is: whatever is at the name stays as it was, a link is
+// not followed, and no temporary file is left.
+TEST(NewFile, IsWrittenOnlyWhereNothingIs)
+{
+    struct TCase {
+        const char* name;
+        std::function<void(const std::string& at, const std::string& outside)> make;
+    };
+    const TCase cases[] = {
+        {"a file", [](const std::string& at, const std::string&) { WriteBytes(at, "mine"); }},
+        {"a link to a file",
+         [](const std::string& at, const std::string& outside) {
+             (void)::symlink(outside.c_str(), at.c_str());
+         }},
+        {"a link to nothing",
+         [](const std::string& at, const std::string& outside) {
+             (void)::symlink((outside + ".missing").c_str(), at.c_str());
+         }},
+        {"a folder",
+         [](const std::string& at, const std::string&) { std::filesystem::create_directory(at); }},
+    };
+    for (const TCase& c : cases) {
+        TTempDir dir;
+        const std::string at = dir.File("new.dat");
+        const std::string outside = dir.File("outside.txt");
+        WriteBytes(outside, "outside");
+        c.make(at, outside);
+        EXPECT_THROW(WriteNewFileDurably(at, {"new ", "bytes"}), EFCreateError) << c.name;
+        EXPECT_EQ(ReadBytes(outside), "outside") << c.name;
+        EXPECT_FALSE(std::filesystem::exists(outside + ".missing")) << c.name;
+        if (std::filesystem::is_regular_file(at) && !std::filesystem::is_symlink(at)) {
+            EXPECT_EQ(ReadBytes(at), "mine") << c.name;
+        }
+        EXPECT_EQ(CountEntries(dir.Path()), 2) << c.name << ": a temporary file stays";
+    }
+    TTempDir dir;
+    WriteNewFileDurably(dir.File("new.dat"), {"new ", "bytes"});
+    EXPECT_EQ(ReadBytes(dir.File("new.dat")), "new bytes");
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.File("new.dat").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(CountEntries(dir.Path()), 1);
+}
+
 // A link in place of a folder of the program's own (the backups' folder) leads elsewhere:
 // what lies there is no leftover of ours, whatever its name.
 TEST(StaleTemporaries, AFolderThatIsALinkIsLeftAlone)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -97,6 +98,24 @@ TEST_F(BackupTest, OtherFilesInTheFolderAreLeftAloneAndLeftoversOfKilledBackupsG
         EXPECT_EQ(ReadBytes(backups.Folder() + name), "mine") << name;
     EXPECT_EQ(ReadBytes(backups.Folder() + "pagememo-20261201-080000.dat"), "") << "pruned";
     EXPECT_FALSE(std::filesystem::exists(leftover)) << "a killed backup's temporary file stays";
+}
+
+// Something already at the name a backup would take (a folder, a link to a file elsewhere) is
+// neither written over nor followed: the backup takes the next name.
+TEST_F(BackupTest, WhatIsAlreadyAtTheNameStaysAndTheBackupTakesTheNext)
+{
+    const std::vector<std::string> days = WeekUpTo(22);
+    backups.Keep("first", "20261201-080000", days);
+    const std::string outside = dir.File("outside.txt");
+    WriteBytes(outside, "outside");
+    ASSERT_EQ(::symlink(outside.c_str(), (backups.Folder() + "pagememo-20261222-080000.dat").c_str()), 0);
+    std::filesystem::create_directory(backups.Folder() + "pagememo-20261222-080000-1.dat");
+    EXPECT_EQ(backups.Keep("run", "20261222-080000", days),
+              backups.Folder() + "pagememo-20261222-080000-2.dat");
+    EXPECT_EQ(ReadBytes(backups.Folder() + "pagememo-20261222-080000-2.dat"), "run");
+    EXPECT_EQ(ReadBytes(outside), "outside");
+    EXPECT_TRUE(std::filesystem::is_symlink(backups.Folder() + "pagememo-20261222-080000.dat"));
+    EXPECT_TRUE(std::filesystem::is_directory(backups.Folder() + "pagememo-20261222-080000-1.dat"));
 }
 
 TEST_F(BackupTest, AFolderThatCannotBeMadeIsAnError)
