@@ -136,8 +136,13 @@ std::string TBackupFolder::Keep(const std::vector<std::string_view>& pieces, con
             break;
     }
     WriteNewFileDurably(m_folder + name, pieces);
-    // Only once the new backup is safely on disk do older ones go.
-    for (const std::string& old : BackupsToPrune(Names(), m_stem, KeptRuns, days))
+    // Only once the new backup is safely on disk do older ones go. Backups dated after it were
+    // made while the clock was ahead; how old they are is unknown, so they neither go nor take
+    // the place of one of the newest.
+    std::vector<std::string> names = Names();
+    if (const auto made = std::find(names.begin(), names.end(), name); made != names.end())
+        names.erase(made + 1, names.end());
+    for (const std::string& old : BackupsToPrune(names, m_stem, KeptRuns, days))
         if (old != name)
             (void)RemoveFile(m_folder + old);
     return m_folder + name;

@@ -26,7 +26,8 @@ public:
 
     /// Writes `bytes` as a new backup made at `stamp` (YYYYMMDD-HHMMSS), privately and
     /// durably, then removes the backups that `days` (YYYYMMDD, the days whose newest backup
-    /// stays) and KeptRuns no longer keep; the new backup's full name. Throws EFCreateError or
+    /// stays) and KeptRuns no longer keep, of those made up to it (any dated after it stay); the
+    /// new backup's full name. Throws EFCreateError or
     /// EWriteError when it cannot be written (nothing is removed then).
     std::string Keep(std::string_view bytes, const std::string& stamp, const std::vector<std::string>& days);
     /// The same for a file made of `pieces` one after another, made now, keeping the last

@@ -118,6 +118,22 @@ TEST_F(BackupTest, WhatIsAlreadyAtTheNameStaysAndTheBackupTakesTheNext)
     EXPECT_TRUE(std::filesystem::is_directory(backups.Folder() + "pagememo-20261222-080000-1.dat"));
 }
 
+TEST_F(BackupTest, BackupsDatedAheadOfTheClockTakeNoPlaceOfTheNewest)
+{
+    const std::vector<std::string> days = WeekUpTo(22);
+    const std::vector<std::string> ahead = {"pagememo-20301230-120000.dat", "pagememo-20301231-235959.dat"};
+    for (const std::string& name : ahead)
+        backups.Keep("ahead", name.substr(9, 15), days);
+    std::vector<std::string> expected;
+    for (int run = 0; run < static_cast<int>(TBackupFolder::KeptRuns); ++run) {
+        const std::string stamp = "20261222-0800" + std::string(run < 10 ? "0" : "") + std::to_string(run);
+        backups.Keep("run", stamp, days);
+        expected.push_back("pagememo-" + stamp + ".dat");
+    }
+    expected.insert(expected.end(), ahead.begin(), ahead.end());
+    EXPECT_EQ(backups.Names(), expected);
+}
+
 TEST_F(BackupTest, AFolderThatCannotBeMadeIsAnError)
 {
     WriteBytes(dir.File(".pagememo.dat.backups"), "in the way");
