@@ -100,7 +100,7 @@ void TForm::SetOwner(TForm& owner)
     if (windowHandle() && windowHandle()->transientParent() == owner.windowHandle())
         return;
     setWindowFlag(Qt::Tool, true);
-    winId(); // the native window, which takes the owner
+    CreateNativeWindow(); // which takes the owner
     if (QWindow* window = windowHandle())
         window->setTransientParent(owner.windowHandle());
 }
@@ -127,10 +127,21 @@ void TForm::KeepAboveOwner()
     TForm* owner = Application ? Application->MainForm() : nullptr;
     if (!owner || owner == this)
         return;
-    if (!windowHandle())
-        create();
+    CreateNativeWindow();
     if (QWindow* window = windowHandle())
         window->setTransientParent(owner->windowHandle());
+}
+
+void TForm::CreateNativeWindow()
+{
+    if (windowHandle())
+        return;
+    // Onto a screen first: a move made after the native window exists and before the window
+    // manager has framed it places the inside of the window, and the frame that goes above
+    // and left of it, title bar and all, would stay off the screen.
+    if (!m_shownOnce && !m_centerOnFirstShow)
+        KeepTitleOnScreen();
+    create();
 }
 
 void TForm::BeginMouseMove()

@@ -112,6 +112,8 @@ private:
     bool m_painted = false;
     class QEventLoop* m_modalLoop = nullptr;
     void KeepTitleOnScreen();
+    /// Makes the native window, when there is none yet, with the form brought onto a screen.
+    void CreateNativeWindow();
     QSize BoundedSize(QSize size) const;
     void KeepAboveOwner();
 

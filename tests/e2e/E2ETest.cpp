@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -355,6 +356,56 @@ protected:
         if (!WaitFor([&] { return !(boxes = desktop.VisibleWindowsNamed(AboutCaption)).empty(); }))
             throw std::runtime_error("no about box came up");
         return boxes[0];
+    }
+
+    /// The screen point of a framed window's top left corner inside its frame. (xdotool adds
+    /// the frame's offset into the window twice.)
+    std::optional<TPoint> ClientCorner(TWindow window)
+    {
+        const std::optional<std::string> info = desktop.Run({"xwininfo", "-id", std::to_string(window)});
+        const auto value = [&](const std::string& name) -> std::optional<int> {
+            const size_t at = info ? info->find(name) : std::string::npos;
+            if (at == std::string::npos)
+                return std::nullopt;
+            return std::atoi(info->c_str() + at + name.size());
+        };
+        const std::optional<int> x = value("Absolute upper-left X:");
+        const std::optional<int> y = value("Absolute upper-left Y:");
+        if (!x || !y)
+            return std::nullopt;
+        return TPoint{*x, *y};
+    }
+
+    /// How far a framed window's frame reaches beyond its inside on each side, as the window
+    /// manager says once it has framed the window (left, right, top, bottom); nothing before.
+    std::optional<std::array<int, 4>> FrameExtents(TWindow window)
+    {
+        std::istringstream fields(desktop.Property(window, "_NET_FRAME_EXTENTS"));
+        std::array<int, 4> extents{};
+        std::string field;
+        for (int& extent : extents) {
+            if (!std::getline(fields >> std::ws, field, ','))
+                return std::nullopt;
+            extent = std::stoi(field);
+        }
+        return extents;
+    }
+
+    /// Opens the find box with Ctrl+F in the main window; throws when it does not come up.
+    TWindow OpenFindBox(TProcess& app, TWindow main)
+    {
+        Focus(main);
+        desktop.Key("ctrl+f");
+        std::optional<TWindow> box;
+        WaitFor([&] {
+            for (TWindow w : desktop.VisibleWindows(app.Pid()))
+                if (w != main)
+                    box = w;
+            return box.has_value();
+        });
+        if (!box)
+            throw std::runtime_error("no find box came up");
+        return *box;
     }
 
     std::string File(const char* extension) const { return folder.File(std::string("pagememo") + extension); }
@@ -1654,6 +1705,31 @@ TEST_F(E2ETest, WindowStoredOffEveryScreenOpensOnOne)
     }
 }
 
+// The find box has a frame of the window manager's: the whole of it, title bar and all, comes
+// onto the screen, not only the box's inside.
+TEST_F(E2ETest, FindBoxStoredOffEveryScreenOpensWithItsTitleBarOnOne)
+{
+    for (const char* position :
+         {"Top=-90000\r\nLeft=500", "Top=5\r\nLeft=9000", "Top=-2147483648\r\nLeft=2147483647"}) {
+        SCOPED_TRACE(position);
+        WriteBytes(File(".ini"), std::string("[TFindForm]\r\n") + position + "\r\n");
+        TProcess app = Start();
+        const TWindow main = MainWindow(app);
+        const TWindow box = OpenFindBox(app, main);
+        std::optional<std::array<int, 4>> frame;
+        ASSERT_TRUE(WaitFor([&] { return (frame = FrameExtents(box)).has_value(); })) << "never framed";
+        const int left = (*frame)[0];
+        const int top = (*frame)[2];
+        const std::optional<TPoint> corner = ClientCorner(box);
+        ASSERT_TRUE(corner.has_value());
+        EXPECT_GE(corner->X - left, 0);
+        EXPECT_GE(corner->Y - top, 0) << "the title bar is above the screen";
+        EXPECT_LT(corner->X, 1280);
+        EXPECT_LT(corner->Y, 1024);
+        EXPECT_EQ(CloseWithEsc(app, main), 0);
+    }
+}
+
 // The same, with a Japanese input method (IBus with Anthy, typing hiragana) for the program.
 class E2EInputMethodTest : public E2ETest {
 protected:
@@ -1709,24 +1785,6 @@ protected:
     static constexpr int RowHeight = 20;
     static constexpr unsigned Ink = 0x80;
     static constexpr int CaretWidth = 2;
-    /// The screen point of a framed window's top left corner inside its frame. (xdotool adds
-    /// the frame's offset into the window twice.)
-    std::optional<TPoint> ClientCorner(TWindow window)
-    {
-        const std::optional<std::string> info = desktop.Run({"xwininfo", "-id", std::to_string(window)});
-        const auto value = [&](const std::string& name) -> std::optional<int> {
-            const size_t at = info ? info->find(name) : std::string::npos;
-            if (at == std::string::npos)
-                return std::nullopt;
-            return std::atoi(info->c_str() + at + name.size());
-        };
-        const std::optional<int> x = value("Absolute upper-left X:");
-        const std::optional<int> y = value("Absolute upper-left Y:");
-        if (!x || !y)
-            return std::nullopt;
-        return TPoint{*x, *y};
-    }
-
     // The find box's text field, from the box's corner.
     static constexpr TPoint FindFieldRow{10, 24};
 
