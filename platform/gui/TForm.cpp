@@ -67,6 +67,7 @@ void TForm::SetBorderStyle(TBorderStyle style)
         Qt::WindowContextHelpButtonHint | Qt::WindowShadeButtonHint | Qt::WindowFullscreenButtonHint |
         Qt::MSWindowsFixedSizeDialogHint;
     Qt::WindowFlags flags = windowFlags() & ~FrameHints;
+    m_fixedSize = style == TBorderStyle::Dialog;
     switch (style) {
     case TBorderStyle::Sizeable: flags |= Qt::Window; break;
     case TBorderStyle::None: flags |= Qt::Window | Qt::FramelessWindowHint; break;
@@ -298,6 +299,11 @@ void TForm::showEvent(QShowEvent* event)
     // reach, and a borderless one cannot be fetched back by the user.
     if (!m_shownOnce && !m_centerOnFirstShow)
         KeepTitleOnScreen();
+    // The window manager offers to resize and maximise any window whose size is not fixed,
+    // whatever the frame's hints say (openbox does), and a maximised box is a wall over the
+    // screen.
+    if (!m_shownOnce && m_fixedSize)
+        setFixedSize(size());
     if (m_centerOnFirstShow && !m_shownOnce) {
         if (QScreen* s = screen())
             move(s->availableGeometry().center() - rect().center());

@@ -8,6 +8,8 @@
 
 class TDockLayout;
 
+// A dialog's frame has a title and a close button, and its size is fixed at the one it has
+// at its first showing: the window manager offers neither resizing nor maximising.
 enum class TBorderStyle { Sizeable, None, Dialog };
 
 // A top-level window. Its controls dock into it in the order the layout creates them. The
@@ -108,6 +110,7 @@ private:
     static constexpr int DefaultTitleHeight = 22;
     int m_titleHeight = DefaultTitleHeight;
     bool m_centerOnFirstShow = false;
+    bool m_fixedSize = false;
     bool m_shownOnce = false;
     bool m_painted = false;
     class QEventLoop* m_modalLoop = nullptr;

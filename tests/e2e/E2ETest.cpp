@@ -1705,6 +1705,34 @@ TEST_F(E2ETest, WindowStoredOffEveryScreenOpensOnOne)
     }
 }
 
+// The find box is a dialog to the window manager: it closes it alone, and may minimise it
+// (openbox takes the memo along, and both come back together), but offers no maximising.
+TEST_F(E2ETest, FindBoxClosesAndMinimisesByTheWindowManagerAndIsNeverMaximised)
+{
+    const std::string pages = std::string("text\r\n") + Separator;
+    WriteBytes(File(".dat"), pages);
+    TProcess app = Start();
+    const TWindow main = MainWindow(app);
+    const TWindow box = OpenFindBox(app, main);
+    const std::string actions = desktop.Property(box, "_NET_WM_ALLOWED_ACTIONS");
+    EXPECT_NE(actions.find("_NET_WM_ACTION_CLOSE"), std::string::npos) << actions;
+    EXPECT_EQ(actions.find("_NET_WM_ACTION_MAXIMIZE"), std::string::npos) << actions;
+    EXPECT_EQ(actions.find("_NET_WM_ACTION_RESIZE"), std::string::npos) << actions;
+    Focus(box);
+    desktop.Key("alt+F4");
+    EXPECT_TRUE(WaitFor([&] { return desktop.VisibleWindows(app.Pid()) == std::vector<TWindow>{main}; }))
+        << "the box stayed, or the memo went with it";
+
+    const TWindow again = OpenFindBox(app, main);
+    desktop.Minimise(again);
+    desktop.SyncWindowManager();
+    Focus(main);
+    desktop.Key("ctrl+f");
+    EXPECT_TRUE(WaitFor([&] { return desktop.VisibleWindows(app.Pid()).size() == 2; })) << "no box again";
+    EXPECT_EQ(CloseWithEsc(app, main), 0);
+    EXPECT_EQ(ReadBytes(File(".dat")), pages);
+}
+
 // The find box has a frame of the window manager's: the whole of it, title bar and all, comes
 // onto the screen, not only the box's inside.
 TEST_F(E2ETest, FindBoxStoredOffEveryScreenOpensWithItsTitleBarOnOne)
