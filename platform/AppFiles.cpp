@@ -21,6 +21,7 @@ constexpr std::string_view SystemTemp = "/tmp";
 
 struct TPlacement {
     bool besideExecutable = true;
+    std::string exe;          // the executable's path as found at the first call
     std::string dataFolder;   // with a trailing "/"
     std::string configFolder; // with a trailing "/"
 };
@@ -47,13 +48,16 @@ const TPlacement& Placement()
 {
     static const TPlacement placement = [] {
         TPlacement p;
-        const std::string exe = ExecutablePath();
-        const std::string folder = ExtractFilePath(exe);
+        p.exe = ExecutablePath();
+        const std::string folder = ExtractFilePath(p.exe);
         // A page file beside the executable holds the user's notes: it stays the store even
         // where the folder cannot be written (the exit then reports that it cannot write
         // them), so the notes are never hidden behind an empty memo from the XDG folders.
-        p.besideExecutable =
-            folder.empty() || ::access(folder.c_str(), W_OK) == 0 || FileExists(ChangeFileExt(exe, ".dat"));
+        // Where the kernel cannot tell the executable's path (no /proc, a path longer than
+        // it reports), there is no folder to be beside: the files are the user's own, under
+        // the program's name, never a nameless ".dat" in whatever folder the start came from.
+        p.besideExecutable = !folder.empty() && (::access(folder.c_str(), W_OK) == 0 ||
+                                                 FileExists(ChangeFileExt(p.exe, ".dat")));
         if (!p.besideExecutable) {
             p.dataFolder = XdgFolder("XDG_DATA_HOME", "/.local/share") + "/" + FolderName + "/";
             p.configFolder = XdgFolder("XDG_CONFIG_HOME", "/.config") + "/" + FolderName + "/";
@@ -70,13 +74,13 @@ std::string AppFileName(const std::string& extension)
     if (!g_base.empty())
         return ChangeFileExt(g_base, extension);
     const TPlacement& p = Placement();
-    const std::string exe = ExecutablePath();
     if (p.besideExecutable)
-        return ChangeFileExt(exe, extension);
+        return ChangeFileExt(p.exe, extension);
     const std::string& folder = extension == ".ini" ? p.configFolder : p.dataFolder;
     // The folder must exist before the first durable write can put a file into it.
     MakeFolders(folder.substr(0, folder.size() - 1));
-    return folder + ChangeFileExt(ExtractFileName(exe), extension);
+    const std::string name = p.exe.empty() ? std::string(FolderName) : ExtractFileName(p.exe);
+    return folder + ChangeFileExt(name, extension);
 }
 
 std::string SetAppFileBase(std::string basePath)

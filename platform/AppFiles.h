@@ -9,8 +9,9 @@
 // installed copy's folder (such as /usr/bin) holds no page file and cannot be written by its
 // user, so there the pages go to
 // $XDG_DATA_HOME/pagememo/ and the settings to $XDG_CONFIG_HOME/pagememo/ (by default
-// ~/.local/share and ~/.config). The choice is made once, at the first call, and holds for
-// both files.
+// ~/.local/share and ~/.config); so they do, under the program's name, where the executable's
+// own path cannot be had. The choice is made once, at the first call, and holds for both
+// files.
 
 /// The full path of the program's file with `extension` (".dat" or ".ini").
 std::string AppFileName(const std::string& extension);

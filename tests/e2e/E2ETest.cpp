@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -668,6 +670,99 @@ TEST_F(E2ETest, SecondStartWithoutTheSessionsEnvironmentEndsAtOnce)
     desktop.Type("one");
     EXPECT_EQ(CloseWithEsc(first, main), 0);
     EXPECT_EQ(ReadBytes(File(".dat")), std::string("one\r\n") + Separator);
+}
+
+// A folder nested so deep inside `base` that its path is longer than the kernel tells for a
+// running executable, with a copy of the program in it. Two relative links keep the path to
+// it short ("near/far"); it is made and removed through open folders, as no path reaches it.
+class TDeepFolder {
+public:
+    TDeepFolder(const std::string& base, const std::string& program) : m_base(base)
+    {
+        m_folders.push_back(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        std::string halves[2];
+        for (int i = 0; i < Depth; ++i) {
+            const std::string name = Name(i);
+            ::mkdirat(m_folders.back(), name.c_str(), 0700);
+            m_folders.push_back(::openat(m_folders.back(), name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            std::string& half = halves[i < Depth / 2 ? 0 : 1];
+            half += (half.empty() ? "" : "/") + name;
+        }
+        if (std::find(m_folders.begin(), m_folders.end(), -1) != m_folders.end() ||
+            ::symlinkat(halves[0].c_str(), m_folders.front(), "near") != 0 ||
+            ::symlinkat(halves[1].c_str(), m_folders[Depth / 2], "far") != 0)
+            throw std::runtime_error("cannot make the deep folder");
+        const std::string bytes = ReadBytes(program);
+        const int copy = ::openat(m_folders.back(), "pagememo", O_WRONLY | O_CREAT | O_CLOEXEC, 0755);
+        const bool written = copy >= 0 && ::write(copy, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+        if (copy >= 0)
+            ::close(copy);
+        if (!written)
+            throw std::runtime_error("cannot copy the program into the deep folder");
+    }
+    ~TDeepFolder()
+    {
+        if (m_folders.front() >= 0) {
+            ::unlinkat(m_folders.front(), "near", 0);
+            RemoveTree(m_folders.front(), Name(0));
+        }
+        for (int fd : m_folders)
+            if (fd >= 0)
+                ::close(fd);
+    }
+    TDeepFolder(const TDeepFolder&) = delete;
+    TDeepFolder& operator=(const TDeepFolder&) = delete;
+
+    /// The copy of the program, by the short path.
+    std::string Program() const { return m_base + "/near/far/pagememo"; }
+    /// The names in the deep folder.
+    std::vector<std::string> Entries() const { return Names(m_folders.back()); }
+
+private:
+    static constexpr int Depth = 20;
+    static std::string Name(int i) { return std::to_string(i) + std::string(250, 'd'); }
+
+    static std::vector<std::string> Names(int folder)
+    {
+        std::vector<std::string> names;
+        DIR* dir = ::fdopendir(::dup(folder));
+        if (!dir)
+            return names;
+        ::rewinddir(dir);
+        while (const dirent* entry = ::readdir(dir))
+            if (std::string_view(entry->d_name) != "." && std::string_view(entry->d_name) != "..")
+                names.emplace_back(entry->d_name);
+        ::closedir(dir);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    static void RemoveTree(int parent, const std::string& name)
+    {
+        const int fd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            ::unlinkat(parent, name.c_str(), 0);
+            return;
+        }
+        for (const std::string& inside : Names(fd))
+            RemoveTree(fd, inside);
+        ::close(fd);
+        ::unlinkat(parent, name.c_str(), AT_REMOVEDIR);
+    }
+
+    std::string m_base;
+    std::vector<int> m_folders; // the base, then each folder down to the deepest
+};
+
+TEST_F(E2ETest, CopyWhosePathTheKernelCannotTellKeepsItsPagesInTheDataFolder)
+{
+    TDeepFolder deep(folder.Path(), PAGEMEMO_EXE);
+    TProcess app = Start(deep.Program());
+    const TWindow main = MainWindow(app);
+    Focus(main);
+    desktop.Type("deep");
+    EXPECT_EQ(CloseWithEsc(app, main), 0);
+    EXPECT_EQ(ReadBytes(home + "/data/pagememo/pagememo.dat"), std::string("deep\r\n") + Separator);
+    EXPECT_EQ(deep.Entries(), std::vector<std::string>{"pagememo"}) << "files beside a copy no path reaches";
 }
 
 TEST_F(E2ETest, StartAfterKilledCopyRunsNormally)
