@@ -146,10 +146,8 @@ mode_t CurrentUmask()
 // Gives the filled temporary file the owner, group and mode that the file it replaces had.
 // Only the superuser can give a file away; when root writes a file of another user (through
 // a link, or in their folder), the file must stay theirs, or they could no longer write it.
-bool TakeOver(int fd, const struct stat* old, TNewFile newFile)
+bool TakeOver(int fd, const struct stat* old)
 {
-    if (!old && newFile == TNewFile::Private)
-        return true; // created so already
     if (!old)
         return TSysCalls::Get().Fchmod(fd, NewFileMode & ~CurrentUmask()) == 0;
     if (::geteuid() == 0 && (old->st_uid != ::geteuid() || old->st_gid != ::getegid())) {
@@ -275,12 +273,6 @@ void ReplaceFileDurably(const std::string& fileName, const std::string& data)
 
 void ReplaceFileDurably(const std::string& fileName, const std::vector<std::string_view>& pieces)
 {
-    ReplaceFileDurably(fileName, pieces, TNewFile::Plain);
-}
-
-void ReplaceFileDurably(const std::string& fileName, const std::vector<std::string_view>& pieces,
-                        TNewFile newFile)
-{
     const std::string target = ResolveLink(fileName);
     struct stat old {};
     const bool exists = ::stat(target.c_str(), &old) == 0;
@@ -295,7 +287,7 @@ void ReplaceFileDurably(const std::string& fileName, const std::vector<std::stri
         throw EFCreateError(fileName);
 
     bool ok = WritePieces(temp.Fd(), pieces);
-    ok = ok && TakeOver(temp.Fd(), exists ? &old : nullptr, newFile);
+    ok = ok && TakeOver(temp.Fd(), exists ? &old : nullptr);
     ok = ok && TSysCalls::Get().Fsync(temp.Fd()) == 0;
     ok = temp.Close() == 0 && ok;
     ok = ok && TSysCalls::Get().Rename(tempName.c_str(), target.c_str()) == 0;

@@ -37,14 +37,6 @@ void ReplaceFileDurably(const std::string& fileName, const std::string& data);
 /// them in memory.
 void ReplaceFileDurably(const std::string& fileName, const std::vector<std::string_view>& pieces);
 
-/// Who may read a file that a replace creates where none was.
-enum class TNewFile { Plain, Private };
-
-/// The same; a file created where none was gets the mode of a plain creation, or 0600 when
-/// `Private`.
-void ReplaceFileDurably(const std::string& fileName, const std::vector<std::string_view>& pieces,
-                        TNewFile newFile);
-
 /// Writes `pieces` durably to a new file at `fileName`, readable by its owner alone: through a
 /// temporary file beside it, flushed, and renamed into place only where nothing is there, so
 /// nothing is ever replaced, and a link planted at the name is never followed. Throws
