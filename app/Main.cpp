@@ -110,6 +110,34 @@ void TMainForm::SaveRequest()
     }
 }
 
+void TMainForm::WriteAtAbruptEnd()
+{
+    const std::unique_ptr<TMemoList> store = std::move(MemoList);
+    if (!store)
+        return;
+    const auto say = [](const std::string& text) {
+        if (Application)
+            Application->PrintException(text);
+    };
+    // No window is left to show a busy cursor in.
+    store->OnWait = nullptr;
+    try {
+        store->SaveIfChanged();
+    } catch (const Exception& failure) {
+        std::optional<std::string> rescued;
+        try {
+            rescued = store->Rescue();
+        } catch (...) {
+            // The way out goes on whatever the rescue meets; the old file stays whole.
+        }
+        say(rescued ? ERescued(failure.Message(), *rescued).Message() : failure.Message());
+    } catch (const std::exception& failure) {
+        say(failure.what());
+    }
+    if (const std::optional<std::string> notice = store->TakeNotice())
+        say(*notice);
+}
+
 void TMainForm::ShowNotice(TMemoList& store)
 {
     if (const std::optional<std::string> notice = store.TakeNotice(); notice && Application)

@@ -60,6 +60,11 @@ public:
     /// The same, when the session manager asks for a save; a failure also puts the pages in
     /// a rescue file, which the box names.
     void SaveRequest();
+    /// Writes the pages, when they changed since the last write, as the process ends without
+    /// the loop's return (the toolkit ends it when the display goes); what cannot go where
+    /// it belongs goes to a rescue file, and what there is to say goes to standard error.
+    /// The store is gone afterwards. Nothing happens once the store has ended.
+    static void WriteAtAbruptEnd();
     /// True while the last write of the pages failed.
     bool SaveFailing() const { return m_saveFailing; }
     /// Follows the background read of the page file until it is over; a read that failed

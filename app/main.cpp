@@ -13,6 +13,8 @@
 #include "TFolderLock.h"
 #include "TInstanceGuard.h"
 
+#include <cstdlib>
+
 namespace {
 
 constexpr const char* GuardName = "{4755072D-8284-4B38-8059-2CA59583CE46}";
@@ -60,6 +62,10 @@ int main(int argc, char** argv)
     // icon is the skin's, when the skin has one.
     app.SetIcon(std::string(MainIcon));
     app.CreateForm(MainForm);
+    // When the display goes (the X server or the compositor ends, the connection breaks) the
+    // toolkit ends the process with exit() from inside the loop: no close, no destroy steps.
+    // What was typed since the last autosave is written on that way out too.
+    std::atexit(TMainForm::WriteAtAbruptEnd);
     // Made right after the first frame: the first paint needs nothing of it.
     app.CreateFormAfterFirstPaint(AboutBox);
     app.CreateFormAfterFirstPaint(FindForm);

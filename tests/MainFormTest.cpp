@@ -497,4 +497,36 @@ TEST_F(MainFormTest, FailingSaveAskedByTheSessionRescuesThePagesAndSaysWhere)
     EXPECT_FALSE(std::filesystem::exists(dir.File("pagememo.dat")));
 }
 
+// The display went and the toolkit ends the process from inside the loop: the pages are
+// written on the way out as they stand, or rescued, and the store is gone after it.
+TEST_F(MainFormTest, PagesAreWrittenWhenTheProcessEndsWithoutTheLoop)
+{
+    WriteBytes(dir.File("pagememo.dat"), "old\r\n\x01\r\n");
+    Open();
+    QTest::keyClicks(Editor(), QStringLiteral("new "));
+    TMainForm::WriteAtAbruptEnd();
+    EXPECT_EQ(ReadBytes(dir.File("pagememo.dat")), "new old\r\n\x01\r\n");
+    EXPECT_FALSE(MemoList);
+    EXPECT_TRUE(errors.empty());
+    TMainForm::WriteAtAbruptEnd(); // the store has ended: nothing more happens
+
+    WriteBytes(dir.File("pagememo.dat"), "old\r\n\x01\r\n");
+    Destroy();
+    Open();
+    QTest::keyClicks(Editor(), QStringLiteral("full "));
+    TFullPageFolder full(dir.Path());
+    {
+        const TSysCallsScope scope(full);
+        TMainForm::WriteAtAbruptEnd();
+    }
+    EXPECT_EQ(ReadBytes(dir.File("pagememo.dat")), "old\r\n\x01\r\n");
+    ASSERT_EQ(errors.size(), 1u);
+    const std::string before = "ストリームへの書き込みエラー.\nページを ";
+    const std::string after = " に保存しました.";
+    ASSERT_TRUE(errors[0].starts_with(before) && errors[0].ends_with(after)) << errors[0];
+    const std::string rescue =
+        errors[0].substr(before.size(), errors[0].size() - before.size() - after.size());
+    EXPECT_EQ(ReadBytes(rescue), "full old\r\n\x01\r\n");
+}
+
 } // namespace

@@ -236,13 +236,22 @@ void TApplication::ShowException(const std::string& message)
         return;
     }
     if (!m_running && m_endedBySignal) {
-        std::fprintf(stderr, "%s: %s\n", m_exeName.c_str(), text.c_str());
+        PrintException(text);
         return;
     }
     if (m_running)
         QTimer::singleShot(0, this, [this, text] { ShowErrorBox(text); });
     else
         ShowErrorBox(text);
+}
+
+void TApplication::PrintException(const std::string& message)
+{
+    const std::string text = WithFullStop(message);
+    if (m_errorSink)
+        m_errorSink(text);
+    else
+        std::fprintf(stderr, "%s: %s\n", m_exeName.c_str(), text.c_str());
 }
 
 void TApplication::ShowErrorBox(const std::string& text)

@@ -70,6 +70,9 @@ public:
     /// the message loop the box is queued, so it never opens in the middle of a paint. After
     /// a run that a signal ended, nobody waits for a box: the text goes to standard error.
     void ShowException(const std::string& message);
+    /// Writes `message` (a full stop appended when missing) to standard error, for where no
+    /// window can show it any more; to the error sink when one is set.
+    void PrintException(const std::string& message);
     using TErrorSink = std::function<void(const std::string&)>;
     /// Diverts error boxes to `sink` (tests); an empty sink restores the box. Returns the sink
     /// it replaces.

@@ -1481,7 +1481,9 @@ TEST_F(E2ETest, SteadyTypingIsAutosavedWithinTheLongestWait)
     EXPECT_LE(longestUnsaved, LongestWait + Slack);
 }
 
-TEST_F(E2ETest, TextFromBeforeTheLastAutosaveOutlivesTheDisplay)
+// The toolkit ends the process when the display goes; what was typed since the last
+// autosave is written on the way out all the same.
+TEST_F(E2ETest, TextTypedSinceTheLastAutosaveOutlivesTheDisplay)
 {
     TProcess app = Start();
     const TWindow main = MainWindow(app);
@@ -1489,9 +1491,11 @@ TEST_F(E2ETest, TextFromBeforeTheLastAutosaveOutlivesTheDisplay)
     desktop.Type("before");
     EXPECT_TRUE(WaitFor([&] { return ReadBytes(File(".dat")) == std::string("before\r\n") + Separator; }));
     desktop.Type(" after");
+    // Long enough for the keys to reach the editor, well short of the autosave's 2 s.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     desktop.KillServer();
     EXPECT_TRUE(app.Wait().has_value());
-    EXPECT_EQ(ReadBytes(File(".dat")).substr(0, 6), "before");
+    EXPECT_EQ(ReadBytes(File(".dat")), std::string("before after\r\n") + Separator);
 }
 
 TEST_F(E2ETest, KillDuringTheExitWriteLeavesTheOldOrTheNewFile)
