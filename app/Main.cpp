@@ -71,12 +71,17 @@ void TMainForm::WatchLoad()
     }
     try {
         MemoList->WaitUntilLoaded();
-    } catch (...) {
+    } catch (const Exception& failure) {
         // As with a file that cannot be read at the start: no store, and no typing that
-        // would be lost.
-        MemoList.reset();
+        // would be lost. What was typed into the pages read so far never goes to the page
+        // file, so it goes to a rescue file, and the error says where.
+        const std::unique_ptr<TMemoList> store = std::move(MemoList);
         m_navigation.Start(nullptr);
         memBody->SetReadOnly(true);
+        store->StoreCurrent();
+        if (store->Unsaved())
+            if (const std::optional<std::string> rescued = store->Rescue())
+                throw ERescued(failure.Message(), *rescued);
         throw;
     }
 }

@@ -113,6 +113,9 @@ public:
     std::string FileText();
 
     int Current() const { return m_current; }
+    /// True when a page has changed or been added, as last stored, since the file was last
+    /// read or written.
+    bool Unsaved() const { return m_unsaved; }
     /// The number of pages, once all are read.
     int PageCount();
     /// Page i as its lines, each followed by CR LF, once it is read.

@@ -99,6 +99,34 @@ TEST_F(MainFormTest, AReadFailingAfterTheFirstPageIsReportedAndNothingIsWritten)
     EXPECT_EQ(ReadBytes(dir.File("pagememo.dat")), bytes);
 }
 
+// Text typed into the first page while the rest is still being read, then the read fails:
+// the page file is still never written, and what was typed goes to a rescue file that the
+// error names.
+TEST_F(MainFormTest, TextTypedBeforeAReadFailsPartWayIsRescued)
+{
+    std::string bytes;
+    for (int i = 0; i < 40; ++i)
+        bytes += "page " + std::to_string(i) + "\r\n\x01\r\n";
+    WriteBytes(dir.File("pagememo.dat"), bytes);
+    TPieceCalls calls(64, 1, 3);
+    Open();
+    QTest::keyClicks(Editor(), QStringLiteral("typed "));
+    calls.Release();
+    constexpr int PatienceMs = 20000;
+    for (int waited = 0; MemoList && waited < PatienceMs; waited += 10)
+        QTest::qWait(10);
+    EXPECT_EQ(MemoList, nullptr);
+    ASSERT_EQ(errors.size(), 1u);
+    const std::string before = "ストリームの読み込みエラー.\nページを ";
+    const std::string after = " に保存しました.";
+    ASSERT_TRUE(errors[0].starts_with(before) && errors[0].ends_with(after)) << errors[0];
+    const std::string rescue =
+        errors[0].substr(before.size(), errors[0].size() - before.size() - after.size());
+    EXPECT_TRUE(ReadBytes(rescue).starts_with("typed page 0\r\n\x01\r\npage 1\r\n")) << ReadBytes(rescue);
+    Destroy();
+    EXPECT_EQ(ReadBytes(dir.File("pagememo.dat")), bytes);
+}
+
 TEST_F(MainFormTest, FirstStartShowsAnEmptyFirstPage)
 {
     Open();
