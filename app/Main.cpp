@@ -31,6 +31,9 @@ size_t PageBytes(TMemoList& store)
         bytes += store.PageText(page).size();
     return bytes;
 }
+// A flip that leaves or shows pages of this many bytes in all takes long enough (the editor
+// takes the page in one piece) that the user sees the busy cursor.
+constexpr size_t BusyFlipBytes = 4 * 1024 * 1024;
 // The longest a change waits for its autosave while typing goes on without a pause.
 constexpr int AutoSaveLongestWaitMs = 10000;
 // Beside the page number while the pages cannot be written: "not saved".
@@ -241,8 +244,8 @@ void TMainForm::FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift)
     switch (Key) {
     case VK::A: memBody->SelectAll(); break;
     case VK::F: ShowFindBox(); break;
-    case VK::N: m_navigation.Step(+1); break;
-    case VK::P: m_navigation.Step(-1); break;
+    case VK::N: StepPage(+1); break;
+    case VK::P: StepPage(-1); break;
     default: break;
     }
 }
@@ -299,7 +302,18 @@ void TMainForm::FindWord(TFindDirection direction)
 
 void TMainForm::imgPageMouseDown(TObject*, TMouseButton, TShiftState, int X, int)
 {
-    m_navigation.Step(X < PageIconBackColumns ? -1 : +1);
+    StepPage(X < PageIconBackColumns ? -1 : +1);
+}
+
+void TMainForm::StepPage(int delta)
+{
+    std::optional<TBusyCursor> busy;
+    if (MemoList) {
+        const int current = MemoList->Current();
+        if (MemoList->PageSize(current) + MemoList->PageSize(current + delta) >= BusyFlipBytes)
+            busy.emplace();
+    }
+    m_navigation.Step(delta);
 }
 
 void TMainForm::StartMove()

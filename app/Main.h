@@ -98,6 +98,7 @@ private:
     void BindHandlers();
     void MoveOnLeftPress(TMouseButton button);
     void FindWord(TFindDirection direction);
+    void StepPage(int delta);
 
     void ReportSaveFailure(const std::string& message);
     static void ShowNotice(TMemoList& store);

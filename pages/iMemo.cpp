@@ -585,6 +585,14 @@ const std::string& TMemoList::PageText(int index)
     return m_pages.at(static_cast<size_t>(index));
 }
 
+size_t TMemoList::PageSize(int index)
+{
+    if (index < 0)
+        return 0;
+    NeedPages(static_cast<size_t>(index) + 1);
+    return static_cast<size_t>(index) < m_pages.size() ? m_pages[static_cast<size_t>(index)].size() : 0;
+}
+
 int TMemoList::SelectPage(int index)
 {
     StoreCurrent();

@@ -120,6 +120,9 @@ public:
     int PageCount();
     /// Page i as its lines, each followed by CR LF, once it is read.
     const std::string& PageText(int index);
+    /// The bytes of page i as PageText gives it, once it is read; 0 when there is no such
+    /// page. Waits only for the pages up to i.
+    size_t PageSize(int index);
 
     /// A notice for the user that the last write brought with it (the text after a NUL that
     /// the read dropped is kept in a backup), once; nothing when there is none.

@@ -10,9 +10,11 @@
 #include "iMemo.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -256,6 +258,41 @@ TEST_F(MainFormTest, AutosaveWritesWhatTheExitWouldAndLeavesTheEditorAlone)
     Key(Qt::Key_N, Qt::ControlModifier);
     Key(Qt::Key_P, Qt::ControlModifier);
     EXPECT_EQ(Text(), QStringLiteral("acb\n"));
+}
+
+// A flip that shows or leaves a large page keeps the window busy while the editor takes the
+// page: the busy cursor is up meanwhile. A flip between small pages shows none.
+TEST_F(MainFormTest, AFlipToOrFromALargePageShowsTheBusyCursor)
+{
+    std::string large;
+    while (large.size() < (5u << 20))
+        large += std::string(78, 'x') + "\r\n";
+    WriteBytes(dir.File("pagememo.dat"), "small\r\n\x01\r\n" + large + "\x01\r\nsmall\r\n\x01\r\n");
+    Open();
+    bool shown = false;
+    bool busy = false;
+    QObject::connect(Editor()->document(), &QTextDocument::contentsChanged, [&] {
+        shown = true;
+        busy = busy || QGuiApplication::overrideCursor() != nullptr;
+    });
+    const struct {
+        Qt::Key Key;
+        std::string Label;
+        bool Busy;
+    } steps[] = {
+        {Qt::Key_N, "- 2 -", true},  // to the large page
+        {Qt::Key_N, "- 3 -", true},  // from it
+        {Qt::Key_N, "- 4 -", false}, // small to a new empty page
+        {Qt::Key_P, "- 3 -", false}, {Qt::Key_P, "- 2 -", true},
+    };
+    for (const auto& step : steps) {
+        shown = busy = false;
+        Key(step.Key, Qt::ControlModifier);
+        EXPECT_EQ(Label(), step.Label);
+        EXPECT_TRUE(shown) << step.Label;
+        EXPECT_EQ(busy, step.Busy) << step.Label;
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << step.Label;
+    }
 }
 
 TEST_F(MainFormTest, PageIconStepsBackOnItsLeftElevenColumnsWithAnyButton)
