@@ -27,6 +27,16 @@
 
 namespace {
 
+// The rescue file that a write error's box names; empty when the box names none.
+std::string RescueNamedIn(const std::string& box)
+{
+    const std::string before = "ストリームへの書き込みエラー.\nページを ";
+    const std::string after = " に保存しました.";
+    if (!box.starts_with(before) || !box.ends_with(after) || box.size() <= before.size() + after.size())
+        return {};
+    return box.substr(before.size(), box.size() - before.size() - after.size());
+}
+
 // A main window on its own page and settings files, created, shown and destroyed the way
 // the application object does it. Error boxes are collected instead of shown.
 class MainFormTest : public ::testing::Test {
@@ -482,11 +492,8 @@ TEST_F(MainFormTest, FullDiskAtExitShowsTheWriteErrorAndWhereThePagesWent)
     }
     EXPECT_EQ(ReadBytes(dir.File("pagememo.dat")), "old\r\n\x01\r\n");
     ASSERT_EQ(errors.size(), 1u);
-    const std::string before = "ストリームへの書き込みエラー.\nページを ";
-    const std::string after = " に保存しました.";
-    ASSERT_TRUE(errors[0].starts_with(before) && errors[0].ends_with(after)) << errors[0];
-    const std::string rescue =
-        errors[0].substr(before.size(), errors[0].size() - before.size() - after.size());
+    const std::string rescue = RescueNamedIn(errors[0]);
+    ASSERT_FALSE(rescue.empty()) << errors[0];
     EXPECT_TRUE(rescue.starts_with(home.State + "/pagememo/pagememo-rescue-")) << rescue;
     EXPECT_EQ(ReadBytes(rescue), "new old\r\n\x01\r\n") << rescue;
 }
@@ -553,11 +560,8 @@ TEST_F(MainFormTest, FailingSaveAskedByTheSessionRescuesThePagesAndSaysWhere)
     }
     EXPECT_EQ(Label(), "- 1 - 未保存");
     ASSERT_EQ(errors.size(), 1u);
-    const std::string before = "ストリームへの書き込みエラー.\nページを ";
-    const std::string after = " に保存しました.";
-    ASSERT_TRUE(errors[0].starts_with(before) && errors[0].ends_with(after)) << errors[0];
-    const std::string rescue =
-        errors[0].substr(before.size(), errors[0].size() - before.size() - after.size());
+    const std::string rescue = RescueNamedIn(errors[0]);
+    ASSERT_FALSE(rescue.empty()) << errors[0];
     EXPECT_EQ(ReadBytes(rescue), "typed\r\n\x01\r\n");
     EXPECT_FALSE(std::filesystem::exists(dir.File("pagememo.dat")));
 }
@@ -586,11 +590,8 @@ TEST_F(MainFormTest, PagesAreWrittenWhenTheProcessEndsWithoutTheLoop)
     }
     EXPECT_EQ(ReadBytes(dir.File("pagememo.dat")), "old\r\n\x01\r\n");
     ASSERT_EQ(errors.size(), 1u);
-    const std::string before = "ストリームへの書き込みエラー.\nページを ";
-    const std::string after = " に保存しました.";
-    ASSERT_TRUE(errors[0].starts_with(before) && errors[0].ends_with(after)) << errors[0];
-    const std::string rescue =
-        errors[0].substr(before.size(), errors[0].size() - before.size() - after.size());
+    const std::string rescue = RescueNamedIn(errors[0]);
+    ASSERT_FALSE(rescue.empty()) << errors[0];
     EXPECT_EQ(ReadBytes(rescue), "full old\r\n\x01\r\n");
 }
 
