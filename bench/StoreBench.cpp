@@ -127,6 +127,9 @@ void Save(benchmark::State& state)
     const std::string path = Folder().Write("save.dat", FileText(FileBytes(state)));
     TStringList editor;
     TMemoList store(editor, path);
+    // The rest of the file is read in the background; the first write would wait for it and
+    // time the load as well (it is timed on its own, in Load).
+    store.WaitUntilLoaded();
     for (auto _ : state)
         store.Close();
     SetBytes(state);
