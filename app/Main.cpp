@@ -252,6 +252,10 @@ void TMainForm::FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift)
 
 void TMainForm::ShowFindBox()
 {
+    // Made at its first use: a run that never finds anything pays nothing for it, in memory
+    // or in the settings file.
+    if (!FindForm && Application)
+        Application->CreateForm(FindForm);
     if (!FindForm)
         return;
     FindForm->OnFindNext = [this](TObject*) { FindFromBox(TFindDirection::Forward); };

@@ -66,9 +66,9 @@ int main(int argc, char** argv)
     // toolkit ends the process with exit() from inside the loop: no close, no destroy steps.
     // What was typed since the last autosave is written on that way out too.
     std::atexit(TMainForm::WriteAtAbruptEnd);
-    // Made right after the first frame: the first paint needs nothing of it.
+    // Made right after the first frame: the first paint needs nothing of it. The find box is
+    // made when it is first asked for.
     app.CreateFormAfterFirstPaint(AboutBox);
-    app.CreateFormAfterFirstPaint(FindForm);
     app.Run();
     // A failed exit write has been reported and the pages rescued, but they are not where
     // they belong: whoever started us is told so.

@@ -482,6 +482,8 @@ TEST_F(E2ETest, TypedPagesAndGeometryAreWrittenAtExit)
 
     EXPECT_EQ(ReadBytes(File(".dat")), std::string("first\r\n") + Separator + "second\r\n" + Separator);
     EXPECT_EQ(IniSection(ReadBytes(File(".ini")), "TMainForm"), GeometryKeys(DefaultGeometry));
+    EXPECT_EQ(ReadBytes(File(".ini")).find("[TFindForm]"), std::string::npos)
+        << "the find box was never made";
 }
 
 TEST_F(E2ETest, WindowsAreOfClassPagememoWhateverTheExecutableIsCalled)
