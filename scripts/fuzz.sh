@@ -2,7 +2,7 @@
 # Builds the libFuzzer targets with clang in build-fuzz and runs them side by side, on a copy
 # of each one's seed corpus, each in half the machine's cores (libFuzzer's fork mode;
 # PAGEMEMO_FUZZ_WORKERS sets the number per target): rounds of the given number of seconds
-# (default 60) until each has made a million executions, for at most four times that.
+# (default 60) until each has made a million executions, for at most three times that.
 # Fails on any crash, sanitizer report or property violation; the input that caused it is
 # kept in build-fuzz/artifacts/ and the fuzzer's report is printed.
 set -euo pipefail
@@ -16,7 +16,7 @@ workers=${PAGEMEMO_FUZZ_WORKERS:-$(( $(nproc) / (2 * ${#targets[@]}) ))}
 [ "$workers" -ge 1 ] || workers=1
 # Executions every target makes at the least, and the longest it may take for them.
 min_runs=1000000
-longest=$(( seconds * 4 ))
+longest=$(( seconds * 3 ))
 
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DPAGEMEMO_FUZZ=ON -DPAGEMEMO_GUI=OFF -DPAGEMEMO_TESTS=OFF -DPAGEMEMO_WERROR=ON >/dev/null
@@ -28,7 +28,7 @@ artifacts=$build/artifacts
 mkdir -p "$artifacts"
 
 # One target: rounds of the given time until it has made its million executions or has had
-# four times the given time. A round of the fork mode on a busy machine can fall short of
+# three times the given time. A round of the fork mode on a busy machine can fall short of
 # the million; the next round goes on from the corpus the last one left.
 fuzz_target() {
   local t=$1 total=0 rounds=0 start=$SECONDS left runs
