@@ -17,16 +17,6 @@ namespace {
 
 // The exit status of `check` run in a child process, which counts as another process for the
 // lock (the child's own locks are its own open files).
-int InChild(const std::function<bool()>& check)
-{
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(check() ? 0 : 1);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST(FolderLock, OneProcessAtATimeSharedWithinTheProcess)
 {
     TTempDir dir;
@@ -49,26 +39,11 @@ TEST(FolderLock, TheHoldLastsWhileAnyLockOfTheProcessLasts)
     EXPECT_EQ(InChild([&] { return TFolderLock(dir.Path()).HeldElsewhere(); }), 0);
 }
 
-// flock on a folder fails as NFS makes it fail (an exclusive lock needs a file open for
-// writing); files lock as usual.
-class TNoFolderLocks final : public TSysCalls {
-public:
-    int Flock(int fd, int operation) override
-    {
-        struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-            errno = EBADF;
-            return -1;
-        }
-        return TSysCalls::Flock(fd, operation);
-    }
-};
-
 TEST(FolderLock, WhereAFolderCannotBeLockedALockFileInItStandsIn)
 {
     TTempDir dir;
     TNoFolderLocks calls;
-    TSysCalls* previous = TSysCalls::Install(&calls);
+    const TSysCallsScope scope(calls);
     {
         TFolderLock lock(dir.Path());
         EXPECT_TRUE(lock.Held());
@@ -81,7 +56,6 @@ TEST(FolderLock, WhereAFolderCannotBeLockedALockFileInItStandsIn)
     if (::geteuid() != 0) {
         EXPECT_EQ(TFolderLock(dir.Path()).State(), TFolderLock::TState::Failed);
     }
-    TSysCalls::Install(previous);
 }
 
 TEST(FolderLock, AMissingFolderOrAFileCannotBeHeld)

@@ -32,16 +32,6 @@ protected:
     std::string Expected() const { return State() + "/pagememo/" + Name; }
 
     /// The exit status of `check` run in a child process.
-    static int InChild(const std::function<bool()>& check)
-    {
-        const pid_t child = ::fork();
-        if (child == 0)
-            ::_exit(check() ? 0 : 1);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
     TTempDir home;
 };
 
@@ -82,31 +72,16 @@ TEST_F(GuardTest, AChildWithAnotherEnvironmentSeesTheGuardHeld)
               0);
 }
 
-// flock on a folder fails as NFS makes it fail; files lock as usual.
-class TNoFolderLocks final : public TSysCalls {
-public:
-    int Flock(int fd, int operation) override
-    {
-        struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-            errno = EBADF;
-            return -1;
-        }
-        return TSysCalls::Flock(fd, operation);
-    }
-};
-
 TEST_F(GuardTest, OnAFileSystemThatCannotLockAFolderALockFileGuards)
 {
     TNoFolderLocks calls;
-    TSysCalls* previous = TSysCalls::Install(&calls);
+    const TSysCallsScope scope(calls);
     {
         TInstanceGuard first(Name);
         EXPECT_TRUE(first.Held());
         EXPECT_EQ(InChild([] { return TInstanceGuard(Name).HeldElsewhere(); }), 0);
     }
     EXPECT_EQ(InChild([] { return TInstanceGuard(Name).Held(); }), 0);
-    TSysCalls::Install(previous);
 }
 
 struct TUnsafe {

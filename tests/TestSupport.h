@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <optional>
@@ -43,6 +44,10 @@ std::string ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::string& data);
 /// Number of entries in a folder (without . and ..).
 int CountEntries(const std::string& folder);
+
+/// Runs `check` in a forked child (a process of its own, as a second copy of the program
+/// would be) and returns its exit status: 0 when it held.
+int InChild(const std::function<bool()>& check);
 
 // The platform's global seams, each put in place for one scope by one helper below, which
 // puts back what was there before however the scope ends (a failed assertion included), so
@@ -139,6 +144,13 @@ public:
 
 private:
     TSysCallsScope m_scope;
+};
+
+// flock on a folder fails as NFS makes it fail (an exclusive lock needs a file open for
+// writing); files lock as usual.
+class TNoFolderLocks final : public TSysCalls {
+public:
+    int Flock(int fd, int operation) override;
 };
 
 /// Sets environment variables for one scope and puts back what was there before.

@@ -478,9 +478,10 @@ TEST_F(MemoListTest, ABackupIsNeverTheOnlyCopyBeingWritten)
     TMemoList store(editor, file);
     editor.Add("new");
     TCopyWatch watch(file, old);
-    TSysCalls* previous = TSysCalls::Install(&watch);
-    store.Close();
-    TSysCalls::Install(previous);
+    {
+        const TSysCallsScope scope(watch);
+        store.Close();
+    }
     EXPECT_GT(watch.backupWrites, 0);
     EXPECT_GT(watch.pageWrites, 0);
     EXPECT_EQ(ReadBytes(file).substr(100002, 5), "new\r\n");

@@ -2032,17 +2032,9 @@ TEST_F(E2EInputMethodTest, FindBoxTakesAComposedWordAndTheNextEnterFindsIt)
     WriteBytes(File(".dat"), before + "the がいど page\r\n" + Separator);
     TProcess app = StartWithInputMethod();
     const TWindow main = MainWindow(app);
-    Focus(main);
-    desktop.Key("ctrl+f");
-    std::optional<TWindow> box;
-    ASSERT_TRUE(WaitFor([&] {
-        for (TWindow w : desktop.VisibleWindows(app.Pid()))
-            if (w != main)
-                box = w;
-        return box.has_value();
-    })) << "no find box came up";
-    Focus(*box);
-    const std::optional<TPoint> corner = ClientCorner(*box);
+    const TWindow box = OpenFindBox(app, main);
+    Focus(box);
+    const std::optional<TPoint> corner = ClientCorner(box);
     ASSERT_TRUE(corner.has_value());
     Compose(*corner + FindFieldRow, "gaido");
     desktop.Key("Return"); // commits
@@ -2078,16 +2070,7 @@ TEST_F(E2ETest, FindBoxFindsAWordOnPage3AndEscClosesTheBoxThenTheWindow)
         WriteBytes(File(".dat"), pages);
         TProcess app = Start();
         const TWindow main = MainWindow(app);
-        Focus(main);
-        desktop.Key("ctrl+f");
-        std::optional<TWindow> box;
-        ASSERT_TRUE(WaitFor([&] {
-            for (TWindow w : desktop.VisibleWindows(app.Pid()))
-                if (w != main)
-                    box = w;
-            return box.has_value();
-        })) << "no find box came up";
-        Focus(*box);
+        Focus(OpenFindBox(app, main));
         desktop.Type("NEEDLE");
         desktop.Key("Return");
         desktop.Key("Escape");
