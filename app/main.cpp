@@ -13,6 +13,7 @@
 #include "TFolderLock.h"
 #include "TInstanceGuard.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -23,6 +24,8 @@ constexpr const char* Title = "テンプレート";
 constexpr const char* ProgramName = "pagememo";
 constexpr const char* MainIcon = ":/skin/MainIcon.bmp";
 constexpr int ExitPagesNotWritten = 1;
+// Said when the copy runs without the single-instance guard: "cannot prevent a second start".
+constexpr const char* NoGuard = "多重起動を防げません: ";
 
 // A settings write killed half way leaves its temporary file beside the settings file. Once
 // this copy holds the settings file's folder (the page file's, where the two share one), no
@@ -43,10 +46,15 @@ int main(int argc, char** argv)
     static TInstanceGuard guard(GuardName);
     if (guard.HeldElsewhere())
         return 0;
+    // A copy without the guard runs, but never unseen: whoever started it learns why.
+    if (!guard.Held())
+        std::fprintf(stderr, "%s: %s%s.\n", ProgramName, NoGuard, guard.Refusal().c_str());
     // Whatever the guard decided (it may have found no safe place), a copy whose page file
     // another process keeps as its store ends here as silently, before it reads anything.
-    // Held as long as the guard; the page store takes the same hold for its own life.
-    static TFolderLock pageFolder(ExtractFilePath(AppFileName(".dat")));
+    // The folder is the one of the file that the page file's name leads to, as the store
+    // resolves it, since that is the file read and replaced. Held as long as the guard; the
+    // page store takes the same hold for its own life.
+    static TFolderLock pageFolder(ExtractFilePath(ResolvedFileName(AppFileName(".dat"))));
     if (pageFolder.HeldElsewhere())
         return 0;
     RemoveSettingsLeftovers();

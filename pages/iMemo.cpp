@@ -343,6 +343,17 @@ std::string NulNotice(const std::string& fileName, const std::string& backup)
            backup + " に保存しました";
 }
 
+std::string OutsideNotice(const std::string& fileName, const std::string& backup)
+{
+    return "ファイル " + fileName + " は実行中に外から置き換えられていました.\nその版は " + backup +
+           " に保存しました";
+}
+
+std::string NoVersionNotice(const std::string& fileName, const std::string& reason)
+{
+    return "ファイル " + fileName + " の以前の版を保存できませんでした.\n" + reason;
+}
+
 } // namespace
 
 std::vector<std::string> ParsePages(std::string_view fileText)
@@ -424,6 +435,13 @@ public:
         const std::lock_guard lock(m_mutex);
         return std::move(m_asRead);
     }
+    /// The identity of the file as it was opened, once the read is over; none when there
+    /// was no file.
+    std::optional<TFileIdentity> Identity() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_identity;
+    }
     /// The read's error, once it is over; null when it succeeded.
     std::exception_ptr Error() const
     {
@@ -441,18 +459,21 @@ private:
             const size_t size = FileSize(fileName);
             size_t done = 0;
             // No file at all reads like an empty one: one empty page.
-            (void)ReadFileChunks(fileName, [&](std::string_view piece) {
-                if (m_cancel)
-                    throw TCancelled{};
-                m_asRead.Feed(piece, size > done ? size - done : 0);
-                done += piece.size();
-                reader.Feed(piece);
-                std::vector<std::string> pages = reader.TakePages();
-                if (!pages.empty()) {
-                    Hand(std::move(pages));
-                    PauseUntilGoOn();
-                }
-            });
+            (void)ReadFileChunks(
+                fileName,
+                [&](std::string_view piece) {
+                    if (m_cancel)
+                        throw TCancelled{};
+                    m_asRead.Feed(piece, size > done ? size - done : 0);
+                    done += piece.size();
+                    reader.Feed(piece);
+                    std::vector<std::string> pages = reader.TakePages();
+                    if (!pages.empty()) {
+                        Hand(std::move(pages));
+                        PauseUntilGoOn();
+                    }
+                },
+                &m_identity);
             Hand(reader.Finish(), TEnd::Over);
         } catch (const TCancelled&) {
             Hand({}, TEnd::Over);
@@ -494,13 +515,15 @@ private:
     size_t m_handed = 0;              // pages handed over in all
     bool m_over = false;
     std::exception_ptr m_error;
-    TAsReadBytes m_asRead; // the worker's own until the read is over
+    TAsReadBytes m_asRead;                   // the worker's own until the read is over
+    std::optional<TFileIdentity> m_identity; // likewise
     std::atomic<bool> m_cancel{false};
     std::thread m_worker; // last: it starts once everything it uses is made
 };
 
 TMemoList::TMemoList(TStrings& editorLines, std::string fileName)
-    : m_editorLines(editorLines), m_fileName(std::move(fileName)), m_folderLock(ExtractFilePath(m_fileName))
+    : m_editorLines(editorLines), m_fileName(ResolvedFileName(fileName)),
+      m_folderLock(ExtractFilePath(m_fileName))
 {
     if (!m_folderLock.Held())
         throw EFOpenError(m_fileName);
@@ -532,6 +555,7 @@ void TMemoList::NeedPages(size_t count)
             (void)m_read->Take(m_pages);
             m_loadedPages = m_pages.size();
             m_readError = m_read->Error();
+            m_onDisk = m_read->Identity();
             TAsReadBytes asRead = m_read->TakeAsRead();
             m_asReadWritten = asRead.WrittenSize();
             m_asReadRest = asRead.TakeRest();
@@ -696,6 +720,7 @@ void TMemoList::LoadPages()
     m_pages.clear();
     m_current = 0;
     m_unsaved = false;
+    m_onDisk.reset();
     // A write killed half way leaves its temporary file; only one copy of us runs, so any
     // such file now is a leftover.
     RemoveStaleTemporaries(m_fileName);
@@ -724,8 +749,9 @@ void TMemoList::SavePages()
     // Nothing is ever written from a file read only in part.
     WaitUntilLoaded();
     KeepBackup();
+    KeepOutsideVersion();
     const std::vector<std::string_view>& pieces = Pieces();
-    ReplaceFileDurably(m_fileName, pieces);
+    m_onDisk = ReplaceFileDurably(m_fileName, pieces);
     m_unsaved = false;
     m_buffer.clear();
 }
@@ -761,17 +787,48 @@ void TMemoList::KeepBackup()
         try {
             const std::string backup = TBackupFolder(m_fileName).Keep(AsReadPieces());
             if (cut)
-                m_notice = NulNotice(m_fileName, backup);
-        } catch (const Exception&) {
+                AddNotice(NulNotice(m_fileName, backup));
+        } catch (const Exception& failure) {
             // A version that cannot be kept does not hold up the user's text, which the
             // write is about to keep; the next write tries again. Only when the write would
-            // also lose bytes of the file for good (those after a NUL) does it wait.
+            // also lose bytes of the file for good (those after a NUL) does it wait. Either
+            // way the user hears of it, once a run, so a backup folder in the way (a file, a
+            // link of someone else's) is never unnoticed.
             if (cut)
                 throw;
+            if (!std::exchange(m_toldNoVersion, true))
+                AddNotice(NoVersionNotice(m_fileName, failure.Message()));
             return;
         }
     }
     DropAsRead();
+}
+
+void TMemoList::KeepOutsideVersion()
+{
+    // The write goes only where the lock is: into the folder held since the start, over a
+    // file and not through a link put in its place meanwhile, which would lead elsewhere.
+    if (!m_folderLock.StillHolds(ExtractFilePath(m_fileName)) || IsLink(m_fileName))
+        throw EFCreateError(m_fileName);
+    // A file that is not the one this run read or last wrote was put there by someone else
+    // (a sync tool renamed another machine's version over it, the user copied a backup
+    // over it): it is a version of its own, and is kept before the pages go over it. When it
+    // cannot be kept the write waits, as it would lose that version for good.
+    const std::optional<TFileIdentity> onDisk = FileIdentity(m_fileName);
+    if (!onDisk || onDisk == m_onDisk)
+        return;
+    const std::optional<std::string> bytes = ReadWholeFile(m_fileName);
+    if (!bytes)
+        return;
+    const std::string backup = TBackupFolder(m_fileName).Keep(std::vector<std::string_view>{*bytes});
+    m_onDisk = onDisk;
+    if (!std::exchange(m_toldOutside, true))
+        AddNotice(OutsideNotice(m_fileName, backup));
+}
+
+void TMemoList::AddNotice(const std::string& text)
+{
+    m_notice = m_notice ? *m_notice + "\n\n" + text : text;
 }
 
 std::optional<std::string> TMemoList::TakeNotice()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Files.h"
 #include "TFolderLock.h"
 #include "TStrings.h"
 #include "iFind.h"
@@ -41,10 +42,12 @@ struct TFound {
 class TMemoList {
 public:
     /// Starts reading the page file at `fileName` and shows the first page in `editorLines`
-    /// once it is read. The store holds the page file's folder for its whole life, from before
-    /// the file is read. Throws EFOpenError when the folder cannot be held (another process
-    /// has it) or the file exists but cannot be opened, and EReadError when reading fails
-    /// before the end of the first page.
+    /// once it is read. Where `fileName` is a link, the file it leads to is the page file: it
+    /// is resolved once, here, and the store's lock, read and writes all go to that file, even
+    /// when the link is changed during the run. The store holds the page file's folder for its
+    /// whole life, from before the file is read. Throws EFOpenError when the folder cannot be
+    /// held (another process has it) or the file exists but cannot be opened, and EReadError
+    /// when reading fails before the end of the first page.
     TMemoList(TStrings& editorLines, std::string fileName);
     /// Stops the background read, if it still runs; writes nothing.
     ~TMemoList();
@@ -106,7 +109,11 @@ public:
     void ShowCurrent();
     /// Starts reading the page file into the pages and returns once the first page is read.
     void LoadPages();
-    /// Writes every page to the page file.
+    /// Writes every page to the page file. A page file that is no longer the one this store
+    /// read or last wrote (another program renamed or copied another version over it) is kept
+    /// as a version backup first; when it cannot be kept, nothing is written (EFCreateError,
+    /// EWriteError). A page file whose folder is no longer the one held, or that has become a
+    /// link, is not written either (EFCreateError).
     void SavePages();
 
     /// The page file's bytes for the current pages (the current one as last stored).
@@ -124,8 +131,10 @@ public:
     /// page. Waits only for the pages up to i.
     size_t PageSize(int index);
 
-    /// A notice for the user that the last write brought with it (the text after a NUL that
-    /// the read dropped is kept in a backup), once; nothing when there is none.
+    /// A notice for the user that the last write brought with it, once; nothing when there is
+    /// none: the text after a NUL that the read dropped is kept in a backup; the page file had
+    /// been replaced from outside and that version is kept in a backup (the first time of a
+    /// run); no version of the file could be kept (the first time of a run).
     std::optional<std::string> TakeNotice();
 
 private:
@@ -135,6 +144,8 @@ private:
     void NeedPages(size_t count);
     const std::vector<std::string_view>& Pieces();
     void KeepBackup();
+    void KeepOutsideVersion();
+    void AddNotice(const std::string& text);
     void DropAsRead();
     std::vector<std::string_view> AsReadPieces() const;
 
@@ -156,6 +167,9 @@ private:
     size_t m_loadedPages = 0;
     std::map<size_t, std::string> m_loadedText;
     std::optional<std::string> m_notice;
+    std::optional<TFileIdentity> m_onDisk;   // the page file as last read or written; none: no file
+    bool m_toldOutside = false;              // a replacement from outside has been told of
+    bool m_toldNoVersion = false;            // a version that could not be kept has been told of
     std::unique_ptr<TBackgroundRead> m_read; // until every page has been taken
     std::exception_ptr m_readError;          // the background read failed part way
 };

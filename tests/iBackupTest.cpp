@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,57 @@ TEST_F(BackupTest, AFolderThatCannotBeMadeIsAnError)
 {
     WriteBytes(dir.File(".pagememo.dat.backups"), "in the way");
     EXPECT_THROW(backups.Keep(std::vector<std::string_view>{"bytes"}), EFCreateError);
+}
+
+struct TMovedFolder {
+    const char* Name;
+    bool Followed;
+    // Makes the link at `link` to a folder `target`; true when it could.
+    std::function<bool(const std::string& link, const std::string& target)> Make;
+};
+
+// A user who moves the backups to another disk and links to them keeps getting versions; a
+// link or a folder of another user is never written into.
+TEST_F(BackupTest, TheUsersOwnLinkToTheirOwnFolderIsFollowedAndNoOtherOne)
+{
+    const bool root = ::geteuid() == 0;
+    constexpr uid_t OtherUser = 65534;
+    const TMovedFolder cases[] = {
+        {"own link to own folder", true,
+         [](const std::string& link, const std::string& target) {
+             return ::symlink(target.c_str(), link.c_str()) == 0;
+         }},
+        {"own link to a folder of another user", false,
+         [&](const std::string& link, const std::string& target) {
+             return root && ::symlink(target.c_str(), link.c_str()) == 0 &&
+                    ::chown(target.c_str(), OtherUser, OtherUser) == 0;
+         }},
+        {"link of another user to own folder", false,
+         [&](const std::string& link, const std::string& target) {
+             return root && ::symlink(target.c_str(), link.c_str()) == 0 &&
+                    ::lchown(link.c_str(), OtherUser, OtherUser) == 0;
+         }},
+    };
+    for (const TMovedFolder& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir pages;
+        TTempDir elsewhere;
+        const std::string target = elsewhere.File("moved");
+        ::mkdir(target.c_str(), 0700);
+        TBackupFolder folder(pages.File("pagememo.dat"));
+        if (!c.Make(pages.File(".pagememo.dat.backups"), target)) {
+            ASSERT_FALSE(root);
+            continue; // only root can hand a file to another user
+        }
+        if (c.Followed) {
+            const std::string kept = folder.Keep(std::vector<std::string_view>{"bytes"});
+            EXPECT_EQ(ReadBytes(kept), "bytes");
+            EXPECT_EQ(CountEntries(target), 1);
+        } else {
+            EXPECT_THROW(folder.Keep(std::vector<std::string_view>{"bytes"}), EFCreateError);
+            EXPECT_EQ(CountEntries(target), 0);
+        }
+    }
 }
 
 TEST(BackupPrune, TableOfCases)

@@ -10,12 +10,14 @@
 #include <sys/stat.h>
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -504,6 +506,117 @@ TEST_F(MemoListTest, ABackupThatCannotBeMadeHoldsUpOnlyAWriteThatWouldLoseBytes)
     editor.Add("new");
     EXPECT_THROW(store.SaveIfChanged(), EFCreateError);
     EXPECT_EQ(ReadBytes(file), withNul);
+}
+
+// The backup in `file`'s backup folder that holds `bytes`; empty when none does.
+std::string BackupHolding(const std::string& file, const std::string& bytes)
+{
+    for (const std::string& name : TBackupFolder(file).Names())
+        if (ReadBytes(BackupFolderOf(file) + name) == bytes)
+            return BackupFolderOf(file) + name;
+    return {};
+}
+
+struct TReplacement {
+    const char* Name;
+    bool FileAtStart;
+    std::function<void(const std::string& file, const std::string& bytes)> Make;
+};
+
+// Another program puts its own version of the page file in place while the store runs: the
+// next write keeps that version as a backup before the pages go over it, and the first such
+// write of the run says where.
+TEST_F(MemoListTest, AFileReplacedFromOutsideIsKeptBeforeTheWriteAndToldOnce)
+{
+    const auto renameOver = [](const std::string& at, const std::string& bytes) {
+        WriteBytes(at + ".sync", bytes);
+        ASSERT_EQ(::rename((at + ".sync").c_str(), at.c_str()), 0);
+    };
+    const TReplacement cases[] = {
+        {"renamed over", true, renameOver},
+        {"copied over", true, [](const std::string& at, const std::string& bytes) { WriteBytes(at, bytes); }},
+        {"put where there was none", false, renameOver},
+    };
+    const std::string old = std::string("old\r\n") + "\x01\r\n";
+    for (const TReplacement& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir folder;
+        const std::string pages = folder.File("pagememo.dat");
+        if (c.FileAtStart)
+            WriteBytes(pages, old);
+        TMemoList store(editor, pages);
+        store.WaitUntilLoaded(); // as it is soon after the window is up
+        const std::string theirs = "their version\r\n\x01\r\n";
+        c.Make(pages, theirs);
+        editor.SetText("typed\r\n");
+        ASSERT_TRUE(store.SaveIfChanged());
+        EXPECT_EQ(ReadBytes(pages), "typed\r\n\x01\r\n");
+        const std::string kept = BackupHolding(pages, theirs);
+        ASSERT_NE(kept, "");
+        EXPECT_EQ(store.TakeNotice(), "ファイル " + pages +
+                                          " は実行中に外から置き換えられていました.\nその版は " + kept +
+                                          " に保存しました");
+        if (c.FileAtStart) {
+            EXPECT_NE(BackupHolding(pages, old), "") << "the file as read is kept as ever";
+        }
+        // What the store wrote itself is no outside version.
+        editor.SetText("again\r\n");
+        ASSERT_TRUE(store.SaveIfChanged());
+        const size_t versions = TBackupFolder(pages).Names().size();
+        // A second replacement is kept as well, without a second word.
+        const std::string later = "later version\r\n\x01\r\n";
+        c.Make(pages, later);
+        store.Close();
+        EXPECT_NE(BackupHolding(pages, later), "");
+        EXPECT_EQ(TBackupFolder(pages).Names().size(), versions + 1);
+        EXPECT_FALSE(store.TakeNotice());
+        EXPECT_EQ(ReadBytes(pages), "again\r\n\x01\r\n");
+    }
+}
+
+TEST_F(MemoListTest, AnOutsideVersionThatCannotBeKeptIsNotWrittenOver)
+{
+    WriteBytes(file, WorkedExample);
+    TMemoList store(editor, file);
+    store.WaitUntilLoaded();
+    const std::string theirs = "theirs\r\n\x01\r\n";
+    WriteBytes(file, theirs);
+    WriteBytes(BackupFolderOf(file).substr(0, BackupFolderOf(file).size() - 1), "in the way");
+    editor.Add("new");
+    EXPECT_THROW(store.SaveIfChanged(), EFCreateError);
+    EXPECT_EQ(ReadBytes(file), theirs);
+}
+
+struct TBlockedBackups {
+    const char* Name;
+    std::function<void(const std::string& folder)> Make;
+};
+
+// Where no version can be kept (something else in the backup folder's place), the write still
+// keeps the user's text, and the user hears of it once a run.
+TEST_F(MemoListTest, AVersionThatCannotBeKeptIsToldOnce)
+{
+    const TBlockedBackups cases[] = {
+        {"a file in its place", [](const std::string& folder) { WriteBytes(folder, "in the way"); }},
+        {"a link to no folder",
+         [](const std::string& folder) { ASSERT_EQ(::symlink("gone", folder.c_str()), 0); }},
+    };
+    for (const TBlockedBackups& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir folder;
+        const std::string pages = folder.File("pagememo.dat");
+        WriteBytes(pages, WorkedExample);
+        c.Make(folder.File(".pagememo.dat.backups"));
+        TMemoList store(editor, pages);
+        editor.Add("new");
+        ASSERT_TRUE(store.SaveIfChanged());
+        EXPECT_TRUE(ReadBytes(pages).starts_with("abc\r\nde\r\nnew\r\n"));
+        EXPECT_EQ(store.TakeNotice(), "ファイル " + pages + " の以前の版を保存できませんでした.\nファイル " +
+                                          folder.File(".pagememo.dat.backups/") + " を作成できません");
+        editor.Add("more");
+        store.Close();
+        EXPECT_FALSE(store.TakeNotice()) << "told once a run";
+    }
 }
 
 // A page file in the written form: `count` pages of a few lines each.
