@@ -235,7 +235,8 @@ protected:
             else
                 env.push_back(entry);
         }
-        return TProcess(TCommand{.Argv = argv, .Env = env, .Cwd = fs::path(program).parent_path()});
+        return TProcess(TCommand{
+            .Argv = argv, .Env = env, .Cwd = fs::path(program).parent_path(), .StderrFd = errorOutput});
     }
     TProcess Start() { return Start(exe); }
 
@@ -465,6 +466,8 @@ protected:
     std::string home{MakeDir(scratch.File("home"), 0700)};
     // What the program's path is prefixed with to run it as another user.
     std::vector<std::string> runAs;
+    // Where the standard error of the copies started goes, when set.
+    int errorOutput = -1;
 };
 
 TEST_F(E2ETest, TypedPagesAndGeometryAreWrittenAtExit)
@@ -1186,6 +1189,98 @@ TEST_F(E2EUnprivilegedTest, WhateverTheGuardSaysOnePageFileHasOneCopy)
     EXPECT_EQ(ReadBytes(File(".dat")), std::string("mine\r\n") + Separator);
 }
 
+// A copy in another folder whose page file is a link to the page file of a copy that runs:
+// it ends at once, and the first copy's text survives.
+class E2ELinkedPageFileTest : public E2ETest {
+protected:
+    /// Starts a second copy, in a folder of its own with its page file a link to the first
+    /// copy's, and expects it to end at once without touching anything; its standard error.
+    std::string SecondThroughALinkEndsAtOnce(const std::vector<std::string>& as = {}, uid_t uid = 0)
+    {
+        TTempDir otherFolder;
+        const std::string second = CopyProgram(otherFolder);
+        const std::string link = otherFolder.File("pagememo.dat");
+        if (::symlink(File(".dat").c_str(), link.c_str()) != 0 ||
+            (!as.empty() && ::chown(otherFolder.Path().c_str(), uid, uid) != 0))
+            throw std::runtime_error("cannot make the second copy's folder");
+        const std::string errors = scratch.File("second.err");
+        TFileHandle errorFile(::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+        errorOutput = errorFile.Fd();
+        runAs = as;
+        TProcess app = Start(second, {"XDG_RUNTIME_DIR", "HOME=" + otherFolder.Path()});
+        runAs.clear();
+        errorOutput = -1;
+        EXPECT_EQ(app.Wait(), 0) << "the second copy runs on the same pages";
+        EXPECT_EQ(CountEntries(otherFolder.Path()), 2) << "the second copy created files";
+        EXPECT_TRUE(fs::is_symlink(link));
+        return ReadBytes(errors);
+    }
+
+    const std::string pages = std::string("first\r\n") + Separator;
+
+    /// The first copy, on `pages`.
+    TProcess StartFirst()
+    {
+        WriteBytes(File(".dat"), pages);
+        return Start();
+    }
+
+    /// Types into the first copy and closes it: its text is what the page file holds.
+    void FirstCopyKeepsItsText(TProcess& first, TWindow main)
+    {
+        Focus(main);
+        desktop.Type("mine");
+        EXPECT_EQ(CloseWithEsc(first, main), 0);
+        EXPECT_EQ(ReadBytes(File(".dat")), "mine" + pages);
+    }
+};
+
+TEST_F(E2ELinkedPageFileTest, ASecondCopyOfAnotherUserEndsAtOnce)
+{
+    const passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run the second copy as another user";
+    if (!nobody || ::access(SetPriv, X_OK) != 0)
+        GTEST_SKIP() << "no user \"nobody\" and setpriv to run the second copy as";
+    // A shared folder: the other user may read and replace the pages there.
+    ::chmod(folder.Path().c_str(), 0777);
+    TProcess first = StartFirst();
+    ::chmod(File(".dat").c_str(), 0666);
+    const TWindow main = MainWindow(first);
+    // "nobody" has no home, so it has no single-instance guard: only the lock on the folder of
+    // the file the link leads to keeps it off the pages, and it says that it runs unguarded.
+    const std::string errors =
+        SecondThroughALinkEndsAtOnce({SetPriv, "--reuid=" + std::to_string(nobody->pw_uid),
+                                      "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups"},
+                                     nobody->pw_uid);
+    EXPECT_NE(errors.find("多重起動を防げません"), std::string::npos) << errors;
+    FirstCopyKeepsItsText(first, main);
+}
+
+TEST_F(E2ELinkedPageFileTest, ASecondCopyOfTheSameUserWithTheStateFolderOpenToOthersEndsAtOnce)
+{
+    const passwd* user = ::getpwuid(::geteuid());
+    struct stat st {};
+    if (!user || !user->pw_dir || ::stat(user->pw_dir, &st) != 0 || st.st_uid != ::geteuid())
+        GTEST_SKIP() << "the tests' user has no home of their own";
+    // The guard's folders as a "chmod -R go+rX ~" leaves them.
+    const std::string program = std::string(user->pw_dir) + "/.local/state/pagememo";
+    const std::string guard = program + "/{4755072D-8284-4B38-8059-2CA59583CE46}";
+    fs::create_directories(guard);
+    ::chmod(program.c_str(), 0755);
+    ::chmod(guard.c_str(), 0755);
+    TProcess first = StartFirst();
+    const TWindow main = MainWindow(first);
+    SecondThroughALinkEndsAtOnce();
+    // The first copy made the folders private again, as they were made.
+    for (const std::string& path : {program, guard}) {
+        ::stat(path.c_str(), &st);
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << path;
+        ::chmod(path.c_str(), 0700);
+    }
+    FirstCopyKeepsItsText(first, main);
+}
+
 TEST_F(E2EUnprivilegedTest, FolderThatLostItsWritePermissionRescuesTheText)
 {
     GiveToRunner(folder.Path());
@@ -1413,6 +1508,101 @@ TEST_F(E2ETest, TextAfterANulIsKeptInABackupThatTheFirstWriteNames)
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(ReadBytes(found[0]), bytes);
     EXPECT_EQ(ReadBytes(File(".dat")), std::string("xshown\r\n") + Separator);
+}
+
+// The files in a folder, by their bytes.
+std::vector<std::string> Contents(const std::string& folder)
+{
+    std::vector<std::string> found;
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(folder, ignored))
+        found.push_back(ReadBytes(entry.path()));
+    return found;
+}
+
+bool Holds(const std::vector<std::string>& contents, const std::string& bytes)
+{
+    return std::find(contents.begin(), contents.end(), bytes) != contents.end();
+}
+
+struct TOutsideVersion {
+    const char* Name;
+    void (*Make)(const std::string& pageFile, const std::string& bytes);
+    friend void PrintTo(const TOutsideVersion& way, std::ostream* out) { *out << way.Name; }
+};
+
+class E2EOutsideVersionTest : public E2ETest, public ::testing::WithParamInterface<TOutsideVersion> {};
+
+// Another program puts its version in place while the memo pad runs; the exit writes the
+// pages over it only once that version is in a backup, and says where.
+TEST_P(E2EOutsideVersionTest, IsInABackupAfterTheExit)
+{
+    const std::string ours = std::string("ours\r\n") + Separator;
+    WriteBytes(File(".dat"), ours);
+    TProcess app = Start();
+    const TWindow main = MainWindow(app);
+    // The window lets the read of the page file go on at its first look, within 100 ms.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::string theirs = std::string("from another machine\r\n") + Separator;
+    GetParam().Make(File(".dat"), theirs);
+    Focus(main);
+    desktop.Key("Escape");
+    const TWindow box = ErrorBox(app);
+    EXPECT_EQ(desktop.Title(box), AppTitle);
+    Focus(box);
+    desktop.Key("Return");
+    EXPECT_EQ(app.Wait(), 0);
+    EXPECT_TRUE(Holds(Contents(folder.File(".pagememo.dat.backups")), theirs));
+    EXPECT_EQ(ReadBytes(File(".dat")), ours);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, E2EOutsideVersionTest,
+    ::testing::Values(TOutsideVersion{"RenamedOver",
+                                      [](const std::string& pageFile, const std::string& bytes) {
+                                          WriteBytes(pageFile + ".sync", bytes);
+                                          ::rename((pageFile + ".sync").c_str(), pageFile.c_str());
+                                      }},
+                      TOutsideVersion{"CopiedOver",
+                                      [](const std::string& pageFile, const std::string& bytes) {
+                                          WriteBytes(pageFile, bytes);
+                                      }}),
+    [](const ::testing::TestParamInfo<TOutsideVersion>& param) { return std::string(param.param.Name); });
+
+TEST_F(E2ETest, BackupsMovedElsewhereByTheUsersOwnLinkGetTheVersion)
+{
+    const std::string old = std::string("old\r\n") + Separator;
+    WriteBytes(File(".dat"), old);
+    TTempDir otherDisk;
+    const std::string moved = MakeDir(otherDisk.File("backups"), 0700);
+    ASSERT_EQ(::symlink(moved.c_str(), folder.File(".pagememo.dat.backups").c_str()), 0);
+    TProcess app = Start();
+    const TWindow main = MainWindow(app);
+    Focus(main);
+    desktop.Type("x");
+    EXPECT_EQ(CloseWithEsc(app, main), 0);
+    EXPECT_EQ(Contents(moved), std::vector<std::string>{old});
+    EXPECT_TRUE(fs::is_symlink(folder.File(".pagememo.dat.backups")));
+    EXPECT_EQ(ReadBytes(File(".dat")), std::string("xold\r\n") + Separator);
+}
+
+TEST_F(E2ETest, ABackupFolderThatTakesNoVersionIsToldOfAndThePagesAreWritten)
+{
+    const std::string old = std::string("old\r\n") + Separator;
+    WriteBytes(File(".dat"), old);
+    WriteBytes(folder.File(".pagememo.dat.backups"), "in the way");
+    TProcess app = Start();
+    const TWindow main = MainWindow(app);
+    Focus(main);
+    desktop.Type("x");
+    desktop.Key("Escape");
+    const TWindow box = ErrorBox(app);
+    EXPECT_EQ(desktop.Title(box), AppTitle);
+    Focus(box);
+    desktop.Key("Return");
+    EXPECT_EQ(app.Wait(), 0);
+    EXPECT_EQ(ReadBytes(folder.File(".pagememo.dat.backups")), "in the way");
+    EXPECT_EQ(ReadBytes(File(".dat")), std::string("xold\r\n") + Separator);
 }
 
 TEST_F(E2ETest, AutosavedTextSurvivesAKillAndNothingUnchangedIsWritten)
