@@ -349,6 +349,18 @@ std::string OutsideNotice(const std::string& fileName, const std::string& backup
            " に保存しました";
 }
 
+// True when `bytes` are the pieces one after another.
+bool SameBytes(std::string_view bytes, const std::vector<std::string_view>& pieces)
+{
+    size_t at = 0;
+    for (std::string_view piece : pieces) {
+        if (piece.size() > bytes.size() - at || bytes.substr(at, piece.size()) != piece)
+            return false;
+        at += piece.size();
+    }
+    return at == bytes.size();
+}
+
 std::string NoVersionNotice(const std::string& fileName, const std::string& reason)
 {
     return "ファイル " + fileName + " の以前の版を保存できませんでした.\n" + reason;
@@ -818,8 +830,12 @@ void TMemoList::KeepOutsideVersion()
     if (!onDisk || onDisk == m_onDisk)
         return;
     const std::optional<std::string> bytes = ReadWholeFile(m_fileName);
-    if (!bytes)
+    // A tool that put the very bytes back (a sync that rewrites what it has) made no version
+    // of its own that the write could lose.
+    if (!bytes || SameBytes(*bytes, Pieces())) {
+        m_onDisk = onDisk;
         return;
+    }
     const std::string backup = TBackupFolder(m_fileName).Keep(std::vector<std::string_view>{*bytes});
     m_onDisk = onDisk;
     if (!std::exchange(m_toldOutside, true))

@@ -574,6 +574,18 @@ TEST_F(MemoListTest, AFileReplacedFromOutsideIsKeptBeforeTheWriteAndToldOnce)
     }
 }
 
+TEST_F(MemoListTest, TheSameBytesPutBackFromOutsideAreNoVersion)
+{
+    WriteBytes(file, WorkedExample);
+    TMemoList store(editor, file);
+    store.WaitUntilLoaded();
+    WriteBytes(file + ".sync", WorkedExample);
+    ASSERT_EQ(::rename((file + ".sync").c_str(), file.c_str()), 0);
+    store.Close();
+    EXPECT_TRUE(TBackupFolder(file).Names().empty());
+    EXPECT_FALSE(store.TakeNotice());
+}
+
 TEST_F(MemoListTest, AnOutsideVersionThatCannotBeKeptIsNotWrittenOver)
 {
     WriteBytes(file, WorkedExample);
