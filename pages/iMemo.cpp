@@ -471,21 +471,18 @@ private:
             const size_t size = FileSize(fileName);
             size_t done = 0;
             // No file at all reads like an empty one: one empty page.
-            (void)ReadFileChunks(
-                fileName,
-                [&](std::string_view piece) {
-                    if (m_cancel)
-                        throw TCancelled{};
-                    m_asRead.Feed(piece, size > done ? size - done : 0);
-                    done += piece.size();
-                    reader.Feed(piece);
-                    std::vector<std::string> pages = reader.TakePages();
-                    if (!pages.empty()) {
-                        Hand(std::move(pages));
-                        PauseUntilGoOn();
-                    }
-                },
-                &m_identity);
+            (void)ReadFileChunks(fileName, m_identity, [&](std::string_view piece) {
+                if (m_cancel)
+                    throw TCancelled{};
+                m_asRead.Feed(piece, size > done ? size - done : 0);
+                done += piece.size();
+                reader.Feed(piece);
+                std::vector<std::string> pages = reader.TakePages();
+                if (!pages.empty()) {
+                    Hand(std::move(pages));
+                    PauseUntilGoOn();
+                }
+            });
             Hand(reader.Finish(), TEnd::Over);
         } catch (const TCancelled&) {
             Hand({}, TEnd::Over);
@@ -764,6 +761,9 @@ void TMemoList::SavePages()
     KeepOutsideVersion();
     const std::vector<std::string_view>& pieces = Pieces();
     m_onDisk = ReplaceFileDurably(m_fileName, pieces);
+    if (m_versionNotKept && !std::exchange(m_toldNoVersion, true))
+        AddNotice(NoVersionNotice(m_fileName, *m_versionNotKept));
+    m_versionNotKept.reset();
     m_unsaved = false;
     m_buffer.clear();
 }
@@ -805,11 +805,11 @@ void TMemoList::KeepBackup()
             // write is about to keep; the next write tries again. Only when the write would
             // also lose bytes of the file for good (those after a NUL) does it wait. Either
             // way the user hears of it, once a run, so a backup folder in the way (a file, a
-            // link of someone else's) is never unnoticed.
+            // link of someone else's) is never unnoticed: once the write has gone over the
+            // file, since a write that fails leaves the version where it was.
             if (cut)
                 throw;
-            if (!std::exchange(m_toldNoVersion, true))
-                AddNotice(NoVersionNotice(m_fileName, failure.Message()));
+            m_versionNotKept = failure.Message();
             return;
         }
     }

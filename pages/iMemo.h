@@ -167,11 +167,14 @@ private:
     size_t m_loadedPages = 0;
     std::map<size_t, std::string> m_loadedText;
     std::optional<std::string> m_notice;
-    std::optional<TFileIdentity> m_onDisk;   // the page file as last read or written; none: no file
-    bool m_toldOutside = false;              // a replacement from outside has been told of
-    bool m_toldNoVersion = false;            // a version that could not be kept has been told of
     std::unique_ptr<TBackgroundRead> m_read; // until every page has been taken
     std::exception_ptr m_readError;          // the background read failed part way
+
+    // What the page file on disk is known to be, and what the user has been told of it.
+    std::optional<TFileIdentity> m_onDisk;       // the page file as last read or written; none: no file
+    bool m_toldOutside = false;                  // a replacement from outside has been told of
+    bool m_toldNoVersion = false;                // a version that could not be kept has been told of
+    std::optional<std::string> m_versionNotKept; // why the last try to keep a version failed
 };
 
 /// Reads the pages of a page file whose text arrives piece by piece, as the program reads the

@@ -237,19 +237,24 @@ std::optional<TFileIdentity> FileIdentity(const std::string& fileName)
     return IdentityOf(st);
 }
 
-bool ReadFileChunks(const std::string& fileName, const std::function<void(std::string_view)>& onChunk,
-                    std::optional<TFileIdentity>* identity)
+bool ReadFileChunks(const std::string& fileName, const std::function<void(std::string_view)>& onChunk)
 {
+    std::optional<TFileIdentity> identity;
+    return ReadFileChunks(fileName, identity, onChunk);
+}
+
+bool ReadFileChunks(const std::string& fileName, std::optional<TFileIdentity>& identity,
+                    const std::function<void(std::string_view)>& onChunk)
+{
+    identity.reset();
     if (!FileExists(fileName))
         return false;
     TFileHandle file(OpenRegularForReading(fileName));
     if (!file.Valid())
         throw EFOpenError(fileName);
-    if (identity) {
-        struct stat st {};
-        *identity =
-            TSysCalls::Get().Fstat(file.Fd(), &st) == 0 ? std::optional(IdentityOf(st)) : std::nullopt;
-    }
+    struct stat opened {};
+    if (TSysCalls::Get().Fstat(file.Fd(), &opened) == 0)
+        identity = IdentityOf(opened);
     std::string chunk(ReadChunkSize, '\0');
     for (;;) {
         const ssize_t n = TSysCalls::Get().Read(file.Fd(), chunk.data(), chunk.size());

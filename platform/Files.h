@@ -48,9 +48,12 @@ constexpr size_t ReadChunkSize = 1 << 20;
 
 /// Hands the file's content to `onChunk` piece by piece (of ReadChunkSize bytes), in order,
 /// and returns true; false when no file is there (a folder counts as none). Throws like
-/// ReadWholeFile. `identity`, when given, receives the identity of the file as it was opened.
-bool ReadFileChunks(const std::string& fileName, const std::function<void(std::string_view)>& onChunk,
-                    std::optional<TFileIdentity>* identity = nullptr);
+/// ReadWholeFile.
+bool ReadFileChunks(const std::string& fileName, const std::function<void(std::string_view)>& onChunk);
+/// The same; `identity` receives the identity of the file as it was opened (none when there is
+/// no file).
+bool ReadFileChunks(const std::string& fileName, std::optional<TFileIdentity>& identity,
+                    const std::function<void(std::string_view)>& onChunk);
 
 /// Replaces the file at `fileName` with `data` durably: the bytes go to a temporary file in
 /// the same folder, are flushed to disk and renamed over the old file, and the folder is

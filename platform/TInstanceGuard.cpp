@@ -134,7 +134,7 @@ struct TLockPlace {
     TFileHandle Folder;
     std::string Path;
     std::string Refusal;
-    bool Tightened = false; // one of them was open to others until now
+    bool Tightened = false; // the guard's folder was open to others until now
 };
 
 TLockPlace OpenLockPlace(const std::string& name)
@@ -155,8 +155,11 @@ TLockPlace OpenLockPlace(const std::string& name)
     }
     if (!current.Valid())
         return place;
+    // Only a lock on the guard's own folder counts: others who could pass through its parent
+    // could still not open it.
+    bool parentTightened = false;
     place.Parent = TFileHandle(
-        OpenChild(current.Fd(), path, ProgramFolder, TAccess::Private, place.Refusal, place.Tightened));
+        OpenChild(current.Fd(), path, ProgramFolder, TAccess::Private, place.Refusal, parentTightened));
     path += std::string("/") + ProgramFolder;
     if (place.Parent.Valid())
         place.Folder = TFileHandle(OpenChild(place.Parent.Fd(), path, name.c_str(), TAccess::Private,

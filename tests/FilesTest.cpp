@@ -544,8 +544,7 @@ TEST(FileIdentity, StaysUntilTheFileIsChangedFromOutside)
         const TFileIdentity written = ReplaceFileDurably(file, std::string("ours"));
         EXPECT_EQ(FileIdentity(file), written);
         std::optional<TFileIdentity> read;
-        ASSERT_TRUE(ReadFileChunks(
-            file, [](std::string_view) {}, &read));
+        ASSERT_TRUE(ReadFileChunks(file, read, [](std::string_view) {}));
         EXPECT_EQ(read, written);
         change.Make(file);
         EXPECT_NE(FileIdentity(file), written);
