@@ -1525,6 +1525,17 @@ bool Holds(const std::vector<std::string>& contents, const std::string& bytes)
     return std::find(contents.begin(), contents.end(), bytes) != contents.end();
 }
 
+// True while the process `pid` has the file at `path` open.
+bool HasOpen(pid_t pid, const std::string& path)
+{
+    std::error_code ignored;
+    const fs::path file = fs::canonical(path, ignored);
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ignored))
+        if (fs::read_symlink(fd.path(), ignored) == file)
+            return true;
+    return false;
+}
+
 struct TOutsideVersion {
     const char* Name;
     void (*Make)(const std::string& pageFile, const std::string& bytes);
@@ -1541,8 +1552,8 @@ TEST_P(E2EOutsideVersionTest, IsInABackupAfterTheExit)
     WriteBytes(File(".dat"), ours);
     TProcess app = Start();
     const TWindow main = MainWindow(app);
-    // The window lets the read of the page file go on at its first look, within 100 ms.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The outside version comes once the program has read the page file and closed it.
+    ASSERT_TRUE(WaitFor([&] { return !HasOpen(app.Pid(), File(".dat")); }));
     const std::string theirs = std::string("from another machine\r\n") + Separator;
     GetParam().Make(File(".dat"), theirs);
     Focus(main);
