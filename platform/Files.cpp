@@ -45,7 +45,10 @@ bool IsOwnLinkToOwnFolder(const std::string& path)
 
 TFileIdentity IdentityOf(const struct stat& st)
 {
-    return TFileIdentity{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+    constexpr int64_t NsPerSecond = 1000000000;
+    return TFileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+                         static_cast<int64_t>(st.st_size),
+                         static_cast<int64_t>(st.st_mtim.tv_sec) * NsPerSecond + st.st_mtim.tv_nsec};
 }
 
 constexpr std::string_view TempMark = ".tmp";

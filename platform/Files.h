@@ -1,10 +1,7 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <ctime>
 #include <functional>
 #include <optional>
 #include <string>
@@ -14,15 +11,11 @@
 /// Which file a name stood for at one moment: the same file, untouched since, has the same
 /// identity; a file renamed over it or written into meanwhile has another.
 struct TFileIdentity {
-    dev_t Device{};
-    ino_t Inode{};
-    off_t Size{};
-    timespec Modified{};
-    friend bool operator==(const TFileIdentity& a, const TFileIdentity& b)
-    {
-        return a.Device == b.Device && a.Inode == b.Inode && a.Size == b.Size &&
-               a.Modified.tv_sec == b.Modified.tv_sec && a.Modified.tv_nsec == b.Modified.tv_nsec;
-    }
+    uint64_t Device = 0;
+    uint64_t File = 0; // the file's number on its device
+    int64_t Size = 0;
+    int64_t ModifiedNs = 0; // the time of its last change of content, in nanoseconds
+    friend bool operator==(const TFileIdentity&, const TFileIdentity&) = default;
 };
 
 /// The identity of the regular file at `fileName` (links followed); nothing when there is
