@@ -88,9 +88,11 @@ TEST(FindPattern, NextFromAndLastBefore)
     const TFindPattern pattern("AB", Ignore);
     EXPECT_EQ(pattern.FindNext(text, 1), (TMatch{3, 5}));
     EXPECT_EQ(pattern.FindNext(text, 7), std::nullopt);
-    EXPECT_EQ(pattern.FindLast(text, 5), (TMatch{3, 5}));
-    EXPECT_EQ(pattern.FindLast(text, 4), (TMatch{0, 2}));
-    EXPECT_EQ(pattern.FindLast(text, 1), std::nullopt);
+    // Backward: the last match that starts before the byte, wherever it ends.
+    EXPECT_EQ(pattern.FindLast(text, 4), (TMatch{3, 5}));
+    EXPECT_EQ(pattern.FindLast(text, 3), (TMatch{0, 2}));
+    EXPECT_EQ(pattern.FindLast(text, 1), (TMatch{0, 2}));
+    EXPECT_EQ(pattern.FindLast(text, 0), std::nullopt);
     EXPECT_EQ(pattern.FindLast(text), (TMatch{6, 8}));
 }
 
@@ -144,12 +146,16 @@ TEST(FindPattern, FindsWhatTryingEveryByteFinds)
             const std::optional<size_t> end = pattern.MatchAt(text, at);
             if (end && at >= from && !first)
                 first = TMatch{at, *end};
-            if (end && *end <= from)
+            if (end && at < from)
                 last = TMatch{at, *end};
         }
         ASSERT_EQ(pattern.FindNext(text, from), first)
             << "word " << word << " text " << text << " from " << from;
         ASSERT_EQ(pattern.FindLast(text, from), last)
+            << "word " << word << " text " << text << " from " << from;
+        ASSERT_EQ(pattern.FindNextFolded(text, from), first)
+            << "word " << word << " text " << text << " from " << from;
+        ASSERT_EQ(pattern.FindLastFolded(text, from), last)
             << "word " << word << " text " << text << " from " << from;
     }
 }
