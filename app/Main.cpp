@@ -288,12 +288,13 @@ void TMainForm::FindWord(TFindDirection direction)
     std::optional<TBusyCursor> busy;
     if (PageBytes(*MemoList) >= BusySearchBytes)
         busy.emplace();
-    // Forward from the end of the selection, backward from its start, so a word just found
-    // is passed over.
+    // Forward to the first match that starts after the selection's start (at the caret when
+    // nothing is selected), backward to the last that starts before it: each press moves on,
+    // also to a match that overlaps the one just found.
     const TByteRange selection = memBody->SelectionBytes();
     const bool forward = direction == TFindDirection::Forward;
-    const std::optional<TFound> found =
-        MemoList->Find(pattern, direction, forward ? selection.End : selection.Start);
+    const size_t from = forward && selection.End > selection.Start ? selection.Start + 1 : selection.Start;
+    const std::optional<TFound> found = MemoList->Find(pattern, direction, from);
     if (FindForm)
         FindForm->ShowNotFound(!found);
     if (!found)

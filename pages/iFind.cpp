@@ -199,8 +199,11 @@ void AppendFolded(char32_t unit, std::string& out)
 // in all besides, before the rest is searched as folded text.
 constexpr size_t TriesPerByte = 4;
 constexpr size_t TriesBesides = 4096;
-// Folded text is searched this many bytes at a time (or twice the folded word, if longer).
-constexpr size_t FoldedBlockBytes = 256 * 1024;
+// Folded text is searched a block at a time (never less than twice the folded word): the
+// first block small, so a match close by is found at once, and each next one twice as large
+// up to the largest.
+constexpr size_t FirstBlockBytes = 4 * 1024;
+constexpr size_t LargestBlockBytes = 256 * 1024;
 // Plain ASCII (no CR, nothing at or above 0x80) is folded this many bytes at a time.
 constexpr size_t PlainRun = 32;
 
@@ -567,9 +570,10 @@ std::optional<TMatch> TFindPattern::FindNextFolded(std::string_view text, size_t
         return std::nullopt;
     // The folded text begins where a unit begins, as it does when read from the start.
     size_t at = UnitStartFrom(text, from);
-    const size_t block = std::max(FoldedBlockBytes, 2 * m_folded.size());
+    const size_t largest = std::max(LargestBlockBytes, 2 * m_folded.size());
+    size_t block = std::max(FirstBlockBytes, 2 * m_folded.size());
     TFoldedText folded;
-    while (at < text.size()) {
+    for (; at < text.size(); block = std::min(2 * block, largest)) {
         folded.Start(at);
         const size_t end = folded.Add(text, at, at, block, m_case);
         const std::string& bytes = folded.Bytes();
@@ -588,13 +592,14 @@ std::optional<TMatch> TFindPattern::FindLastFolded(std::string_view text, size_t
 {
     if (MatchesNothing())
         return std::nullopt;
-    const size_t block = std::max(FoldedBlockBytes, 2 * m_folded.size());
+    const size_t largest = std::max(LargestBlockBytes, 2 * m_folded.size());
+    size_t block = std::max(FirstBlockBytes, 2 * m_folded.size());
     const std::string reversedWord(m_folded.rbegin(), m_folded.rend());
     TFoldedText folded;
     std::string reversed;
     // Blocks from `before` back to the start; in each, the last match is the first match of
     // the word reversed in the block reversed.
-    for (size_t end = std::min(before, text.size()); end > 0;) {
+    for (size_t end = std::min(before, text.size()); end > 0; block = std::min(2 * block, largest)) {
         const size_t at = UnitStartFrom(text, end > block ? end - block : 0);
         folded.Start(at);
         const size_t next = folded.Add(text, at, end, 0, m_case);
