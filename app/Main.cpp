@@ -74,12 +74,15 @@ void TMainForm::WatchLoad()
     }
     try {
         MemoList->WaitUntilLoaded();
+        m_allRead = true;
+        HintPage();
     } catch (const Exception& failure) {
         // As with a file that cannot be read at the start: no store, and no typing that
         // would be lost. What was typed into the pages read so far never goes to the page
         // file, so it goes to a rescue file, and the error says where.
         const std::unique_ptr<TMemoList> store = std::move(MemoList);
         m_navigation.Start(nullptr);
+        HintPage();
         memBody->SetReadOnly(true);
         store->StoreCurrent();
         if (store->Unsaved())
@@ -176,6 +179,18 @@ void TMainForm::LabelPage(const std::string& text)
 {
     m_pageLabel = text;
     lblPage->SetCaption(m_saveFailing ? text + UnsavedMark : text);
+    HintPage();
+}
+
+void TMainForm::HintPage()
+{
+    // The count waits for nothing: until the background read is over it is not yet known.
+    if (!MemoList) {
+        lblPage->SetHint("");
+        return;
+    }
+    lblPage->SetHint(
+        PageHint(MemoList->Current(), m_allRead ? std::optional<int>(MemoList->PageCount()) : std::nullopt));
 }
 
 TMainForm::~TMainForm() = default;
