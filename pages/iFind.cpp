@@ -189,10 +189,22 @@ size_t UnitStartFrom(std::string_view text, size_t at)
 // folded text exactly where its units stand, never across a unit's middle.
 void AppendFolded(char32_t unit, std::string& out)
 {
-    if (unit == Invalid)
-        out += static_cast<char>(0xFF);
-    else
-        AppendUtf8(unit, out);
+    char bytes[4];
+    size_t length;
+    if (unit == Invalid) {
+        bytes[0] = static_cast<char>(0xFF), length = 1;
+    } else if (unit < 0x80) {
+        bytes[0] = static_cast<char>(unit), length = 1;
+    } else if (unit < 0x800) {
+        bytes[0] = static_cast<char>(0xC0 | (unit >> 6)), length = 2;
+    } else if (unit < 0x10000) {
+        bytes[0] = static_cast<char>(0xE0 | (unit >> 12)), length = 3;
+    } else {
+        bytes[0] = static_cast<char>(0xF0 | (unit >> 18)), length = 4;
+    }
+    for (size_t i = 1; i < length; ++i)
+        bytes[i] = static_cast<char>(0x80 | ((unit >> (6 * (length - 1 - i))) & 0x3F));
+    out.append(bytes, length);
 }
 
 // The tries of the quick scan may cost this many units per byte of text passed, and this many
@@ -223,6 +235,28 @@ void FoldPlainAscii(const unsigned char* p, char* out, TCaseSense caseSense)
     }
     for (size_t i = 0; i < PlainRun; ++i)
         out[i] = static_cast<char>(p[i] + (static_cast<unsigned>(p[i] - 'A') < 26u ? 'a' - 'A' : 0));
+}
+
+// Kana and kanji, most of a Japanese page, are three bytes from 0xE3 to 0xE9 (U+3000 to
+// U+9FFF), which neither case nor width folding changes, but for the ideographic space.
+constexpr size_t CjkBytes = 3;
+
+bool IsSoundMarkAt(const unsigned char* p)
+{
+    return (p[0] == 0xE3 && p[1] == 0x82 && (p[2] == 0x99 || p[2] == 0x9A)) ||
+           (p[0] == 0xEF && p[1] == 0xBE && (p[2] == 0x9E || p[2] == 0x9F));
+}
+
+// True when the character at p[0..left) is a kana or kanji that folds to itself and takes no
+// sound mark from after it: its folded bytes are its own.
+bool KeptAsItIs(const unsigned char* p, size_t left)
+{
+    if (left < CjkBytes || p[0] < 0xE3 || p[0] > 0xE9 || (p[1] & 0xC0u) != 0x80u || (p[2] & 0xC0u) != 0x80u)
+        return false;
+    const char32_t c = ((p[0] & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
+    if (c == IdeographicSpace)
+        return false;
+    return c < KanaFirst || c > KanaLast || left < 2 * CjkBytes || !IsSoundMarkAt(p + CjkBytes);
 }
 
 // A stretch of page text as folded text, with where each of its units stands in the page.
@@ -269,13 +303,30 @@ size_t TFoldedText::Add(std::string_view text, size_t at, size_t untilStart, siz
                         TCaseSense caseSense)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    m_bytes.reserve(std::max(atLeast, untilStart > at ? untilStart - at : 0) + PlainRun);
+    // Where the text is not plain ASCII it goes unit by unit for a run's length at least.
+    size_t unitsUntil = at;
     while (at < text.size() && (at < untilStart || m_bytes.size() < atLeast)) {
-        if (at + PlainRun <= text.size() && (at + PlainRun <= untilStart || m_bytes.size() < atLeast) &&
-            PlainAscii(p + at)) {
-            const size_t size = m_bytes.size();
-            m_bytes.resize(size + PlainRun);
-            FoldPlainAscii(p + at, m_bytes.data() + size, caseSense);
-            at += PlainRun;
+        if (at >= unitsUntil && at + PlainRun <= text.size() &&
+            (at + PlainRun <= untilStart || m_bytes.size() < atLeast)) {
+            if (PlainAscii(p + at)) {
+                const size_t size = m_bytes.size();
+                m_bytes.resize(size + PlainRun);
+                FoldPlainAscii(p + at, m_bytes.data() + size, caseSense);
+                at += PlainRun;
+                continue;
+            }
+            unitsUntil = at + PlainRun;
+        }
+        if (KeptAsItIs(p + at, text.size() - at)) {
+            // A run of them at once, never past a unit not asked for.
+            const size_t limit = m_bytes.size() < atLeast ? unitsUntil + PlainRun
+                                                          : std::min(unitsUntil + PlainRun, untilStart);
+            size_t run = at + CjkBytes;
+            while (run < limit && KeptAsItIs(p + run, text.size() - run))
+                run += CjkBytes;
+            m_bytes.append(text.data() + at, run - at);
+            at = run;
             continue;
         }
         const TUnit unit = UnitAt(text, at, caseSense);
