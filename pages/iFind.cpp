@@ -208,9 +208,11 @@ void AppendFolded(char32_t unit, std::string& out)
 }
 
 // The tries of the quick scan may cost this many units per byte of text passed, and this many
-// in all besides, before the rest is searched as folded text.
+// in all besides, before the rest is searched as folded text; each stop of the scan costs as
+// much as comparing this many units.
 constexpr size_t TriesPerByte = 4;
 constexpr size_t TriesBesides = 4096;
+constexpr size_t StopCost = 16;
 // Folded text is searched a block at a time (never less than twice the folded word): the
 // first block small, so a match close by is found at once, and each next one twice as large
 // up to the largest.
@@ -486,9 +488,10 @@ std::optional<size_t> TFindPattern::MatchAt(std::string_view text, size_t at) co
     return MatchEnd(text, at, examined);
 }
 
-// MatchAt, adding the units it compares to `examined`.
+// MatchAt, adding what the try costs to `examined`: the units it compares and the stop.
 std::optional<size_t> TFindPattern::MatchEnd(std::string_view text, size_t at, size_t& examined) const
 {
+    examined += StopCost;
     if (MatchesNothing() || at >= text.size() || !IsUnitStart(text, at))
         return std::nullopt;
     size_t end = at;
@@ -542,8 +545,8 @@ TFindPattern::NextCandidate(std::string_view text, size_t from) const
         const size_t offset = m_order[k];
         count[k] = m_tests[offset].size();
         for (size_t t = 0; t < count[k]; ++t) {
-            for (size_t lane = 0; lane < Lanes; ++lane)
-                mask[k][t][lane] = m_tests[offset][t].Mask, value[k][t][lane] = m_tests[offset][t].Value;
+            mask[k][t] = TVec{} + m_tests[offset][t].Mask;
+            value[k][t] = TVec{} + m_tests[offset][t].Value;
         }
     }
     const auto none = [](const TVec& v) {
