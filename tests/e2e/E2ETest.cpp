@@ -2060,6 +2060,25 @@ INSTANTIATE_TEST_SUITE_P(
 
 } // namespace
 
+// A word that overlaps itself: Shift+F3 moves on from the match found to the one that starts
+// before it, and what is typed then takes that one's place.
+TEST_F(E2ETest, ShiftF3MovesOnThroughAWordThatOverlapsItself)
+{
+    WriteBytes(File(".dat"), std::string("a---b\r\n") + Separator);
+    TProcess app = Start();
+    const TWindow main = MainWindow(app);
+    Focus(OpenFindBox(app, main));
+    desktop.Type("--");
+    desktop.Key("shift+Return"); // backward from the caret at the start: round to the last one
+    desktop.Key("Escape");
+    EXPECT_TRUE(WaitFor([&] { return desktop.VisibleWindows(app.Pid()).size() == 1; })) << "the box stayed";
+    Focus(main);
+    desktop.Key("shift+F3");
+    desktop.Type("X");
+    EXPECT_EQ(CloseWithEsc(app, main), 0);
+    EXPECT_EQ(ReadBytes(File(".dat")), std::string("aX-b\r\n") + Separator);
+}
+
 TEST_F(E2ETest, FindBoxFindsAWordOnPage3AndEscClosesTheBoxThenTheWindow)
 {
     const std::string pages = std::string("first\r\n") + Separator + "second\r\n" + Separator +
