@@ -606,8 +606,11 @@ std::optional<TMatch> TFindPattern::FindLast(std::string_view text, size_t befor
     if (MatchesNothing())
         return last;
     size_t examined = 0;
+    // The scan needs no byte beyond the tested ones of a match that starts before `before`.
+    const std::string_view scanned =
+        before < text.size() ? text.substr(0, std::min(text.size(), before + Tested - 1)) : text;
     for (size_t at = 0; at < text.size() && at < before; ++at) {
-        at = NextCandidate(text, at);
+        at = NextCandidate(scanned, at);
         if (at == std::string_view::npos || at >= before)
             break;
         if (const std::optional<size_t> end = MatchEnd(text, at, examined))
