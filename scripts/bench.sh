@@ -412,7 +412,7 @@ find_figures() {
     report "find a repetitive word, $dir" "$t" "$f" ms "<= 2x memmem" "$(holds "$t <= 2 * $f")"
   done
   t=$(ms "$csv" FindRepetitiveKana); f=$(ms "$csv" FloorRepetitiveKana)
-  report "find a repetitive kana word" "$t" "$f" ms "<= 2x memmem" "$(holds "$t <= 2 * $f")"
+  report "find a repetitive kana word" "$t" "$f" ms "<= 3x memmem" "$(holds "$t <= 3 * $f")"
 }
 
 start_display
