@@ -74,12 +74,15 @@ void TMainForm::WatchLoad()
     }
     try {
         MemoList->WaitUntilLoaded();
+        m_allRead = true;
+        HintPage();
     } catch (const Exception& failure) {
         // As with a file that cannot be read at the start: no store, and no typing that
         // would be lost. What was typed into the pages read so far never goes to the page
         // file, so it goes to a rescue file, and the error says where.
         const std::unique_ptr<TMemoList> store = std::move(MemoList);
         m_navigation.Start(nullptr);
+        HintPage();
         memBody->SetReadOnly(true);
         store->StoreCurrent();
         if (store->Unsaved())
@@ -176,6 +179,18 @@ void TMainForm::LabelPage(const std::string& text)
 {
     m_pageLabel = text;
     lblPage->SetCaption(m_saveFailing ? text + UnsavedMark : text);
+    HintPage();
+}
+
+void TMainForm::HintPage()
+{
+    // The count waits for nothing: until the background read is over it is not yet known.
+    if (!MemoList) {
+        lblPage->SetHint("");
+        return;
+    }
+    lblPage->SetHint(
+        PageHint(MemoList->Current(), m_allRead ? std::optional<int>(MemoList->PageCount()) : std::nullopt));
 }
 
 TMainForm::~TMainForm() = default;
@@ -288,12 +303,13 @@ void TMainForm::FindWord(TFindDirection direction)
     std::optional<TBusyCursor> busy;
     if (PageBytes(*MemoList) >= BusySearchBytes)
         busy.emplace();
-    // Forward from the end of the selection, backward from its start, so a word just found
-    // is passed over.
+    // Forward to the first match that starts after the selection's start (at the caret when
+    // nothing is selected), backward to the last that starts before it: each press moves on,
+    // also to a match that overlaps the one just found.
     const TByteRange selection = memBody->SelectionBytes();
     const bool forward = direction == TFindDirection::Forward;
-    const std::optional<TFound> found =
-        MemoList->Find(pattern, direction, forward ? selection.End : selection.Start);
+    const size_t from = forward && selection.End > selection.Start ? selection.Start + 1 : selection.Start;
+    const std::optional<TFound> found = MemoList->Find(pattern, direction, from);
     if (FindForm)
         FindForm->ShowNotFound(!found);
     if (!found)

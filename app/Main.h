@@ -104,6 +104,7 @@ private:
     static void ShowNotice(TMemoList& store);
     void SetSaveFailing(bool failing);
     void LabelPage(const std::string& text);
+    void HintPage();
 
     TPageNavigation m_navigation;
     class TTimer* m_autoSave = nullptr;
@@ -113,6 +114,7 @@ private:
     QColor m_labelColor;
     bool m_saveFailing = false;
     class TTimer* m_loadWatch = nullptr;
+    bool m_allRead = false; // the page file has been read to its end: the count of pages is known
 };
 
 /// The main window, once created.

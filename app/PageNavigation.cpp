@@ -7,6 +7,12 @@ std::string PageLabel(int index)
     return "- " + std::to_string(static_cast<long long>(index) + 1) + " -";
 }
 
+std::string PageHint(int index, std::optional<int> count)
+{
+    const std::string pages = count ? std::to_string(*count) : std::string("…");
+    return std::to_string(static_cast<long long>(index) + 1) + " / " + pages + " ページ";
+}
+
 void TPageNavigation::Start(TMemoList* store)
 {
     m_store = store;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 class TMemoList;
@@ -41,3 +42,6 @@ private:
 
 /// The page label's text for a 0-based page index.
 std::string PageLabel(int index);
+/// The page label's hint for a 0-based page index and the count of pages ("3 / 8 ページ"),
+/// with an ellipsis for a count not yet known.
+std::string PageHint(int index, std::optional<int> count);

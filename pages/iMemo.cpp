@@ -887,7 +887,7 @@ std::optional<TFound> TMemoList::Find(const TFindPattern& pattern, TFindDirectio
     }
     // Round again to the page shown: the part of it not searched at first.
     std::optional<TMatch> match = forward ? pattern.FindNext(shown) : pattern.FindLast(shown);
-    if (match && (forward ? match->Start < from : match->End > from))
+    if (match && (forward ? match->Start < from : match->Start >= from))
         return found(m_current, match);
     return std::nullopt;
 }

@@ -9,7 +9,8 @@
 #   the page store's load and save against a plain read + split and write + fsync;
 #   a page flip in the real editor against one setPlainText + toPlainText;
 #   a flip to and a key typed on one long line without break points against a line of words;
-#   a search across the pages of 100 MiB against memmem and a plain folding loop.
+#   a search across the pages of 100 MiB against memmem and a plain folding loop, and a word
+#   that repeats itself over 3 MB that nearly match it everywhere against memmem.
 # BENCH_RUNS (start-up runs per case, default 9) and BENCH_REPS (repetitions of each Google
 # Benchmark, default 5) trade time for steadier medians; BENCH_MIN_TIME (seconds) shortens
 # each Google Benchmark for a quick look. BENCH_KEEP=1 keeps the work folder.
@@ -399,9 +400,19 @@ find_figures() {
   report "  memmem over the file in one piece" "$(ms "$csv" FloorAsciiLastWhole)" "$(ms "$csv" FloorAsciiLast)" ms "" -
   for kind in Last None; do
     local t f
-    t=$(ms "$csv" "FindJapanese$kind"); f=$(ms "$csv" "FloorJapanese$kind")
-    report "find folded Japanese word, $kind" "$t" "$f" ms "<= 300 ms (floor: folding loop)" "$(holds "$t <= 300")"
+    t=$(ms "$csv" "FindJapanese$kind"); f=$(ms "$csv" "FloorJapanese${kind}Memmem")
+    report "find folded Japanese word, $kind" "$t" "$f" ms "<= 1.5x memmem (word as on page)" "$(holds "$t <= 1.5 * $f")"
+    report "  a plain folding loop, $kind" "$(ms "$csv" "FloorJapanese$kind")" "$f" ms "" -
   done
+  echo "   a word that repeats itself (\"00 \" x 300 + \"01\") over 3 MB of \"00 \", against memmem of it:"
+  local dir t f
+  f=$(ms "$csv" FloorRepetitive)
+  for dir in Forward Backward; do
+    t=$(ms "$csv" "FindRepetitive$dir")
+    report "find a repetitive word, $dir" "$t" "$f" ms "<= 2x memmem" "$(holds "$t <= 2 * $f")"
+  done
+  t=$(ms "$csv" FindRepetitiveKana); f=$(ms "$csv" FloorRepetitiveKana)
+  report "find a repetitive kana word" "$t" "$f" ms "<= 3x memmem" "$(holds "$t <= 3 * $f")"
 }
 
 start_display

@@ -60,6 +60,17 @@ protected:
     {
         QTest::keyClick(Field(), key, modifiers);
     }
+    // Makes the main window again over a page file of `pages`.
+    void Reopen(const std::string& pages)
+    {
+        Application->Guard([this] { form->DoDestroy(); });
+        delete form;
+        WriteBytes(dir.File("pagememo.dat"), pages);
+        form = new TMainForm();
+        MainForm = form;
+        Application->Guard([this] { form->DoCreate(); });
+        form->show();
+    }
     // Opens the box by Ctrl+F and types `word` into it.
     void Search(const QString& word)
     {
@@ -210,6 +221,29 @@ TEST_F(FindFormTest, TheMatchIsSelectedExactlyAfterInvalidAndWideCharacters)
     EXPECT_EQ(Editor()->textCursor().selectionStart(), 4);
     BoxKey(Qt::Key_Return, Qt::ShiftModifier);
     EXPECT_EQ(Editor()->textCursor().selectionEnd(), 17);
+}
+
+// A word that overlaps itself: each press moves on to the next match, Shift+F3 to the one
+// that starts before the selection, F3 to the one that starts after its start, and round.
+TEST_F(FindFormTest, F3AndShiftF3MoveOnThroughAWordThatOverlapsItself)
+{
+    Reopen("a---b\r\n\x01\r\n");
+    Editor()->moveCursor(QTextCursor::End);
+    Search(QStringLiteral("--"));
+    BoxKey(Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(SelectionStart(), 2);
+    struct TPress {
+        Qt::KeyboardModifiers modifiers;
+        int start;
+    };
+    const TPress presses[] = {{Qt::ShiftModifier, 1}, {Qt::ShiftModifier, 2}, {Qt::ShiftModifier, 1},
+                              {Qt::NoModifier, 2},    {Qt::NoModifier, 1},    {Qt::NoModifier, 2}};
+    for (const TPress& press : presses) {
+        MainKey(Qt::Key_F3, press.modifiers);
+        EXPECT_EQ(SelectionStart(), press.start);
+        EXPECT_EQ(Selected(), QStringLiteral("--"));
+    }
+    EXPECT_EQ(Label(), "- 1 -");
 }
 
 } // namespace

@@ -9,9 +9,14 @@
 #include "TestSupport.h"
 #include "iMemo.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLibraryInfo>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextDocument>
@@ -63,6 +68,7 @@ protected:
 
     QPlainTextEdit* Editor() const { return form->memBody->Editor(); }
     std::string Label() const { return form->lblPage->Caption(); }
+    std::string Hint() const { return form->lblPage->toolTip().toStdString(); }
     QString Text() const { return Editor()->toPlainText(); }
     void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
@@ -253,6 +259,48 @@ TEST_F(MainFormTest, PagesKeepTheirTextAcrossFlipsAndTheStepPastTheEndAddsOne)
     EXPECT_EQ(Text(), QStringLiteral("second\n"));
     Destroy();
     EXPECT_EQ(ReadBytes(dir.File("pagememo.dat")), "first\r\n\x01\r\nsecond\r\n\x01\r\n");
+}
+
+// The page label's hint gives the page and the count of pages, once the page file is read,
+// and follows every flip and every page a step past the end adds.
+TEST_F(MainFormTest, PageLabelHintsAtThePageAndTheCountOfPages)
+{
+    WriteBytes(dir.File("pagememo.dat"), "one\r\n\x01\r\ntwo\r\n\x01\r\nthree\r\n\x01\r\n");
+    Open();
+    for (int waited = 0; Hint() != "1 / 3 ページ" && waited < 5000; waited += 10)
+        QTest::qWait(10);
+    EXPECT_EQ(Hint(), "1 / 3 ページ");
+    struct TStep {
+        Qt::Key key;
+        const char* hint;
+    };
+    const TStep steps[] = {{Qt::Key_N, "2 / 3 ページ"},
+                           {Qt::Key_N, "3 / 3 ページ"},
+                           {Qt::Key_N, "4 / 4 ページ"},
+                           {Qt::Key_P, "3 / 4 ページ"},
+                           {Qt::Key_P, "2 / 4 ページ"}};
+    for (const TStep& step : steps) {
+        Key(step.key, Qt::ControlModifier);
+        EXPECT_EQ(Hint(), step.hint);
+    }
+}
+
+// Qt's own texts are Japanese, like the program's: the editor's context menu and the standard
+// buttons of a box.
+TEST_F(MainFormTest, TheToolkitsOwnTextsAreJapanese)
+{
+    if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_ja.qm")))
+        GTEST_SKIP() << "Qt's Japanese translation (qt6-translations-l10n) is not installed";
+    Open();
+    const std::unique_ptr<QMenu> menu(Editor()->createStandardContextMenu());
+    QStringList texts; // each with its key after a tab
+    for (const QAction* action : menu->actions())
+        texts << action->text().section(u'\t', 0, 0);
+    EXPECT_TRUE(texts.contains(QStringLiteral("元に戻す(&U)"))) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("すべてを選択"))) << texts.join(u'|').toStdString();
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("テンプレート"), QStringLiteral("x"),
+                    QMessageBox::Ok | QMessageBox::Cancel);
+    EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), QStringLiteral("キャンセル"));
 }
 
 TEST_F(MainFormTest, AutosaveWritesWhatTheExitWouldAndLeavesTheEditorAlone)

@@ -360,7 +360,7 @@ TEST_F(MemoListTest, FindComesRoundToThePageShownAndFailsWithoutIt)
     const TFindPattern word("word", TCaseSense::Ignore);
     // Only the page shown holds it, before the start: found on the way round.
     EXPECT_EQ(store.Find(word, TFindDirection::Forward, 14), (TFound{1, {4, 8}}));
-    EXPECT_EQ(store.Find(word, TFindDirection::Backward, 7), (TFound{1, {13, 17}}));
+    EXPECT_EQ(store.Find(word, TFindDirection::Backward, 4), (TFound{1, {13, 17}}));
     EXPECT_EQ(store.Find(TFindPattern("none", TCaseSense::Ignore), TFindDirection::Forward, 0), std::nullopt);
     EXPECT_EQ(store.Find(TFindPattern("", TCaseSense::Ignore), TFindDirection::Forward, 0), std::nullopt);
     EXPECT_EQ(store.PageCount(), 2);

@@ -8,10 +8,12 @@
 #include <QFont>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QSessionManager>
 #include <QTimer>
+#include <QTranslator>
 
 #include <cstdio>
 
@@ -20,6 +22,8 @@ TApplication* Application = nullptr;
 namespace {
 
 constexpr int DeferredFormsLatestMs = 1000;
+// The toolkit's own texts in the language of the program's own.
+constexpr const char* ToolkitTranslation = "qtbase_ja";
 
 std::string WithFullStop(std::string message)
 {
@@ -87,7 +91,21 @@ TApplication::TApplication(int& argc, char** argv, TQtArguments& qt)
     setDesktopFileName(QString::fromStdString(qt.Name));
     Application = this;
     InsertFontSubstitutions();
+    LoadToolkitTranslation();
     setQuitOnLastWindowClosed(false);
+}
+
+void TApplication::LoadToolkitTranslation()
+{
+    // Every text of the program is Japanese, so the toolkit's own (the editor's context menu,
+    // the buttons of the boxes) are Japanese too, whatever the locale; without the
+    // translation file they stay as the toolkit has them, and nothing else changes.
+    auto* translator = new QTranslator(this);
+    if (translator->load(QString::fromLatin1(ToolkitTranslation),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(translator);
+    else
+        delete translator;
 }
 
 void TApplication::GiveBackArguments(TQtArguments& qt, int& argc, char** argv)

@@ -89,6 +89,7 @@ private:
     static TQtArguments& QtArguments(int argc, char** argv, const std::string& name);
     static void GiveBackArguments(TQtArguments& qt, int& argc, char** argv);
     static void KeepModalWindowUp(QWidget& window);
+    void LoadToolkitTranslation();
     void Adopt(TForm* form);
     void CreateDeferredForms();
     void ShowErrorBox(const std::string& text);

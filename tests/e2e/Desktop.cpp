@@ -433,7 +433,8 @@ void TDesktop::SetKeyboardLayout(const std::string& layout) const
 
 void TDesktop::Type(const std::string& text) const
 {
-    RunOrThrow({"xdotool", "type", "--delay", std::to_string(TypeGapMs), text});
+    // The text may begin with a dash: it is never an option.
+    RunOrThrow({"xdotool", "type", "--delay", std::to_string(TypeGapMs), "--", text});
 }
 
 void TDesktop::Key(const std::string& keys) const

@@ -2137,6 +2137,30 @@ TEST_F(E2EInputMethodTest, RomajiConvertsAndCommitsAndEscCancelsTheComposition)
     EXPECT_EQ(ReadBytes(File(".dat")), "桜に\r\n" + std::string(Separator));
 }
 
+// While the input method converts, Ctrl+N is its own (the next candidate) and flips nothing;
+// once the word is committed it flips again.
+TEST_F(E2EInputMethodTest, CtrlNPicksACandidateWhileConvertingAndFlipsOnceCommitted)
+{
+    WriteBytes(File(".dat"), std::string("one\r\n") + Separator + "two\r\n" + Separator);
+    TProcess app = StartWithInputMethod();
+    const TWindow main = MainWindow(app);
+    Focus(main);
+    Compose(main, "kami");
+    desktop.Key("space"); // converts
+    desktop.Key("ctrl+n");
+    desktop.Key("Return"); // commits the candidate picked
+    desktop.Key("ctrl+n");
+    desktop.Type("ka");
+    desktop.Key("Return");
+    EXPECT_EQ(CloseWithEsc(app, main), 0);
+    const std::string pages = ReadBytes(File(".dat"));
+    const std::string rest = "one\r\n" + std::string(Separator) + "かtwo\r\n" + Separator;
+    ASSERT_TRUE(pages.ends_with(rest)) << pages;
+    const std::string word = pages.substr(0, pages.size() - rest.size());
+    EXPECT_FALSE(word.empty());
+    EXPECT_NE(word, "かみ"); // converted, not just committed as typed
+}
+
 enum class TFlipBy { CtrlN, CtrlP, IconForward, IconBack };
 
 struct TFlip {
@@ -2260,6 +2284,25 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param) { return std::string(param.param.Name); });
 
 } // namespace
+
+// A word that overlaps itself: Shift+F3 moves on from the match found to the one that starts
+// before it, and what is typed then takes that one's place.
+TEST_F(E2ETest, ShiftF3MovesOnThroughAWordThatOverlapsItself)
+{
+    WriteBytes(File(".dat"), std::string("a---b\r\n") + Separator);
+    TProcess app = Start();
+    const TWindow main = MainWindow(app);
+    Focus(OpenFindBox(app, main));
+    desktop.Type("--");
+    desktop.Key("shift+Return"); // backward from the caret at the start: round to the last one
+    desktop.Key("Escape");
+    EXPECT_TRUE(WaitFor([&] { return desktop.VisibleWindows(app.Pid()).size() == 1; })) << "the box stayed";
+    Focus(main);
+    desktop.Key("shift+F3");
+    desktop.Type("X");
+    EXPECT_EQ(CloseWithEsc(app, main), 0);
+    EXPECT_EQ(ReadBytes(File(".dat")), std::string("aX-b\r\n") + Separator);
+}
 
 TEST_F(E2ETest, FindBoxFindsAWordOnPage3AndEscClosesTheBoxThenTheWindow)
 {
