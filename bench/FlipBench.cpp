@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 
 #include <array>
+#include <malloc.h>
 #include <memory>
 #include <vector>
 
@@ -224,6 +225,87 @@ void LongLineType(benchmark::State& state)
     }
 }
 
+// The heap in use, in bytes.
+size_t HeapInUse()
+{
+    return mallinfo2().uordblks;
+}
+
+void TypeKey(QWidget* editor)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    QCoreApplication::sendEvent(editor, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    QCoreApplication::sendEvent(editor, &release);
+    QCoreApplication::processEvents();
+}
+
+// The first key typed on the first page as the store shows it, with the caret where the page
+// puts it (its start), repaint included; "heap_growth" is what the key left allocated, as a
+// share of the page's bytes.
+void FirstKey(benchmark::State& state)
+{
+    double growth = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto setup = std::make_unique<TStoreSetup>(PageBytes(state));
+        QPlainTextEdit* editor = setup->shown.memo->Editor();
+        editor->setFocus();
+        Settle();
+        const size_t before = HeapInUse();
+        state.ResumeTiming();
+        TypeKey(editor);
+        state.PauseTiming();
+        const size_t after = HeapInUse();
+        growth += after > before ? static_cast<double>(after - before) : 0.0;
+        setup.reset();
+        state.ResumeTiming();
+    }
+    state.counters["heap_growth"] =
+        growth / static_cast<double>(state.iterations()) / static_cast<double>(PageBytes(state));
+}
+
+// The same first key on a plain QPlainTextEdit of the same size and font that took the page
+// by one setPlainText once shown.
+void FloorFirstKey(benchmark::State& state)
+{
+    const std::string page = Pages(PageBytes(state))[0];
+    QString text = QString::fromUtf8(page.data(), static_cast<qsizetype>(page.size()));
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    double growth = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto window = std::make_unique<QWidget>();
+        window->setFont(MainFont());
+        window->setWindowFlags(Qt::FramelessWindowHint);
+        window->resize(MemoWidth, MemoHeight);
+        auto* editor = new QPlainTextEdit(window.get());
+        editor->setFont(MainFont());
+        editor->setGeometry(0, 0, MemoWidth, MemoHeight);
+        window->show();
+        Settle();
+        editor->setPlainText(text);
+        editor->setFocus();
+        Settle();
+        const size_t before = HeapInUse();
+        state.ResumeTiming();
+        TypeKey(editor);
+        state.PauseTiming();
+        const size_t after = HeapInUse();
+        growth += after > before ? static_cast<double>(after - before) : 0.0;
+        window.reset();
+        state.ResumeTiming();
+    }
+    state.counters["heap_growth"] =
+        growth / static_cast<double>(state.iterations()) / static_cast<double>(PageBytes(state));
+}
+
+void FirstKeys(benchmark::internal::Benchmark* b)
+{
+    // Every iteration is a fresh window and page, so a few of them make a repetition.
+    b->Arg(10)->Arg(10240)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+}
+
 void LongLines(benchmark::internal::Benchmark* b)
 {
     // Lines of 1 MB and 10 MB, without break points and of words.
@@ -246,6 +328,8 @@ BENCHMARK(Flip)->Apply(Sizes);
 BENCHMARK(FloorFlip)->Apply(Sizes);
 BENCHMARK(PartStore)->Apply(Sizes);
 BENCHMARK(PartShow)->Apply(Sizes);
+BENCHMARK(FirstKey)->Apply(FirstKeys);
+BENCHMARK(FloorFirstKey)->Apply(FirstKeys);
 BENCHMARK(LongLineFlip)->Apply(LongLines);
 BENCHMARK(LongLineType)->Apply(LongLines);
 

@@ -8,6 +8,7 @@
 #   with the flushes and renames of both counted by strace;
 #   the page store's load and save against a plain read + split and write + fsync;
 #   a page flip in the real editor against one setPlainText + toPlainText;
+#   the first key typed on a 10 MiB page against the first on a 10 KiB page;
 #   a flip to and a key typed on one long line without break points against a line of words;
 #   a search across the pages of 100 MiB against memmem and a plain folding loop.
 # BENCH_RUNS (start-up runs per case, default 9) and BENCH_REPS (repetitions of each Google
@@ -311,6 +312,12 @@ ms() {
     print t; found = 1 }
     END { if (!found) print "nan" }' "$1"
 }
+# counter CSV BENCHMARK: the median of BENCHMARK's one user counter (the column after the
+# standard ones).
+counter() {
+  awk -F, -v want="$2" '{ name = $1; gsub(/"/, "", name) } name == want "/real_time_median" { print $11; found = 1 }
+    END { if (!found) print "nan" }' "$1"
+}
 
 store_figures() {
   echo
@@ -371,6 +378,13 @@ flip_figures() {
     report "  store the page left, $size KiB" "$(ms "$csv" "PartStore/$size")" "$(ms "$csv" "FloorFlip/$size")" ms "" -
     report "  show the page, $size KiB" "$(ms "$csv" "PartShow/$size")" "$(ms "$csv" "FloorFlip/$size")" ms "" -
   done
+  local k10 k10m g10m
+  k10=$(ms "$csv" FirstKey/10/iterations:5); k10m=$(ms "$csv" FirstKey/10240/iterations:5)
+  g10m=$(awk "BEGIN { print 100 * $(counter "$csv" FirstKey/10240/iterations:5) }")
+  report "first key, 10 KiB page" "$k10" "$(ms "$csv" FloorFirstKey/10/iterations:5)" ms "" -
+  report "first key, 10 MiB page" "$k10m" "$(ms "$csv" FloorFirstKey/10240/iterations:5)" ms \
+    "<= 2x the 10 KiB page" "$(holds "$k10m <= 2 * $k10")"
+  report "  heap it leaves, 10 MiB page" "$g10m" 10 % "<= 10 % of the page's size" "$(holds "$g10m <= 10")"
   echo "   one long line without break points (hex) against the same length of words:"
   local kb what
   for kb in 1000 10000; do

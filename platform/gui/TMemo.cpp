@@ -2,6 +2,7 @@
 
 #include "TDockLayout.h"
 #include "TMemoEditor.h"
+#include "TPlainLayout.h"
 #include "TextCodec.h"
 #include "WrapRule.h"
 
@@ -59,6 +60,7 @@ TMemo::TMemo(QWidget* parent, const char* name)
     m_editor->setAcceptDrops(false);
     m_editor->viewport()->setAcceptDrops(false);
     setFocusProxy(m_editor);
+    m_editor->setDocument(NewDocument());
     // Typing or pasting a run that word wrap cannot break switches the wrap before the
     // layout of the change.
     connect(m_editor->document(), &QTextDocument::contentsChange, this,
@@ -70,6 +72,20 @@ TMemo::TMemo(QWidget* parent, const char* name)
 }
 
 TMemo::~TMemo() = default;
+
+QTextDocument* TMemo::NewDocument()
+{
+    // The memo owns its documents, so that one kept for a page outlives the editor's turn to
+    // another; each is laid out as a memo's text is.
+    auto* document = new QTextDocument(this);
+    document->setDocumentLayout(new TPlainLayout(document));
+    if (const QTextDocument* shown = m_editor->document()) {
+        document->setDefaultFont(shown->defaultFont());
+        document->setDocumentMargin(shown->documentMargin());
+        document->setDefaultTextOption(shown->defaultTextOption());
+    }
+    return document;
+}
 
 void TMemo::SelectAll()
 {

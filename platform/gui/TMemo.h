@@ -8,6 +8,7 @@
 #include <string>
 
 class QPlainTextEdit;
+class QTextDocument;
 
 enum class TScrollBars { None, Vertical };
 
@@ -50,6 +51,9 @@ public:
     void SetMargin(int pixels);
 
 private:
+    /// A new empty document, laid out as the memo's are and set up like the one shown.
+    QTextDocument* NewDocument();
+
     QPlainTextEdit* m_editor;
     std::unique_ptr<TMemoLines> m_lines;
 };
