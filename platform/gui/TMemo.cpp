@@ -61,14 +61,10 @@ TMemo::TMemo(QWidget* parent, const char* name)
     m_editor->viewport()->setAcceptDrops(false);
     setFocusProxy(m_editor);
     m_editor->setDocument(NewDocument());
-    // Typing or pasting a run that word wrap cannot break switches the wrap before the
-    // layout of the change.
-    connect(m_editor->document(), &QTextDocument::contentsChange, this,
-            [this](int from, int, int added) { FitWrapToEdit(*m_editor, from, added); });
-    connect(m_editor->document(), &QTextDocument::contentsChanged, this, [this] {
-        if (OnChange)
-            OnChange(this);
-    });
+    m_pages = std::make_unique<TPageDocuments>(
+        *static_cast<TMemoEditor*>(m_editor), [this] { return NewDocument(); },
+        [this] { return m_lines->Text(); });
+    m_lines->SetPages(m_pages.get());
 }
 
 TMemo::~TMemo() = default;
@@ -84,7 +80,23 @@ QTextDocument* TMemo::NewDocument()
         document->setDocumentMargin(shown->documentMargin());
         document->setDefaultTextOption(shown->defaultTextOption());
     }
+    // Typing or pasting a run that word wrap cannot break switches the wrap before the
+    // layout of the change.
+    connect(document, &QTextDocument::contentsChange, this, [this](int from, int, int added) {
+        FitWrapToEdit(*m_editor, from, added);
+        if (m_pages)
+            m_pages->Edited();
+    });
+    connect(document, &QTextDocument::contentsChanged, this, [this] {
+        if (OnChange)
+            OnChange(this);
+    });
     return document;
+}
+
+void TMemo::SetPage(int page)
+{
+    m_pages->Expect(page);
 }
 
 void TMemo::SelectAll()

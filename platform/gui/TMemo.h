@@ -2,6 +2,7 @@
 
 #include "TControl.h"
 #include "TMemoLines.h"
+#include "TPageDocuments.h"
 
 #include <cstddef>
 #include <memory>
@@ -39,6 +40,10 @@ public:
     void SelectBytes(size_t start, size_t end);
     /// The selected text as bytes, each line break as LF.
     std::string SelectedText() const;
+    /// The stored text that Lines() takes in next is page `page` of the run's pages: the page
+    /// shown is kept as it stands (caret, selection, scroll position, undo history), and
+    /// `page` comes back as it was left, when it was shown before. See TPageDocuments.
+    void SetPage(int page);
 
     /// Runs after every change of the text, by typing or by replacing the lines.
     TNotifyEvent OnChange;
@@ -56,4 +61,5 @@ private:
 
     QPlainTextEdit* m_editor;
     std::unique_ptr<TMemoLines> m_lines;
+    std::unique_ptr<TPageDocuments> m_pages;
 };
