@@ -135,6 +135,38 @@ void FloorFlip(benchmark::State& state)
     SetBytes(state);
 }
 
+// The heap in use, in bytes, large blocks (which the allocator maps on their own) included.
+size_t HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// A flip as the main window makes it, the memo told which page comes: after the first round
+// both pages keep their documents, and a flip turns the editor from one to the other.
+// "kept_heap" is what the page left holds while it is kept (its document, its lines laid
+// out once shown), and what the page shown gained by its turns, as a share of a page's bytes.
+void KeptFlip(benchmark::State& state)
+{
+    TStoreSetup setup(PageBytes(state));
+    TMemo& memo = *setup.shown.memo;
+    const auto flip = [&] {
+        const int next = 1 - setup.store->Current();
+        memo.SetPage(next);
+        setup.store->SelectPage(next);
+        QCoreApplication::processEvents();
+    };
+    const size_t alone = HeapInUse();
+    flip();
+    flip();
+    const size_t kept = HeapInUse();
+    for (auto _ : state)
+        flip();
+    SetBytes(state);
+    state.counters["kept_heap"] =
+        (kept > alone ? static_cast<double>(kept - alone) : 0.0) / static_cast<double>(PageBytes(state));
+}
+
 // The two halves of a flip, to see where the time goes.
 void PartStore(benchmark::State& state)
 {
@@ -223,12 +255,6 @@ void LongLineType(benchmark::State& state)
         QCoreApplication::sendEvent(editor, &release);
         QCoreApplication::processEvents();
     }
-}
-
-// The heap in use, in bytes.
-size_t HeapInUse()
-{
-    return mallinfo2().uordblks;
 }
 
 void TypeKey(QWidget* editor)
@@ -326,6 +352,7 @@ void Sizes(benchmark::internal::Benchmark* b)
 
 BENCHMARK(Flip)->Apply(Sizes);
 BENCHMARK(FloorFlip)->Apply(Sizes);
+BENCHMARK(KeptFlip)->Apply(Sizes);
 BENCHMARK(PartStore)->Apply(Sizes);
 BENCHMARK(PartShow)->Apply(Sizes);
 BENCHMARK(FirstKey)->Apply(FirstKeys);

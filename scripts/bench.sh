@@ -312,10 +312,12 @@ ms() {
     print t; found = 1 }
     END { if (!found) print "nan" }' "$1"
 }
-# counter CSV BENCHMARK: the median of BENCHMARK's one user counter (the column after the
-# standard ones).
+# counter CSV BENCHMARK NAME: the median of BENCHMARK's user counter NAME (a column of its
+# own, found by the header line).
 counter() {
-  awk -F, -v want="$2" '{ name = $1; gsub(/"/, "", name) } name == want "/real_time_median" { print $11; found = 1 }
+  awk -F, -v want="$2" -v counter="$3" '/^name,/ { for (i = 1; i <= NF; i++) { h = $i; gsub(/"/, "", h); if (h == counter) column = i }; next }
+    { name = $1; gsub(/"/, "", name); sub(/\/min_time:[0-9.]+/, "", name) }
+    name == want "/real_time_median" && column { print $column; found = 1 }
     END { if (!found) print "nan" }' "$1"
 }
 
@@ -372,15 +374,20 @@ flip_figures() {
   report "flip, 1 MiB page" "$f1m" "$(ms "$csv" FloorFlip/1024)" ms "" -
   report "flip, 10 MiB page" "$f10m" "$(ms "$csv" FloorFlip/10240)" ms "<= 1.2x floor" \
     "$(holds "$f10m <= 1.2 * $(ms "$csv" FloorFlip/10240)")"
-  echo "   where the time goes (ms; floor column: the floor's whole flip):"
   local size
+  for size in 10 1024 10240; do
+    report "flip to a kept page, $size KiB" "$(ms "$csv" "KeptFlip/$size")" "$(ms "$csv" "FloorFlip/$size")" ms "" -
+  done
+  report "  memory kept, 10 MiB pages" "$(awk "BEGIN { print 100 * $(counter "$csv" KeptFlip/10240 kept_heap) }")" 100 % \
+    "(% of a page's size)" -
+  echo "   where the time goes (ms; floor column: the floor's whole flip):"
   for size in 10 1024 10240; do
     report "  store the page left, $size KiB" "$(ms "$csv" "PartStore/$size")" "$(ms "$csv" "FloorFlip/$size")" ms "" -
     report "  show the page, $size KiB" "$(ms "$csv" "PartShow/$size")" "$(ms "$csv" "FloorFlip/$size")" ms "" -
   done
   local k10 k10m g10m
   k10=$(ms "$csv" FirstKey/10/iterations:5); k10m=$(ms "$csv" FirstKey/10240/iterations:5)
-  g10m=$(awk "BEGIN { print 100 * $(counter "$csv" FirstKey/10240/iterations:5) }")
+  g10m=$(awk "BEGIN { print 100 * $(counter "$csv" FirstKey/10240/iterations:5 heap_growth) }")
   report "first key, 10 KiB page" "$k10" "$(ms "$csv" FloorFirstKey/10/iterations:5)" ms "" -
   report "first key, 10 MiB page" "$k10m" "$(ms "$csv" FloorFirstKey/10240/iterations:5)" ms \
     "<= 2x the 10 KiB page" "$(holds "$k10m <= 2 * $k10")"
