@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 
 #include <array>
+#include <cstdio>
 #include <malloc.h>
 #include <memory>
 #include <vector>
@@ -135,6 +136,13 @@ void FloorFlip(benchmark::State& state)
     SetBytes(state);
 }
 
+// A share of the page's bytes, printed for scripts/bench.sh as "share NAME/SIZE value" (the
+// CSV output takes user counters only when every benchmark of the program has the same).
+void SetShare(const benchmark::State& state, const char* name, double share)
+{
+    std::fprintf(stderr, "share %s/%lld %g\n", name, static_cast<long long>(state.range(0)), share);
+}
+
 // The heap in use, in bytes, large blocks (which the allocator maps on their own) included.
 size_t HeapInUse()
 {
@@ -163,8 +171,9 @@ void KeptFlip(benchmark::State& state)
     for (auto _ : state)
         flip();
     SetBytes(state);
-    state.counters["kept_heap"] =
-        (kept > alone ? static_cast<double>(kept - alone) : 0.0) / static_cast<double>(PageBytes(state));
+    SetShare(state, "kept_heap",
+             (kept > alone ? static_cast<double>(kept - alone) : 0.0) /
+                 static_cast<double>(PageBytes(state)));
 }
 
 // The two halves of a flip, to see where the time goes.
@@ -287,8 +296,8 @@ void FirstKey(benchmark::State& state)
         setup.reset();
         state.ResumeTiming();
     }
-    state.counters["heap_growth"] =
-        growth / static_cast<double>(state.iterations()) / static_cast<double>(PageBytes(state));
+    SetShare(state, "heap_growth",
+             growth / static_cast<double>(state.iterations()) / static_cast<double>(PageBytes(state)));
 }
 
 // The same first key on a plain QPlainTextEdit of the same size and font that took the page
@@ -322,8 +331,8 @@ void FloorFirstKey(benchmark::State& state)
         window.reset();
         state.ResumeTiming();
     }
-    state.counters["heap_growth"] =
-        growth / static_cast<double>(state.iterations()) / static_cast<double>(PageBytes(state));
+    SetShare(state, "heap_growth",
+             growth / static_cast<double>(state.iterations()) / static_cast<double>(PageBytes(state)));
 }
 
 void FirstKeys(benchmark::internal::Benchmark* b)

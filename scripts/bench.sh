@@ -312,13 +312,10 @@ ms() {
     print t; found = 1 }
     END { if (!found) print "nan" }' "$1"
 }
-# counter CSV BENCHMARK NAME: the median of BENCHMARK's user counter NAME (a column of its
-# own, found by the header line).
-counter() {
-  awk -F, -v want="$2" -v counter="$3" '/^name,/ { for (i = 1; i <= NF; i++) { h = $i; gsub(/"/, "", h); if (h == counter) column = i }; next }
-    { name = $1; gsub(/"/, "", name); sub(/\/min_time:[0-9.]+/, "", name) }
-    name == want "/real_time_median" && column { print $column; found = 1 }
-    END { if (!found) print "nan" }' "$1"
+# share LOG NAME: the median of the figures NAME that a benchmark printed to its log, one
+# line "share NAME value" per repetition.
+share() {
+  awk -v want="$2" '$1 == "share" && $2 == want { print $3 }' "$1" | median
 }
 
 store_figures() {
@@ -378,7 +375,7 @@ flip_figures() {
   for size in 10 1024 10240; do
     report "flip to a kept page, $size KiB" "$(ms "$csv" "KeptFlip/$size")" "$(ms "$csv" "FloorFlip/$size")" ms "" -
   done
-  report "  memory kept, 10 MiB pages" "$(awk "BEGIN { print 100 * $(counter "$csv" KeptFlip/10240 kept_heap) }")" 100 % \
+  report "  memory kept, 10 MiB pages" "$(awk "BEGIN { print 100 * $(share "$work/flip.log" kept_heap/10240) }")" 100 % \
     "(% of a page's size)" -
   echo "   where the time goes (ms; floor column: the floor's whole flip):"
   for size in 10 1024 10240; do
@@ -387,7 +384,7 @@ flip_figures() {
   done
   local k10 k10m g10m
   k10=$(ms "$csv" FirstKey/10/iterations:5); k10m=$(ms "$csv" FirstKey/10240/iterations:5)
-  g10m=$(awk "BEGIN { print 100 * $(counter "$csv" FirstKey/10240/iterations:5 heap_growth) }")
+  g10m=$(awk "BEGIN { print 100 * $(share "$work/flip.log" heap_growth/10240) }")
   report "first key, 10 KiB page" "$k10" "$(ms "$csv" FloorFirstKey/10/iterations:5)" ms "" -
   report "first key, 10 MiB page" "$k10m" "$(ms "$csv" FloorFirstKey/10240/iterations:5)" ms \
     "<= 2x the 10 KiB page" "$(holds "$k10m <= 2 * $k10")"
