@@ -377,11 +377,6 @@ flip_figures() {
   done
   report "  memory kept, 10 MiB pages" "$(awk "BEGIN { print 100 * $(share "$work/flip.log" kept_heap/10240) }")" 100 % \
     "(% of a page's size)" -
-  echo "   where the time goes (ms; floor column: the floor's whole flip):"
-  for size in 10 1024 10240; do
-    report "  store the page left, $size KiB" "$(ms "$csv" "PartStore/$size")" "$(ms "$csv" "FloorFlip/$size")" ms "" -
-    report "  show the page, $size KiB" "$(ms "$csv" "PartShow/$size")" "$(ms "$csv" "FloorFlip/$size")" ms "" -
-  done
   local k10 k10m g10m
   k10=$(ms "$csv" FirstKey/10/iterations:5); k10m=$(ms "$csv" FirstKey/10240/iterations:5)
   g10m=$(awk "BEGIN { print 100 * $(share "$work/flip.log" heap_growth/10240) }")
@@ -389,6 +384,11 @@ flip_figures() {
   report "first key, 10 MiB page" "$k10m" "$(ms "$csv" FloorFirstKey/10240/iterations:5)" ms \
     "<= 2x the 10 KiB page" "$(holds "$k10m <= 2 * $k10")"
   report "  heap it leaves, 10 MiB page" "$g10m" 10 % "<= 10 % of the page's size" "$(holds "$g10m <= 10")"
+  echo "   where the time goes (ms; floor column: the floor's whole flip):"
+  for size in 10 1024 10240; do
+    report "  store the page left, $size KiB" "$(ms "$csv" "PartStore/$size")" "$(ms "$csv" "FloorFlip/$size")" ms "" -
+    report "  show the page, $size KiB" "$(ms "$csv" "PartShow/$size")" "$(ms "$csv" "FloorFlip/$size")" ms "" -
+  done
   echo "   one long line without break points (hex) against the same length of words:"
   local kb what
   for kb in 1000 10000; do
