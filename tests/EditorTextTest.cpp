@@ -237,6 +237,34 @@ TEST(EditorText, KeptHistoriesStayWithinTheirCharacters)
     }
 }
 
+// Pages of bytes that are not all UTF-8 come back kept, bytes, caret and history, and as
+// unchanged: only what was typed since makes them changed.
+TEST(EditorText, PagesOfAnyBytesComeBackAsTheyWereLeft)
+{
+    QWidget parent;
+    TMemo memo(&parent, "memo");
+    QPlainTextEdit& editor = *memo.Editor();
+    std::vector<std::string> pages;
+    for (const std::string& bytes : RoundTrips) {
+        memo.SetPage(static_cast<int>(pages.size()));
+        memo.Lines().SetText(bytes + "\r\n");
+        editor.moveCursor(QTextCursor::End);
+        QTest::keyClicks(&editor, QStringLiteral("!"));
+        pages.push_back(memo.Lines().Text());
+        memo.Lines().MarkUnchanged();
+    }
+    for (int page = static_cast<int>(pages.size()) - 1; page >= 0; --page) {
+        memo.SetPage(page);
+        memo.Lines().SetText(pages[static_cast<size_t>(page)]);
+        EXPECT_EQ(memo.Lines().Text(), pages[static_cast<size_t>(page)]) << page;
+        EXPECT_FALSE(memo.Lines().Changed()) << page;
+        EXPECT_EQ(editor.textCursor().position(), editor.document()->characterCount() - 1) << page;
+        editor.undo();
+        EXPECT_EQ(memo.Lines().Text(), RoundTrips[page] + "\r\n") << page;
+        EXPECT_TRUE(memo.Lines().Changed()) << page;
+    }
+}
+
 // The memo lays its lines out as a plain editor of the same width and font does, also after
 // typing into a wrapped line.
 TEST(EditorText, LinesBreakAsInAPlainEditor)
