@@ -265,6 +265,28 @@ TEST(EditorText, PagesOfAnyBytesComeBackAsTheyWereLeft)
     }
 }
 
+// A page kept comes back with its own wrap, whatever the page shown before it wanted.
+TEST(EditorText, KeptPagesComeBackWithTheirOwnWrap)
+{
+    QWidget parent;
+    TMemo memo(&parent, "memo");
+    memo.resize(120, 200);
+    parent.show();
+    const struct {
+        std::string Page;
+        QTextOption::WrapMode Mode;
+    } pages[] = {{"words and more words\r\n", QTextOption::WrapAtWordBoundaryOrAnywhere},
+                 {std::string(20000, 'f') + "\r\n", QTextOption::WrapAnywhere}};
+    for (const int page : {0, 1, 0, 1, 0}) {
+        memo.SetPage(page);
+        memo.Lines().SetText(pages[page].Page);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(memo.Editor()->wordWrapMode(), pages[page].Mode) << page;
+        EXPECT_EQ(memo.Editor()->document()->defaultTextOption().wrapMode(), pages[page].Mode) << page;
+        EXPECT_EQ(memo.Lines().Text(), pages[page].Page) << page;
+    }
+}
+
 // The memo lays its lines out as a plain editor of the same width and font does, also after
 // typing into a wrapped line.
 TEST(EditorText, LinesBreakAsInAPlainEditor)
