@@ -46,7 +46,10 @@ constexpr int LoadWatchMs = 100;
 
 TMainForm::TMainForm()
     : TBaseForm("MainForm"), m_navigation([this](const std::string& text) { LabelPage(text); },
-                                          [this] { memBody->CommitComposition(); })
+                                          [this](int page) {
+                                              memBody->CommitComposition();
+                                              memBody->SetPage(page);
+                                          })
 {
     CreateLayout();
     BindHandlers();
@@ -212,6 +215,8 @@ void TMainForm::BindHandlers()
 void TMainForm::FormShow(TObject* Sender)
 {
     TBaseForm::FormShow(Sender);
+    // The store puts its first page in as it is made.
+    memBody->SetPage(0);
     MemoList = std::make_unique<TMemoList>(memBody->Lines(), AppFileName(".dat"));
     memBody->SetReadOnly(false);
     // A flip, an autosave or the exit that needs a page still being read waits for it.

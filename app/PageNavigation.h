@@ -11,10 +11,11 @@ class TMemoList;
 class TPageNavigation {
 public:
     using TSetLabel = std::function<void(const std::string&)>;
-    using TBeforeLeave = std::function<void()>;
+    using TBeforeLeave = std::function<void(int page)>;
 
     /// `beforeLeave` runs before every flip, ahead of the store's copy of the editor's text
-    /// into the page being left: the place to finish what the editor holds only half.
+    /// into the page being left: the place to finish what the editor holds only half. It is
+    /// given the index of the page the store is about to show.
     explicit TPageNavigation(TSetLabel setLabel, TBeforeLeave beforeLeave = {})
         : m_setLabel(std::move(setLabel)), m_beforeLeave(std::move(beforeLeave))
     {

@@ -8,6 +8,7 @@
 #   with the flushes and renames of both counted by strace;
 #   the page store's load and save against a plain read + split and write + fsync;
 #   a page flip in the real editor against one setPlainText + toPlainText;
+#   the first key typed on a 10 MiB page against the first on a 10 KiB page;
 #   a flip to and a key typed on one long line without break points against a line of words;
 #   a search across the pages of 100 MiB against memmem and a plain folding loop, and a word
 #   that repeats itself over 3 MB that nearly match it everywhere against memmem.
@@ -312,6 +313,11 @@ ms() {
     print t; found = 1 }
     END { if (!found) print "nan" }' "$1"
 }
+# share LOG NAME: the median of the figures NAME that a benchmark printed to its log, one
+# line "share NAME value" per repetition.
+share() {
+  awk -v want="$2" '$1 == "share" && $2 == want { print $3 }' "$1" | median
+}
 
 store_figures() {
   echo
@@ -366,8 +372,20 @@ flip_figures() {
   report "flip, 1 MiB page" "$f1m" "$(ms "$csv" FloorFlip/1024)" ms "" -
   report "flip, 10 MiB page" "$f10m" "$(ms "$csv" FloorFlip/10240)" ms "<= 1.2x floor" \
     "$(holds "$f10m <= 1.2 * $(ms "$csv" FloorFlip/10240)")"
-  echo "   where the time goes (ms; floor column: the floor's whole flip):"
   local size
+  for size in 10 1024 10240; do
+    report "flip to a kept page, $size KiB" "$(ms "$csv" "KeptFlip/$size")" "$(ms "$csv" "FloorFlip/$size")" ms "" -
+  done
+  report "  memory kept, 10 MiB pages" "$(awk "BEGIN { print 100 * $(share "$work/flip.log" kept_heap/10240) }")" 100 % \
+    "(% of a page's size)" -
+  local k10 k10m g10m
+  k10=$(ms "$csv" FirstKey/10/iterations:5); k10m=$(ms "$csv" FirstKey/10240/iterations:5)
+  g10m=$(awk "BEGIN { print 100 * $(share "$work/flip.log" heap_growth/10240) }")
+  report "first key, 10 KiB page" "$k10" "$(ms "$csv" FloorFirstKey/10/iterations:5)" ms "" -
+  report "first key, 10 MiB page" "$k10m" "$(ms "$csv" FloorFirstKey/10240/iterations:5)" ms \
+    "<= 2x the 10 KiB page" "$(holds "$k10m <= 2 * $k10")"
+  report "  heap it leaves, 10 MiB page" "$g10m" 10 % "<= 10 % of the page's size" "$(holds "$g10m <= 10")"
+  echo "   where the time goes (ms; floor column: the floor's whole flip):"
   for size in 10 1024 10240; do
     report "  store the page left, $size KiB" "$(ms "$csv" "PartStore/$size")" "$(ms "$csv" "FloorFlip/$size")" ms "" -
     report "  show the page, $size KiB" "$(ms "$csv" "PartShow/$size")" "$(ms "$csv" "FloorFlip/$size")" ms "" -

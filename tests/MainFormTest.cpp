@@ -1,9 +1,11 @@
 #include "AppFiles.h"
 #include "Main.h"
+#include "PageNavigation.h"
 #include "TApplication.h"
 #include "TImage.h"
 #include "TLabel.h"
 #include "TMemo.h"
+#include "TPageDocuments.h"
 #include "TPanel.h"
 #include "TSysCalls.h"
 #include "TestSupport.h"
@@ -18,7 +20,9 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
@@ -249,14 +253,14 @@ TEST_F(MainFormTest, PagesKeepTheirTextAcrossFlipsAndTheStepPastTheEndAddsOne)
     EXPECT_TRUE(Text().isEmpty());
     QTest::keyClicks(Editor(), QStringLiteral("second"));
     Key(Qt::Key_P, Qt::ControlModifier);
-    EXPECT_EQ(Text(), QStringLiteral("first\n")); // a shown page ends every line with a break
+    EXPECT_EQ(Text(), QStringLiteral("first")); // back as it was left
     // Stepping back from the first page stays there, and the next step forward moves on.
     Key(Qt::Key_P, Qt::ControlModifier);
     Key(Qt::Key_P, Qt::ControlModifier);
     EXPECT_EQ(Label(), "- 1 -");
     Key(Qt::Key_N, Qt::ControlModifier);
     EXPECT_EQ(Label(), "- 2 -");
-    EXPECT_EQ(Text(), QStringLiteral("second\n"));
+    EXPECT_EQ(Text(), QStringLiteral("second"));
     Destroy();
     EXPECT_EQ(ReadBytes(dir.File("pagememo.dat")), "first\r\n\x01\r\nsecond\r\n\x01\r\n");
 }
@@ -315,7 +319,71 @@ TEST_F(MainFormTest, AutosaveWritesWhatTheExitWouldAndLeavesTheEditorAlone)
     QTest::keyClicks(Editor(), QStringLiteral("c")); // typed after the autosave, still stored on a flip
     Key(Qt::Key_N, Qt::ControlModifier);
     Key(Qt::Key_P, Qt::ControlModifier);
-    EXPECT_EQ(Text(), QStringLiteral("acb\n"));
+    EXPECT_EQ(Text(), QStringLiteral("acb"));
+}
+
+// A page left and come back to is as it was: the caret and the selection, the lines in view,
+// and the history, which a flip adds nothing to. The page file is as the text stands.
+TEST_F(MainFormTest, CaretSelectionScrollAndUndoComeBackWithThePage)
+{
+    std::string first;
+    for (int i = 0; i < 300; ++i)
+        first += "line " + std::to_string(i) + "\r\n";
+    WriteBytes(dir.File("pagememo.dat"), first + "\x01\r\ntwo\r\n\x01\r\n");
+    Open();
+    QTest::keyClicks(Editor(), QStringLiteral("x"));
+    QTextCursor cursor(Editor()->document()->findBlockByNumber(150));
+    cursor.movePosition(QTextCursor::Right, QTextCursor::KeepAnchor, 4);
+    Editor()->setTextCursor(cursor);
+    Editor()->verticalScrollBar()->setValue(140);
+    QCoreApplication::processEvents();
+    const int anchor = Editor()->textCursor().anchor();
+    const int position = Editor()->textCursor().position();
+    const int scrolled = Editor()->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+    for (const Qt::Key flip : {Qt::Key_N, Qt::Key_P}) {
+        Key(flip, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(Label(), "- 1 -");
+    EXPECT_EQ(Editor()->textCursor().anchor(), anchor);
+    EXPECT_EQ(Editor()->textCursor().position(), position);
+    EXPECT_EQ(Editor()->textCursor().selectedText(), QStringLiteral("line"));
+    EXPECT_EQ(Editor()->verticalScrollBar()->value(), scrolled);
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(Text().startsWith(QStringLiteral("line 0\n"))) << "the edit before the flips is undone";
+    EXPECT_FALSE(Editor()->document()->isUndoAvailable()) << "the flips added to the history";
+    Key(Qt::Key_Y, Qt::ControlModifier);
+    Destroy();
+    EXPECT_EQ(ReadBytes(dir.File("pagememo.dat")), "x" + first + "\x01\r\ntwo\r\n\x01\r\n");
+}
+
+// Of many pages left, the history of those left last is kept and the rest goes; the caret
+// is kept for every one.
+TEST_F(MainFormTest, HistoryIsKeptForThePagesLeftLastAndTheCaretForAll)
+{
+    constexpr int Pages = static_cast<int>(TPageDocuments::KeptDocuments) + 4;
+    Open();
+    for (int page = 0; page < Pages; ++page) {
+        QTest::keyClicks(Editor(), QStringLiteral("abc"));
+        Key(Qt::Key_Left);
+        if (page + 1 < Pages)
+            Key(Qt::Key_N, Qt::ControlModifier);
+    }
+    // Back to the first page; the last page is left last, and each page on the way back is
+    // left again at once, before the next older one is reached.
+    for (int page = Pages - 2; page >= 0; --page) {
+        Key(Qt::Key_P, Qt::ControlModifier);
+        const bool kept = page >= Pages - 1 - static_cast<int>(TPageDocuments::KeptDocuments);
+        EXPECT_EQ(Label(), PageLabel(page));
+        EXPECT_EQ(Editor()->textCursor().position(), 2) << page;
+        EXPECT_EQ(Editor()->document()->isUndoAvailable(), kept) << page;
+    }
+    Destroy();
+    std::string pages;
+    for (int page = 0; page < Pages; ++page)
+        pages += "abc\r\n\x01\r\n";
+    EXPECT_EQ(ReadBytes(dir.File("pagememo.dat")), pages);
 }
 
 // A flip that shows or leaves a large page keeps the window busy while the editor takes the
@@ -329,7 +397,8 @@ TEST_F(MainFormTest, AFlipToOrFromALargePageShowsTheBusyCursor)
     Open();
     bool shown = false;
     bool busy = false;
-    QObject::connect(Editor()->document(), &QTextDocument::contentsChanged, [&] {
+    // Every page has a document of its own; the editor's cursor moves to each it takes.
+    QObject::connect(Editor(), &QPlainTextEdit::cursorPositionChanged, [&] {
         shown = true;
         busy = busy || QGuiApplication::overrideCursor() != nullptr;
     });

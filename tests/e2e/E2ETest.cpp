@@ -489,6 +489,52 @@ TEST_F(E2ETest, TypedPagesAndGeometryAreWrittenAtExit)
         << "the find box was never made";
 }
 
+// A flip away and back finds the page as it was left: the lines in view, the caret, and the
+// history, which the flip added nothing to.
+TEST_F(E2ETest, CaretScrollAndUndoComeBackAfterAFlipAwayAndBack)
+{
+    constexpr int WheelUp = 4;
+    constexpr TPoint InTheMemo{120, 100};
+    std::string first;
+    for (int i = 0; i < 80; ++i)
+        first += "line " + std::to_string(i) + "\r\n";
+    const std::string second = std::string("two\r\n") + Separator;
+    WriteBytes(File(".dat"), first + Separator + second);
+    TProcess app = Start();
+    const TWindow main = MainWindow(app);
+    Focus(main);
+    desktop.Type("x"); // the edit before the flip
+    for (int i = 0; i < 40; ++i)
+        desktop.Key("Down");
+    desktop.Key("End");
+    // The view goes up from the caret, so that only a view that was kept shows these lines.
+    desktop.MouseMove(Origin(GeometryOf(main)) + InTheMemo);
+    for (int i = 0; i < 3; ++i)
+        desktop.Click(WheelUp);
+    const std::string before = scratch.File("before.png");
+    const std::string after = scratch.File("after.png");
+    ASSERT_TRUE(WaitFor([&] {
+        // Once the scroll has been painted, two looks in a row see the same.
+        return desktop.Screenshot(before) && desktop.Screenshot(after) &&
+               ReadBytes(before) == ReadBytes(after);
+    }));
+    desktop.Key("ctrl+n");
+    EXPECT_TRUE(WaitFor([&] { return desktop.Screenshot(after) && ReadBytes(after) != ReadBytes(before); }));
+    desktop.Key("ctrl+p");
+    EXPECT_TRUE(WaitFor([&] { return desktop.Screenshot(after) && ReadBytes(after) == ReadBytes(before); }))
+        << "the view is not where it was left";
+    desktop.Type("y"); // at the caret
+    std::string lines = first;
+    lines.replace(lines.find("line 40\r\n"), 9, "line 40y\r\n");
+    EXPECT_TRUE(WaitFor([&] { return ReadBytes(File(".dat")) == "x" + lines + Separator + second; }))
+        << ReadBytes(File(".dat")).substr(0, 40);
+    desktop.Key("ctrl+z"); // the "y"
+    desktop.Key("ctrl+z"); // the "x" typed before the flip
+    desktop.Key("ctrl+z"); // nothing more: the flips are no edits
+    EXPECT_EQ(CloseWithEsc(app, main), 0);
+    EXPECT_EQ(ReadBytes(File(".dat")), first + Separator + second);
+}
+
 TEST_F(E2ETest, WindowsAreOfClassPagememoWhateverTheExecutableIsCalled)
 {
     const std::string renamed = folder.File("notes");
