@@ -6,6 +6,7 @@
 #include "AppFiles.h"
 #include "Files.h"
 #include "Find.h"
+#include "InfoOptions.h"
 #include "Params.h"
 #include "SessionBus.h"
 #include "SysUtils.h"
@@ -14,6 +15,7 @@
 #include "TInstanceGuard.h"
 
 #include <cstdlib>
+#include <iostream>
 
 namespace {
 
@@ -39,6 +41,10 @@ void RemoveSettingsLeftovers()
 
 int main(int argc, char** argv)
 {
+    // Answered before the guard: asking a running copy's version neither stops this start
+    // nor disturbs that copy.
+    if (const std::optional<int> answered = AnswerInfoOption(argc, argv, std::cout))
+        return *answered;
     // Held until the process ends, so a copy started while the pages are written still ends.
     static TInstanceGuard guard(GuardName);
     if (guard.HeldElsewhere())
