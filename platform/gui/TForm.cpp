@@ -3,6 +3,7 @@
 #include "ShortcutKey.h"
 #include "TApplication.h"
 #include "TDockLayout.h"
+#include "WholeOnScreen.h"
 
 #include <QCloseEvent>
 #include <QCursor>
@@ -131,6 +132,17 @@ void TForm::KeepAboveOwner()
     CreateNativeWindow();
     if (QWindow* window = windowHandle())
         window->setTransientParent(owner->windowHandle());
+}
+
+void TForm::setVisible(bool visible)
+{
+    // Brought onto a screen before the native window is made (see CreateNativeWindow): under
+    // X11, a window moved between the making and the mapping is soon told by the window
+    // manager that it lies at the corner of its frame, 0,0, and the geometry stored at the
+    // exit would say so.
+    if (visible && !m_shownOnce)
+        CreateNativeWindow();
+    QWidget::setVisible(visible);
 }
 
 void TForm::CreateNativeWindow()
@@ -283,9 +295,17 @@ QSize TForm::BoundedSize(QSize size) const
 void TForm::KeepTitleOnScreen()
 {
     QList<QRect> screens;
-    for (QScreen* s : QGuiApplication::screens())
+    std::vector<TScreenRect> areas;
+    for (QScreen* s : QGuiApplication::screens()) {
         screens.append(s->geometry());
-    const QPoint at = OnScreenPosition(geometry(), m_titleHeight, screens);
+        const QRect area = s->availableGeometry();
+        areas.push_back({area.x(), area.y(), area.width(), area.height()});
+    }
+    QPoint at = OnScreenPosition(geometry(), m_titleHeight, screens);
+    // Once the title bar is in reach, a window that fits its screen comes wholly into sight,
+    // off the panels too: a footer below the screen's edge is as good as lost to a new user.
+    const TScreenRect whole = WholeOnScreen({at.x(), at.y(), width(), height()}, areas);
+    at = {whole.Left, whole.Top};
     if (at != pos())
         move(at);
 }

@@ -73,6 +73,8 @@ public:
     void SetOwner(TForm& owner);
     /// Shows the form modally and returns when it is closed.
     int ShowModal();
+    /// The first showing brings the form onto a screen before its native window is made.
+    void setVisible(bool visible) override;
 
     TNotifyEvent OnCreate;
     TNotifyEvent OnDestroy;

@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <sstream>
@@ -190,6 +191,10 @@ std::string EnvEntry(const char* name)
 // registration in tests/CMakeLists.txt).
 class E2ETest : public ::testing::Test {
 protected:
+    E2ETest() = default;
+    /// A desktop whose one screen is `screen` pixels ("800x600").
+    explicit E2ETest(std::string screen) : screenSize(std::move(screen)) {}
+
     void TearDown() override
     {
         const char* artifacts = ::getenv("PAGEMEMO_E2E_ARTIFACTS");
@@ -457,8 +462,9 @@ protected:
     }
     mutable std::error_code ignored;
 
+    std::string screenSize{DefaultScreen};
     TTempDir scratch;
-    TDesktop desktop{scratch.Path()};
+    TDesktop desktop{scratch.Path(), screenSize};
     TTempDir folder;
     std::string exe{CopyProgram(folder)};
     std::string runtime{MakeDir(scratch.File("runtime"), 0700)};
@@ -624,6 +630,113 @@ INSTANTIATE_TEST_SUITE_P(
         TStoredGeometry{"HighestValuesCutToTheScreen",
                         {0, 0, std::numeric_limits<int>::max(), std::numeric_limits<int>::max()},
                         {0, 0, 1280, 1024}}),
+    [](const auto& test) { return std::string(test.param.Name); });
+
+struct TScreenCase {
+    const char* Name;
+    const char* Screen;
+    int Width;
+    int Height;
+    std::optional<TGeometry> Stored; // none: no settings file
+    TGeometry Shown;
+    friend void PrintTo(const TScreenCase& c, std::ostream* out) { *out << c.Name; }
+};
+
+// Small screens with a panel along the bottom that takes PanelRows of them.
+class E2EScreenTest : public E2ETest, public ::testing::WithParamInterface<TScreenCase> {
+protected:
+    static constexpr int PanelRows = 30;
+
+    E2EScreenTest() : E2ETest(GetParam().Screen) {}
+
+    /// Puts up a window along the bottom of the screen that reserves PanelRows rows, as a
+    /// desktop's panel does, and waits until the window manager has taken them off the work
+    /// area; throws when it does not.
+    void ReservePanel()
+    {
+        const int width = GetParam().Width;
+        const int height = GetParam().Height;
+        // A window mapped while the window manager is still setting itself up stays unmanaged,
+        // and its reserved rows count for nothing.
+        desktop.SyncWindowManager();
+        panel.emplace(TCommand{.Argv = {"xmessage", "-geometry",
+                                        std::to_string(width) + "x" + std::to_string(PanelRows) + "+0+" +
+                                            std::to_string(height - PanelRows),
+                                        "panel"},
+                               .Env = {EnvEntry("PATH"), "DISPLAY=" + desktop.Display()},
+                               .Output = TOutput::Discard});
+        std::vector<std::string> found;
+        WaitFor([&] {
+            const auto ids = desktop.Run({"xdotool", "search", "--onlyvisible", "--class", "Xmessage"});
+            std::istringstream in(ids.value_or(""));
+            found.assign(std::istream_iterator<std::string>(in), {});
+            return !found.empty();
+        });
+        if (found.empty())
+            throw std::runtime_error("no panel came up");
+        // left, right, top, bottom, then the start and end of each edge's stretch
+        const std::string strut =
+            "0, 0, 0, " + std::to_string(PanelRows) + ", 0, 0, 0, 0, 0, 0, 0, " + std::to_string(width - 1);
+        desktop.Run({"xprop", "-id", found.front(), "-f", "_NET_WM_STRUT_PARTIAL", "32c", "-set",
+                     "_NET_WM_STRUT_PARTIAL", strut});
+        const std::string workArea =
+            "= 0, 0, " + std::to_string(width) + ", " + std::to_string(height - PanelRows);
+        if (!WaitFor([&] {
+                const auto root = desktop.Run({"xprop", "-root", "_NET_WORKAREA"});
+                return root && root->find(workArea) != std::string::npos;
+            }))
+            throw std::runtime_error("the window manager kept the panel's rows in the work area");
+    }
+
+    std::optional<TProcess> panel;
+};
+
+TEST_P(E2EScreenTest, TheWholeWindowIsOnTheAvailableAreaAndStoredAsItStands)
+{
+    const TScreenCase& c = GetParam();
+    ReservePanel();
+    if (c.Stored)
+        WriteBytes(File(".ini"), Settings(*c.Stored));
+
+    TProcess app = Start();
+    const TWindow main = MainWindow(app);
+    const std::optional<TGeometry> shown = Settled(main, c.Shown);
+    EXPECT_EQ(shown, c.Shown);
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_GE(shown->X, 0);
+    EXPECT_GE(shown->Y, 0);
+    EXPECT_LE(shown->X + shown->Width, c.Width);
+    EXPECT_LE(shown->Y + shown->Height, c.Height - PanelRows)
+        << "the footer is under the panel or off the screen";
+    EXPECT_EQ(CloseWithEsc(app, main), 0);
+    EXPECT_EQ(IniSection(ReadBytes(File(".ini")), "TMainForm"), GeometryKeys(c.Shown));
+}
+
+// Geometries as {X (Left), Y (Top), Width, Height}. A place stored on a 4K monitor that is
+// no longer there, for a window of the designed size and for a larger one.
+constexpr TGeometry OnA4kMonitor{.X = 3000, .Y = 1800, .Width = 251, .Height = 300};
+constexpr TGeometry LargeOnA4kMonitor{.X = 2500, .Y = 1500, .Width = 600, .Height = 500};
+INSTANTIATE_TEST_SUITE_P(
+    Screens, E2EScreenTest,
+    ::testing::Values(
+        TScreenCase{"Small", "800x600", 800, 600, std::nullopt, {198, 270, 251, 300}},
+        TScreenCase{"SmallStoredOnA4kMonitor", "800x600", 800, 600, OnA4kMonitor, {549, 270, 251, 300}},
+        TScreenCase{
+            "SmallLargeStoredOnA4kMonitor", "800x600", 800, 600, LargeOnA4kMonitor, {200, 70, 600, 500}},
+        TScreenCase{"SmallShowingWholeIsKept",
+                    "800x600",
+                    800,
+                    600,
+                    TGeometry{50, 100, 251, 300},
+                    {50, 100, 251, 300}},
+        TScreenCase{"Netbook", "1024x600", 1024, 600, std::nullopt, {198, 270, 251, 300}},
+        TScreenCase{"NetbookStoredOnA4kMonitor", "1024x600", 1024, 600, OnA4kMonitor, {773, 270, 251, 300}},
+        TScreenCase{
+            "NetbookLargeStoredOnA4kMonitor", "1024x600", 1024, 600, LargeOnA4kMonitor, {424, 70, 600, 500}},
+        TScreenCase{"Laptop", "1366x768", 1366, 768, std::nullopt, DefaultGeometry},
+        TScreenCase{"LaptopStoredOnA4kMonitor", "1366x768", 1366, 768, OnA4kMonitor, {1115, 438, 251, 300}},
+        TScreenCase{
+            "LaptopLargeStoredOnA4kMonitor", "1366x768", 1366, 768, LargeOnA4kMonitor, {766, 238, 600, 500}}),
     [](const auto& test) { return std::string(test.param.Name); });
 
 TEST_F(E2ETest, SecondStartEndsAtOnceAndTouchesNothing)
@@ -1317,8 +1430,12 @@ TEST_P(E2EScaleTest, TitleBarRowsOnScreenAreTheFrameProfileInWholePixels)
     })) << "title column at x="
         << x;
     EXPECT_EQ(CloseWithEsc(app, main), 0);
-    EXPECT_EQ(IniSection(ReadBytes(File(".ini")), "TMainForm"), GeometryKeys(DefaultGeometry))
-        << "the geometry is stored in logical pixels";
+    // At twice the scale the screen is 640 x 512 logical pixels: the designed place would cut
+    // the footer off, so the window stands higher up, whole.
+    const TGeometry logical{g.X / factor, g.Y / factor, DefaultGeometry.Width, DefaultGeometry.Height};
+    EXPECT_EQ(logical.Y + logical.Height, factor == 1 ? DefaultGeometry.Y + DefaultGeometry.Height : 512);
+    EXPECT_EQ(IniSection(ReadBytes(File(".ini")), "TMainForm"), GeometryKeys(logical))
+        << "the geometry is stored in logical pixels, as the window stands";
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, E2EScaleTest, ::testing::Values(TScale{"One", 1}, TScale{"Two", 2}),
