@@ -10,6 +10,7 @@
 #include "Params.h"
 #include "SessionBus.h"
 #include "SysUtils.h"
+#include "TActivationChannel.h"
 #include "TApplication.h"
 #include "TFolderLock.h"
 #include "TInstanceGuard.h"
@@ -47,8 +48,12 @@ int main(int argc, char** argv)
         return *answered;
     // Held until the process ends, so a copy started while the pages are written still ends.
     static TInstanceGuard guard(GuardName);
-    if (guard.HeldElsewhere())
+    if (guard.HeldElsewhere()) {
+        // Started again, the user most likely wants the window: the running copy brings it
+        // forward. Whether or not the request gets there, this start ends as silently.
+        (void)TActivationChannel::Send(guard.Folder(), TActivationChannel::LauncherToken());
         return 0;
+    }
     // Whatever the guard decided (it may have found no safe place), a copy whose page file
     // another process keeps as its store ends here as silently, before it reads anything.
     // Held as long as the guard; the page store takes the same hold for its own life.
@@ -68,6 +73,8 @@ int main(int argc, char** argv)
     // icon is the skin's, when the skin has one.
     app.SetIcon(std::string(MainIcon));
     app.CreateForm(MainForm);
+    if (guard.Held())
+        app.ListenForSecondStarts(guard.Folder());
     // When the display goes (the X server or the compositor ends, the connection breaks) the
     // toolkit ends the process with exit() from inside the loop: no close, no destroy steps.
     // What was typed since the last autosave is written on that way out too.

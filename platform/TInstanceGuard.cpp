@@ -146,6 +146,8 @@ TInstanceGuard::TInstanceGuard(const std::string& name)
         const TFolderLock::TState state = TFolderLock::LockOpenFolder(place.Folder.Fd(), lockFile);
         if (state != TFolderLock::TState::Held) {
             m_heldElsewhere = state == TFolderLock::TState::HeldElsewhere;
+            if (m_heldElsewhere)
+                m_otherFolder = std::move(place.Folder);
             return;
         }
         if (StillNamed(place.Parent.Fd(), name, place.Folder.Fd())) {

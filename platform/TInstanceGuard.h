@@ -30,6 +30,9 @@ public:
     bool HeldElsewhere() const { return m_heldElsewhere; }
     /// True when this process holds the guard.
     bool Held() const { return m_fd >= 0; }
+    /// The guard's private folder, open: the one this process holds, or the one another
+    /// process holds; -1 when there is neither.
+    int Folder() const { return m_fd >= 0 ? m_fd : m_otherFolder.Fd(); }
 
     /// The folder that is locked for `name` (made when missing), or empty when there is no
     /// safe one.
@@ -41,6 +44,7 @@ public:
 
 private:
     int m_fd = -1;
-    TFileHandle m_lockFile; // where the file system cannot lock the folder itself
+    TFileHandle m_lockFile;    // where the file system cannot lock the folder itself
+    TFileHandle m_otherFolder; // the folder another process holds
     bool m_heldElsewhere = false;
 };

@@ -2,6 +2,7 @@
 
 #include "ShortcutKey.h"
 #include "SysUtils.h"
+#include "TActivationBridge.h"
 #include "TForm.h"
 #include "TSignalBridge.h"
 
@@ -180,6 +181,30 @@ void TApplication::PoliteEnd()
     // the end up, and a polite end means nobody is there to answer it.
     if (QWidget* box = activeModalWidget())
         box->close();
+}
+
+void TApplication::ListenForSecondStarts(int folder)
+{
+    m_secondStarts = std::make_unique<TActivationBridge>(
+        folder, [this](const std::string& token) { Guard([&] { BringForward(token); }); });
+}
+
+void TApplication::BringForward(const std::string& token)
+{
+    TForm* main = MainForm();
+    // Before the first showing the window comes up by itself; on the way out it is gone.
+    if (!main || !m_running || !main->isVisible())
+        return;
+    QWidget* box = activeModalWidget();
+    if (box == main)
+        box = nullptr;
+    main->BringForward(box ? std::string() : token);
+    // A box that holds the program modal is what the user must answer first: it comes
+    // forward too, above the main form, and takes the token.
+    if (auto* form = qobject_cast<TForm*>(box))
+        form->BringForward(token);
+    else if (box)
+        TForm::BringWidgetForward(*box, token);
 }
 
 void TApplication::CreateDeferredForms()

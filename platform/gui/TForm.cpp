@@ -97,6 +97,21 @@ void TForm::Show()
     activateWindow();
 }
 
+void TForm::BringWidgetForward(QWidget& window, const std::string& token)
+{
+    // Only the minimised state goes: a window rolled up to its title bar stays rolled up.
+    if (window.isMinimized())
+        window.showNormal();
+    window.raise();
+    // Under Wayland a window takes the focus only with a token the compositor gave out: Qt
+    // hands the one in XDG_ACTIVATION_TOKEN over with the activation, and takes it out of the
+    // environment again. Under X11 the activation is the window manager's request
+    // (_NET_ACTIVE_WINDOW).
+    if (!token.empty() && QGuiApplication::platformName().startsWith(QLatin1StringView("wayland")))
+        qputenv("XDG_ACTIVATION_TOKEN", QByteArray::fromStdString(token));
+    window.activateWindow();
+}
+
 void TForm::SetOwner(TForm& owner)
 {
     if (windowHandle() && windowHandle()->transientParent() == owner.windowHandle())

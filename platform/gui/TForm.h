@@ -73,6 +73,12 @@ public:
     void SetOwner(TForm& owner);
     /// Shows the form modally and returns when it is closed.
     int ShowModal();
+    /// Brings the form forward as a second start of the program asks: unminimised, raised
+    /// and active. `token` is the desktop's activation token that start was given ("" for
+    /// none).
+    void BringForward(const std::string& token) { BringWidgetForward(*this, token); }
+    /// The same for any top-level widget, a message box say.
+    static void BringWidgetForward(QWidget& window, const std::string& token);
     /// The first showing brings the form onto a screen before its native window is made.
     void setVisible(bool visible) override;
 

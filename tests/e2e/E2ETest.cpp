@@ -58,6 +58,16 @@ std::string ToHex(TWindow window)
     return out.str();
 }
 
+// The window ids that a tool such as xdotool search prints, one a line.
+std::vector<TWindow> WindowIds(const std::optional<std::string>& output)
+{
+    std::vector<TWindow> ids;
+    std::istringstream in(output.value_or(""));
+    for (TWindow w = 0; in >> w;)
+        ids.push_back(w);
+    return ids;
+}
+
 TPoint Origin(const TGeometry& g)
 {
     return {g.X, g.Y};
@@ -762,6 +772,97 @@ TEST_F(E2ETest, SecondStartEndsAtOnceAndTouchesNothing)
     EXPECT_EQ(CloseWithEsc(first, main), 0);
     EXPECT_EQ(ReadBytes(File(".dat")), "morekept\r\n" + std::string(Separator));
 }
+
+// How the running copy's window is out of the user's sight when the program is started again.
+enum class THidden { Minimised, Covered, ShadedAndMinimised };
+
+struct TSecondStartCase {
+    const char* Name;
+    THidden Hidden;
+    friend void PrintTo(const TSecondStartCase& c, std::ostream* out) { *out << c.Name; }
+};
+
+class E2ESecondStartTest : public E2ETest, public ::testing::WithParamInterface<TSecondStartCase> {
+protected:
+    /// The window that is active now; 0 for none.
+    TWindow ActiveWindow()
+    {
+        std::istringstream in(desktop.Run({"xdotool", "getactivewindow"}).value_or(""));
+        TWindow active = 0;
+        in >> active;
+        return active;
+    }
+
+    /// True when `window` is the topmost of the window manager's windows.
+    bool OnTop(TWindow window)
+    {
+        // "_NET_CLIENT_LIST_STACKING(WINDOW): window id # 0x..., 0x...", the bottom one first
+        const std::string list = desktop.Run({"xprop", "-root", "_NET_CLIENT_LIST_STACKING"}).value_or("");
+        const size_t last = list.rfind("0x");
+        return last != std::string::npos && std::stoul(list.substr(last), nullptr, 16) == window;
+    }
+
+    std::optional<TProcess> cover;
+};
+
+TEST_P(E2ESecondStartTest, BringsTheRunningWindowForwardAndChangesNothingElse)
+{
+    const std::string pages = std::string("kept\r\n") + Separator;
+    WriteBytes(File(".dat"), pages);
+    TProcess first = Start();
+    const TWindow main = MainWindow(first);
+    ASSERT_EQ(Settled(main, DefaultGeometry), DefaultGeometry);
+    TGeometry expected = DefaultGeometry;
+    if (GetParam().Hidden == THidden::ShadedAndMinimised) {
+        expected = WithHeight(DefaultGeometry, TitleHeight);
+        ClickAt(main, ShadeBoxPoint(DefaultGeometry));
+        ASSERT_EQ(Settled(main, expected), expected);
+    }
+    if (GetParam().Hidden == THidden::Covered) {
+        cover.emplace(TCommand{.Argv = {"xmessage", "-geometry", "1000x900+0+0", "cover"},
+                               .Env = {EnvEntry("PATH"), "DISPLAY=" + desktop.Display()},
+                               .Output = TOutput::Discard});
+        std::optional<TWindow> other;
+        ASSERT_TRUE(WaitFor([&] {
+            for (TWindow w :
+                 WindowIds(desktop.Run({"xdotool", "search", "--onlyvisible", "--class", "Xmessage"})))
+                other = w;
+            return other.has_value();
+        }));
+        Focus(*other);
+        ASSERT_TRUE(WaitFor([&] { return OnTop(*other); }));
+    } else {
+        desktop.Minimise(main);
+        ASSERT_TRUE(WaitFor([&] { return desktop.VisibleWindows(first.Pid()).empty(); })) << "not minimised";
+    }
+    ASSERT_NE(ActiveWindow(), main);
+
+    TProcess second = Start();
+    EXPECT_EQ(second.Wait(), 0);
+    EXPECT_TRUE(WaitFor([&] {
+        return ActiveWindow() == main && OnTop(main) &&
+               desktop.VisibleWindows(first.Pid()) == std::vector<TWindow>{main};
+    })) << "the running window stayed out of sight";
+    EXPECT_EQ(desktop.Property(main, "_NET_WM_STATE").find("_NET_WM_STATE_HIDDEN"), std::string::npos);
+    EXPECT_EQ(desktop.VisibleWindowsNamed(AppTitle), std::vector<TWindow>{main}) << "a second window";
+    EXPECT_EQ(Settled(main, expected), expected) << "the window's place or its shade changed";
+
+    // The keys go to it now, on the page it showed.
+    if (GetParam().Hidden != THidden::ShadedAndMinimised)
+        desktop.Type("more");
+    EXPECT_EQ(CloseWithEsc(first, main), 0);
+    EXPECT_EQ(ReadBytes(File(".dat")), GetParam().Hidden == THidden::ShadedAndMinimised
+                                           ? pages
+                                           : "morekept\r\n" + std::string(Separator));
+    EXPECT_EQ(IniSection(ReadBytes(File(".ini")), "TMainForm"), GeometryKeys(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Hidden, E2ESecondStartTest,
+                         ::testing::Values(TSecondStartCase{"Minimised", THidden::Minimised},
+                                           TSecondStartCase{"Covered", THidden::Covered},
+                                           TSecondStartCase{"ShadedAndMinimised",
+                                                            THidden::ShadedAndMinimised}),
+                         [](const auto& test) { return std::string(test.param.Name); });
 
 TEST_F(E2ETest, SecondStartWithoutTheSessionsEnvironmentEndsAtOnce)
 {
