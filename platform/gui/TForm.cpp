@@ -3,6 +3,7 @@
 #include "ShortcutKey.h"
 #include "TApplication.h"
 #include "TDockLayout.h"
+#include "TaskbarHint.h"
 #include "WholeOnScreen.h"
 
 #include <QCloseEvent>
@@ -117,6 +118,7 @@ void TForm::SetOwner(TForm& owner)
     if (windowHandle() && windowHandle()->transientParent() == owner.windowHandle())
         return;
     setWindowFlag(Qt::Tool, true);
+    m_owned = true;
     CreateNativeWindow(); // which takes the owner
     if (QWindow* window = windowHandle())
         window->setTransientParent(owner.windowHandle());
@@ -157,6 +159,8 @@ void TForm::setVisible(bool visible)
     // exit would say so.
     if (visible && !m_shownOnce)
         CreateNativeWindow();
+    if (visible && !isVisible() && m_owned && windowHandle())
+        SkipTaskbarAndPager(*windowHandle());
     QWidget::setVisible(visible);
 }
 

@@ -118,6 +118,7 @@ private:
     static constexpr int DefaultTitleHeight = 22;
     int m_titleHeight = DefaultTitleHeight;
     bool m_centerOnFirstShow = false;
+    bool m_owned = false; // a tool window of another form, kept out of task bars
     bool m_fixedSize = false;
     bool m_shownOnce = false;
     bool m_painted = false;

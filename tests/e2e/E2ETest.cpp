@@ -2052,6 +2052,33 @@ TEST_F(E2ETest, FindBoxClosesAndMinimisesByTheWindowManagerAndIsNeverMaximised)
     EXPECT_EQ(ReadBytes(File(".dat")), pages);
 }
 
+// The find box belongs to the main window: kept above it, with no entry of its own in the
+// task bar or the pager, every time it opens (the window manager forgets a window's state
+// when it closes).
+TEST_F(E2ETest, FindBoxIsAToolWindowOfTheMainOne)
+{
+    TProcess app = Start();
+    const TWindow main = MainWindow(app);
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(opening);
+        const TWindow box = OpenFindBox(app, main);
+        EXPECT_EQ(desktop.Property(box, "WM_TRANSIENT_FOR"), "window id # 0x" + ToHex(main));
+        std::string state;
+        EXPECT_TRUE(WaitFor([&] {
+            state = desktop.Property(box, "_NET_WM_STATE");
+            return state.find("_NET_WM_STATE_SKIP_TASKBAR") != std::string::npos &&
+                   state.find("_NET_WM_STATE_SKIP_PAGER") != std::string::npos;
+        })) << state;
+        EXPECT_TRUE(desktop.HasWindowType(box, "_NET_WM_WINDOW_TYPE_UTILITY"));
+        EXPECT_EQ(desktop.Property(main, "_NET_WM_STATE").find("SKIP"), std::string::npos)
+            << "the main window is in the task bar";
+        Focus(box);
+        desktop.Key("Escape");
+        ASSERT_TRUE(WaitFor([&] { return desktop.VisibleWindows(app.Pid()) == std::vector<TWindow>{main}; }));
+    }
+    EXPECT_EQ(CloseWithEsc(app, main), 0);
+}
+
 // The find box has a frame of the window manager's: the whole of it, title bar and all, comes
 // onto the screen, not only the box's inside.
 TEST_F(E2ETest, FindBoxStoredOffEveryScreenOpensWithItsTitleBarOnOne)
