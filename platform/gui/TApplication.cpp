@@ -1,5 +1,6 @@
 #include "TApplication.h"
 
+#include "CaptionWidth.h"
 #include "ShortcutKey.h"
 #include "SysUtils.h"
 #include "TActivationBridge.h"
@@ -283,6 +284,7 @@ void TApplication::ShowErrorBox(const std::string& text)
 {
     QMessageBox box(QMessageBox::Critical, QString::fromStdString(m_title), QString::fromStdString(text),
                     QMessageBox::Ok);
+    FitCaption(box);
     box.exec();
 }
 

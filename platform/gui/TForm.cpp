@@ -1,5 +1,6 @@
 #include "TForm.h"
 
+#include "CaptionWidth.h"
 #include "ShortcutKey.h"
 #include "TApplication.h"
 #include "TDockLayout.h"
@@ -341,8 +342,10 @@ void TForm::showEvent(QShowEvent* event)
     // The window manager offers to resize and maximise any window whose size is not fixed,
     // whatever the frame's hints say (openbox does), and a maximised box is a wall over the
     // screen.
+    // A dialog is at least as wide as its caption needs: a caption cut short ("テンプレート
+    // のバージョ…") leaves the user guessing what the box is.
     if (!m_shownOnce && m_fixedSize)
-        setFixedSize(size());
+        setFixedSize(std::max(width(), CaptionWidth(windowTitle())), height());
     if (m_centerOnFirstShow && !m_shownOnce) {
         if (QScreen* s = screen())
             move(s->availableGeometry().center() - rect().center());
