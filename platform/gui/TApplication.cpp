@@ -1,6 +1,7 @@
 #include "TApplication.h"
 
 #include "CaptionWidth.h"
+#include "LaunchFeedback.h"
 #include "ShortcutKey.h"
 #include "SysUtils.h"
 #include "TActivationBridge.h"
@@ -192,6 +193,10 @@ void TApplication::ListenForSecondStarts(int folder)
 
 void TApplication::BringForward(const std::string& token)
 {
+    // Under X11 the token is the launch's startup notification id: the window the launch
+    // was for is on its way, so the launch's busy cursor goes.
+    if (platformName() == QLatin1StringView("xcb"))
+        EndLaunchFeedback(token);
     TForm* main = MainForm();
     // Before the first showing the window comes up by itself; on the way out it is gone.
     if (!main || !m_running || !main->isVisible())

@@ -864,6 +864,30 @@ INSTANTIATE_TEST_SUITE_P(Hidden, E2ESecondStartTest,
                                                             THidden::ShadedAndMinimised}),
                          [](const auto& test) { return std::string(test.param.Name); });
 
+// A request that cannot be delivered (the running copy's socket gone, a token that is no
+// token) costs the second start nothing: it ends as silently, and the running copy goes on.
+TEST_F(E2ETest, SecondStartWhoseRequestCannotBeDeliveredEndsSilently)
+{
+    TProcess first = Start();
+    const TWindow main = MainWindow(first);
+    const passwd* user = ::getpwuid(::getuid());
+    ASSERT_NE(user, nullptr);
+    const std::string socket =
+        std::string(user->pw_dir) + "/.local/state/pagememo/{4755072D-8284-4B38-8059-2CA59583CE46}/activate";
+    ASSERT_TRUE(fs::exists(fs::symlink_status(socket))) << "the running copy does not listen";
+
+    TProcess junk = Start(exe, {"XDG_ACTIVATION_TOKEN=" + std::string(600, 'x') + "\n; rm -rf ~"});
+    EXPECT_EQ(junk.Wait(), 0);
+    ASSERT_EQ(::unlink(socket.c_str()), 0);
+    TProcess second = Start();
+    EXPECT_EQ(second.Wait(), 0);
+    EXPECT_EQ(desktop.VisibleWindowsNamed(AppTitle), std::vector<TWindow>{main});
+    Focus(main);
+    desktop.Type("on");
+    EXPECT_EQ(CloseWithEsc(first, main), 0);
+    EXPECT_EQ(ReadBytes(File(".dat")), std::string("on\r\n") + Separator);
+}
+
 TEST_F(E2ETest, SecondStartWithoutTheSessionsEnvironmentEndsAtOnce)
 {
     TProcess first = Start();
