@@ -199,17 +199,15 @@ void TApplication::BringForward(const std::string& token)
         EndLaunchFeedback(token);
     TForm* main = MainForm();
     // Before the first showing the window comes up by itself; on the way out it is gone.
-    if (!main || !m_running || !main->isVisible())
-        return;
+    const bool mainShown = main && m_running && main->isVisible();
+    // A box that holds the program modal is what the user must answer first (an error box
+    // at the exit among them): it comes forward too, above the main form, and takes the token.
     QWidget* box = activeModalWidget();
     if (box == main)
         box = nullptr;
-    main->BringForward(box ? std::string() : token);
-    // A box that holds the program modal is what the user must answer first: it comes
-    // forward too, above the main form, and takes the token.
-    if (auto* form = qobject_cast<TForm*>(box))
-        form->BringForward(token);
-    else if (box)
+    if (mainShown)
+        main->BringForward(box ? std::string() : token);
+    if (box)
         TForm::BringWidgetForward(*box, token);
 }
 

@@ -782,8 +782,29 @@ struct TSecondStartCase {
     friend void PrintTo(const TSecondStartCase& c, std::ostream* out) { *out << c.Name; }
 };
 
-class E2ESecondStartTest : public E2ETest, public ::testing::WithParamInterface<TSecondStartCase> {
+class E2EBringForwardTest : public E2ETest {
 protected:
+    /// Puts another program's window over most of the screen and makes it the active one;
+    /// throws when it does not come up.
+    void Cover()
+    {
+        cover.emplace(TCommand{.Argv = {"xmessage", "-geometry", "1000x900+0+0", "cover"},
+                               .Env = {EnvEntry("PATH"), "DISPLAY=" + desktop.Display()},
+                               .Output = TOutput::Discard});
+        std::optional<TWindow> other;
+        WaitFor([&] {
+            for (TWindow w :
+                 WindowIds(desktop.Run({"xdotool", "search", "--onlyvisible", "--class", "Xmessage"})))
+                other = w;
+            return other.has_value();
+        });
+        if (!other)
+            throw std::runtime_error("no covering window came up");
+        Focus(*other);
+        if (!WaitFor([&] { return OnTop(*other); }))
+            throw std::runtime_error("the covering window is not on top");
+    }
+
     /// The window that is active now; 0 for none.
     TWindow ActiveWindow()
     {
@@ -805,6 +826,9 @@ protected:
     std::optional<TProcess> cover;
 };
 
+class E2ESecondStartTest : public E2EBringForwardTest,
+                           public ::testing::WithParamInterface<TSecondStartCase> {};
+
 TEST_P(E2ESecondStartTest, BringsTheRunningWindowForwardAndChangesNothingElse)
 {
     const std::string pages = std::string("kept\r\n") + Separator;
@@ -819,18 +843,7 @@ TEST_P(E2ESecondStartTest, BringsTheRunningWindowForwardAndChangesNothingElse)
         ASSERT_EQ(Settled(main, expected), expected);
     }
     if (GetParam().Hidden == THidden::Covered) {
-        cover.emplace(TCommand{.Argv = {"xmessage", "-geometry", "1000x900+0+0", "cover"},
-                               .Env = {EnvEntry("PATH"), "DISPLAY=" + desktop.Display()},
-                               .Output = TOutput::Discard});
-        std::optional<TWindow> other;
-        ASSERT_TRUE(WaitFor([&] {
-            for (TWindow w :
-                 WindowIds(desktop.Run({"xdotool", "search", "--onlyvisible", "--class", "Xmessage"})))
-                other = w;
-            return other.has_value();
-        }));
-        Focus(*other);
-        ASSERT_TRUE(WaitFor([&] { return OnTop(*other); }));
+        Cover();
     } else {
         desktop.Minimise(main);
         ASSERT_TRUE(WaitFor([&] { return desktop.VisibleWindows(first.Pid()).empty(); })) << "not minimised";
@@ -863,6 +876,31 @@ INSTANTIATE_TEST_SUITE_P(Hidden, E2ESecondStartTest,
                                            TSecondStartCase{"ShadedAndMinimised",
                                                             THidden::ShadedAndMinimised}),
                          [](const auto& test) { return std::string(test.param.Name); });
+
+// A box that holds the program modal comes forward: it is what the user has to answer
+// before anything else. Here the error box of an exit that could not write the pages (the
+// about box needs no help: it stays on top of every window).
+TEST_F(E2EBringForwardTest, ACoveredErrorBoxAtTheExitComesForward)
+{
+    const std::string pages = std::string("old\r\n") + Separator;
+    WriteBytes(File(".dat"), pages);
+    ::chmod(File(".dat").c_str(), 0444);
+    TProcess first = Start();
+    const TWindow main = MainWindow(first);
+    Focus(main);
+    desktop.Type("new");
+    desktop.Key("Escape");
+    const TWindow box = ErrorBox(first);
+    Cover();
+    ASSERT_NE(ActiveWindow(), box);
+
+    TProcess second = Start();
+    EXPECT_EQ(second.Wait(), 0);
+    EXPECT_TRUE(WaitFor([&] { return ActiveWindow() == box && OnTop(box); })) << "the box stayed covered";
+    desktop.Key("Return");
+    EXPECT_EQ(first.Wait(), ExitPagesNotWritten);
+    EXPECT_EQ(ReadBytes(File(".dat")), pages);
+}
 
 // A request that cannot be delivered (the running copy's socket gone, a token that is no
 // token) costs the second start nothing: it ends as silently, and the running copy goes on.
