@@ -723,30 +723,26 @@ TEST_P(E2EScreenTest, TheWholeWindowIsOnTheAvailableAreaAndStoredAsItStands)
 }
 
 // Geometries as {X (Left), Y (Top), Width, Height}. A place stored on a 4K monitor that is
-// no longer there, for a window of the designed size and for a larger one.
-constexpr TGeometry OnA4kMonitor{.X = 3000, .Y = 1800, .Width = 251, .Height = 300};
-constexpr TGeometry LargeOnA4kMonitor{.X = 2500, .Y = 1500, .Width = 600, .Height = 500};
+// no longer there, for a window of the designed size and for a larger one; a place that
+// shows whole on the small screen; the window rolled up to its title bar, under the panel.
+constexpr TGeometry OnA4k{.X = 3000, .Y = 1800, .Width = 251, .Height = 300};
+constexpr TGeometry LargeOnA4k{.X = 2500, .Y = 1500, .Width = 600, .Height = 500};
+constexpr TGeometry Whole{.X = 50, .Y = 100, .Width = 251, .Height = 300};
+constexpr TGeometry ShadedLow{.X = 100, .Y = 590, .Width = 251, .Height = 22};
 INSTANTIATE_TEST_SUITE_P(
     Screens, E2EScreenTest,
     ::testing::Values(
         TScreenCase{"Small", "800x600", 800, 600, std::nullopt, {198, 270, 251, 300}},
-        TScreenCase{"SmallStoredOnA4kMonitor", "800x600", 800, 600, OnA4kMonitor, {549, 270, 251, 300}},
-        TScreenCase{
-            "SmallLargeStoredOnA4kMonitor", "800x600", 800, 600, LargeOnA4kMonitor, {200, 70, 600, 500}},
-        TScreenCase{"SmallShowingWholeIsKept",
-                    "800x600",
-                    800,
-                    600,
-                    TGeometry{50, 100, 251, 300},
-                    {50, 100, 251, 300}},
+        TScreenCase{"SmallStoredOnA4k", "800x600", 800, 600, OnA4k, {549, 270, 251, 300}},
+        TScreenCase{"SmallLargeStoredOnA4k", "800x600", 800, 600, LargeOnA4k, {200, 70, 600, 500}},
+        TScreenCase{"SmallShowingWholeIsKept", "800x600", 800, 600, Whole, Whole},
+        TScreenCase{"SmallShadedUnderThePanel", "800x600", 800, 600, ShadedLow, {100, 548, 251, 22}},
         TScreenCase{"Netbook", "1024x600", 1024, 600, std::nullopt, {198, 270, 251, 300}},
-        TScreenCase{"NetbookStoredOnA4kMonitor", "1024x600", 1024, 600, OnA4kMonitor, {773, 270, 251, 300}},
-        TScreenCase{
-            "NetbookLargeStoredOnA4kMonitor", "1024x600", 1024, 600, LargeOnA4kMonitor, {424, 70, 600, 500}},
+        TScreenCase{"NetbookStoredOnA4k", "1024x600", 1024, 600, OnA4k, {773, 270, 251, 300}},
+        TScreenCase{"NetbookLargeStoredOnA4k", "1024x600", 1024, 600, LargeOnA4k, {424, 70, 600, 500}},
         TScreenCase{"Laptop", "1366x768", 1366, 768, std::nullopt, DefaultGeometry},
-        TScreenCase{"LaptopStoredOnA4kMonitor", "1366x768", 1366, 768, OnA4kMonitor, {1115, 438, 251, 300}},
-        TScreenCase{
-            "LaptopLargeStoredOnA4kMonitor", "1366x768", 1366, 768, LargeOnA4kMonitor, {766, 238, 600, 500}}),
+        TScreenCase{"LaptopStoredOnA4k", "1366x768", 1366, 768, OnA4k, {1115, 438, 251, 300}},
+        TScreenCase{"LaptopLargeStoredOnA4k", "1366x768", 1366, 768, LargeOnA4k, {766, 238, 600, 500}}),
     [](const auto& test) { return std::string(test.param.Name); });
 
 TEST_F(E2ETest, SecondStartEndsAtOnceAndTouchesNothing)
