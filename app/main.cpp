@@ -6,15 +6,18 @@
 #include "AppFiles.h"
 #include "Files.h"
 #include "Find.h"
+#include "InfoOptions.h"
 #include "Params.h"
 #include "SessionBus.h"
 #include "SysUtils.h"
+#include "TActivationChannel.h"
 #include "TApplication.h"
 #include "TFolderLock.h"
 #include "TInstanceGuard.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 
 namespace {
 
@@ -42,10 +45,18 @@ void RemoveSettingsLeftovers()
 
 int main(int argc, char** argv)
 {
+    // Answered before the guard: asking a running copy's version neither stops this start
+    // nor disturbs that copy.
+    if (const std::optional<int> answered = AnswerInfoOption(argc, argv, std::cout))
+        return *answered;
     // Held until the process ends, so a copy started while the pages are written still ends.
     static TInstanceGuard guard(GuardName);
-    if (guard.HeldElsewhere())
+    if (guard.HeldElsewhere()) {
+        // Started again, the user most likely wants the window: the running copy brings it
+        // forward. Whether or not the request gets there, this start ends as silently.
+        (void)TActivationChannel::Send(guard.Folder(), TActivationChannel::LauncherToken());
         return 0;
+    }
     // A copy without the guard runs, but never unseen: whoever started it learns why.
     if (!guard.Held())
         std::fprintf(stderr, "%s: %s%s.\n", ProgramName, NoGuard, guard.Refusal().c_str());
@@ -70,6 +81,8 @@ int main(int argc, char** argv)
     // icon is the skin's, when the skin has one.
     app.SetIcon(std::string(MainIcon));
     app.CreateForm(MainForm);
+    if (guard.Held())
+        app.ListenForSecondStarts(guard.Folder());
     // When the display goes (the X server or the compositor ends, the connection breaks) the
     // toolkit ends the process with exit() from inside the loop: no close, no destroy steps.
     // What was typed since the last autosave is written on that way out too.

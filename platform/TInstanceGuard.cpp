@@ -215,7 +215,9 @@ TInstanceGuard::TInstanceGuard(const std::string& name)
         }
         if (state != TFolderLock::TState::Held) {
             m_heldElsewhere = state == TFolderLock::TState::HeldElsewhere;
-            if (!m_heldElsewhere)
+            if (m_heldElsewhere)
+                m_otherFolder = std::move(place.Folder);
+            else
                 m_refusal = NotSafe(place.Path, " をロックできません");
             return;
         }

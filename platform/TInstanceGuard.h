@@ -37,6 +37,9 @@ public:
     /// Why this copy runs without a guard, for the user; empty when it has one or another
     /// process holds it.
     const std::string& Refusal() const { return m_refusal; }
+    /// The guard's private folder, open: the one this process holds, or the one another
+    /// process holds; -1 when there is neither.
+    int Folder() const { return m_fd >= 0 ? m_fd : m_otherFolder.Fd(); }
 
     /// The folder that is locked for `name` (made when missing), or empty when there is no
     /// safe one.
@@ -48,7 +51,8 @@ public:
 
 private:
     int m_fd = -1;
-    TFileHandle m_lockFile; // where the file system cannot lock the folder itself
+    TFileHandle m_lockFile;    // where the file system cannot lock the folder itself
+    TFileHandle m_otherFolder; // the folder another process holds
     bool m_heldElsewhere = false;
     std::string m_refusal;
 };

@@ -438,9 +438,10 @@ TEST_F(MainFormTest, PageIconStepsBackOnItsLeftElevenColumnsWithAnyButton)
 
 TEST_F(MainFormTest, ShadeRollsUpToTheTitleAndDownTo300)
 {
-    WriteBytes(dir.File("pagememo.ini"), "[TMainForm]\r\nHeight=500\r\n");
+    // Low enough that the whole window fits below the designed top on the 800 x 800 screen.
+    WriteBytes(dir.File("pagememo.ini"), "[TMainForm]\r\nHeight=450\r\n");
     Open();
-    EXPECT_EQ(form->Height(), 500);
+    EXPECT_EQ(form->Height(), 450);
     const int heights[] = {22, 300, 22, 300};
     for (int expected : heights) {
         PressAt(form->imgShade, {8, 8});
@@ -466,7 +467,9 @@ TEST_F(MainFormTest, StoredGeometryIsRestoredAndTheWidthRaisedToItsMinimum)
     WriteBytes(dir.File("pagememo.ini"),
                "[tmainform]\r\nTop=0x64\r\nLeft=-20\r\nWidth=200\r\nHeight=346px\r\n");
     Open();
-    EXPECT_EQ(form->geometry(), QRect(-20, 100, 250, 300));
+    // Read as -20, which would cut the left edge off: a window that fits the screen shows
+    // whole, so it stands at the screen's left edge.
+    EXPECT_EQ(form->geometry(), QRect(0, 100, 250, 300));
 }
 
 struct TPiece {

@@ -1,7 +1,10 @@
 #include "TApplication.h"
 
+#include "CaptionWidth.h"
+#include "LaunchFeedback.h"
 #include "ShortcutKey.h"
 #include "SysUtils.h"
+#include "TActivationBridge.h"
 #include "TForm.h"
 #include "TSignalBridge.h"
 
@@ -200,6 +203,32 @@ void TApplication::PoliteEnd()
         box->close();
 }
 
+void TApplication::ListenForSecondStarts(int folder)
+{
+    m_secondStarts = std::make_unique<TActivationBridge>(
+        folder, [this](const std::string& token) { Guard([&] { BringForward(token); }); });
+}
+
+void TApplication::BringForward(const std::string& token)
+{
+    // Under X11 the token is the launch's startup notification id: the window the launch
+    // was for is on its way, so the launch's busy cursor goes.
+    if (platformName() == QLatin1StringView("xcb"))
+        EndLaunchFeedback(token);
+    TForm* main = MainForm();
+    // Before the first showing the window comes up by itself; on the way out it is gone.
+    const bool mainShown = main && m_running && main->isVisible();
+    // A box that holds the program modal is what the user must answer first (an error box
+    // at the exit among them): it comes forward too, above the main form, and takes the token.
+    QWidget* box = activeModalWidget();
+    if (box == main)
+        box = nullptr;
+    if (mainShown)
+        main->BringForward(box ? std::string() : token);
+    if (box)
+        TForm::BringWidgetForward(*box, token);
+}
+
 void TApplication::CreateDeferredForms()
 {
     std::vector<std::function<void()>> creators;
@@ -276,6 +305,7 @@ void TApplication::ShowErrorBox(const std::string& text)
 {
     QMessageBox box(QMessageBox::Critical, QString::fromStdString(m_title), QString::fromStdString(text),
                     QMessageBox::Ok);
+    FitCaption(box);
     box.exec();
 }
 

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+class TActivationBridge;
 class TForm;
 class TSignalBridge;
 
@@ -81,6 +82,11 @@ public:
     /// Runs when the session manager asks the program to save its work (a logout, say).
     TNotifyEvent OnSaveRequest;
 
+    /// Takes the requests of second starts in the single-instance guard's open folder
+    /// `folder`, held by this process: each brings the main form forward, with the box it
+    /// holds modal, if any.
+    void ListenForSecondStarts(int folder);
+
     bool notify(QObject* receiver, QEvent* event) override;
 
 private:
@@ -94,6 +100,7 @@ private:
     void CreateDeferredForms();
     void ShowErrorBox(const std::string& text);
     void PoliteEnd();
+    void BringForward(const std::string& token);
     bool Attempt(const std::function<void()>& step);
 
     std::string m_title;
@@ -105,6 +112,7 @@ private:
     bool m_destroyingForms = false;
     bool m_endedBySignal = false;
     std::unique_ptr<TSignalBridge> m_signals;
+    std::unique_ptr<TActivationBridge> m_secondStarts;
     TErrorSink m_errorSink;
 };
 

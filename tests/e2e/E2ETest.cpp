@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <sstream>
@@ -55,6 +56,16 @@ std::string ToHex(TWindow window)
     std::ostringstream out;
     out << std::hex << window;
     return out.str();
+}
+
+// The window ids that a tool such as xdotool search prints, one a line.
+std::vector<TWindow> WindowIds(const std::optional<std::string>& output)
+{
+    std::vector<TWindow> ids;
+    std::istringstream in(output.value_or(""));
+    for (TWindow w = 0; in >> w;)
+        ids.push_back(w);
+    return ids;
 }
 
 TPoint Origin(const TGeometry& g)
@@ -190,6 +201,10 @@ std::string EnvEntry(const char* name)
 // registration in tests/CMakeLists.txt).
 class E2ETest : public ::testing::Test {
 protected:
+    E2ETest() = default;
+    /// A desktop whose one screen is `screen` pixels ("800x600").
+    explicit E2ETest(std::string screen) : screenSize(std::move(screen)) {}
+
     void TearDown() override
     {
         const char* artifacts = ::getenv("PAGEMEMO_E2E_ARTIFACTS");
@@ -458,8 +473,9 @@ protected:
     }
     mutable std::error_code ignored;
 
+    std::string screenSize{DefaultScreen};
     TTempDir scratch;
-    TDesktop desktop{scratch.Path()};
+    TDesktop desktop{scratch.Path(), screenSize};
     TTempDir folder;
     std::string exe{CopyProgram(folder)};
     std::string runtime{MakeDir(scratch.File("runtime"), 0700)};
@@ -675,6 +691,109 @@ INSTANTIATE_TEST_SUITE_P(
                         {0, 0, 1280, 1024}}),
     [](const auto& test) { return std::string(test.param.Name); });
 
+struct TScreenCase {
+    const char* Name;
+    const char* Screen;
+    int Width;
+    int Height;
+    std::optional<TGeometry> Stored; // none: no settings file
+    TGeometry Shown;
+    friend void PrintTo(const TScreenCase& c, std::ostream* out) { *out << c.Name; }
+};
+
+// Small screens with a panel along the bottom that takes PanelRows of them.
+class E2EScreenTest : public E2ETest, public ::testing::WithParamInterface<TScreenCase> {
+protected:
+    static constexpr int PanelRows = 30;
+
+    E2EScreenTest() : E2ETest(GetParam().Screen) {}
+
+    /// Puts up a window along the bottom of the screen that reserves PanelRows rows, as a
+    /// desktop's panel does, and waits until the window manager has taken them off the work
+    /// area; throws when it does not.
+    void ReservePanel()
+    {
+        const int width = GetParam().Width;
+        const int height = GetParam().Height;
+        // A window mapped while the window manager is still setting itself up stays unmanaged,
+        // and its reserved rows count for nothing.
+        desktop.SyncWindowManager();
+        panel.emplace(TCommand{.Argv = {"xmessage", "-geometry",
+                                        std::to_string(width) + "x" + std::to_string(PanelRows) + "+0+" +
+                                            std::to_string(height - PanelRows),
+                                        "panel"},
+                               .Env = {EnvEntry("PATH"), "DISPLAY=" + desktop.Display()},
+                               .Output = TOutput::Discard});
+        std::vector<std::string> found;
+        WaitFor([&] {
+            const auto ids = desktop.Run({"xdotool", "search", "--onlyvisible", "--class", "Xmessage"});
+            std::istringstream in(ids.value_or(""));
+            found.assign(std::istream_iterator<std::string>(in), {});
+            return !found.empty();
+        });
+        if (found.empty())
+            throw std::runtime_error("no panel came up");
+        // left, right, top, bottom, then the start and end of each edge's stretch
+        const std::string strut =
+            "0, 0, 0, " + std::to_string(PanelRows) + ", 0, 0, 0, 0, 0, 0, 0, " + std::to_string(width - 1);
+        desktop.Run({"xprop", "-id", found.front(), "-f", "_NET_WM_STRUT_PARTIAL", "32c", "-set",
+                     "_NET_WM_STRUT_PARTIAL", strut});
+        const std::string workArea =
+            "= 0, 0, " + std::to_string(width) + ", " + std::to_string(height - PanelRows);
+        if (!WaitFor([&] {
+                const auto root = desktop.Run({"xprop", "-root", "_NET_WORKAREA"});
+                return root && root->find(workArea) != std::string::npos;
+            }))
+            throw std::runtime_error("the window manager kept the panel's rows in the work area");
+    }
+
+    std::optional<TProcess> panel;
+};
+
+TEST_P(E2EScreenTest, TheWholeWindowIsOnTheAvailableAreaAndStoredAsItStands)
+{
+    const TScreenCase& c = GetParam();
+    ReservePanel();
+    if (c.Stored)
+        WriteBytes(File(".ini"), Settings(*c.Stored));
+
+    TProcess app = Start();
+    const TWindow main = MainWindow(app);
+    const std::optional<TGeometry> shown = Settled(main, c.Shown);
+    EXPECT_EQ(shown, c.Shown);
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_GE(shown->X, 0);
+    EXPECT_GE(shown->Y, 0);
+    EXPECT_LE(shown->X + shown->Width, c.Width);
+    EXPECT_LE(shown->Y + shown->Height, c.Height - PanelRows)
+        << "the footer is under the panel or off the screen";
+    EXPECT_EQ(CloseWithEsc(app, main), 0);
+    EXPECT_EQ(IniSection(ReadBytes(File(".ini")), "TMainForm"), GeometryKeys(c.Shown));
+}
+
+// Geometries as {X (Left), Y (Top), Width, Height}. A place stored on a 4K monitor that is
+// no longer there, for a window of the designed size and for a larger one; a place that
+// shows whole on the small screen; the window rolled up to its title bar, under the panel.
+constexpr TGeometry OnA4k{.X = 3000, .Y = 1800, .Width = 251, .Height = 300};
+constexpr TGeometry LargeOnA4k{.X = 2500, .Y = 1500, .Width = 600, .Height = 500};
+constexpr TGeometry Whole{.X = 50, .Y = 100, .Width = 251, .Height = 300};
+constexpr TGeometry ShadedLow{.X = 100, .Y = 590, .Width = 251, .Height = 22};
+INSTANTIATE_TEST_SUITE_P(
+    Screens, E2EScreenTest,
+    ::testing::Values(
+        TScreenCase{"Small", "800x600", 800, 600, std::nullopt, {198, 270, 251, 300}},
+        TScreenCase{"SmallStoredOnA4k", "800x600", 800, 600, OnA4k, {549, 270, 251, 300}},
+        TScreenCase{"SmallLargeStoredOnA4k", "800x600", 800, 600, LargeOnA4k, {200, 70, 600, 500}},
+        TScreenCase{"SmallShowingWholeIsKept", "800x600", 800, 600, Whole, Whole},
+        TScreenCase{"SmallShadedUnderThePanel", "800x600", 800, 600, ShadedLow, {100, 548, 251, 22}},
+        TScreenCase{"Netbook", "1024x600", 1024, 600, std::nullopt, {198, 270, 251, 300}},
+        TScreenCase{"NetbookStoredOnA4k", "1024x600", 1024, 600, OnA4k, {773, 270, 251, 300}},
+        TScreenCase{"NetbookLargeStoredOnA4k", "1024x600", 1024, 600, LargeOnA4k, {424, 70, 600, 500}},
+        TScreenCase{"Laptop", "1366x768", 1366, 768, std::nullopt, DefaultGeometry},
+        TScreenCase{"LaptopStoredOnA4k", "1366x768", 1366, 768, OnA4k, {1115, 438, 251, 300}},
+        TScreenCase{"LaptopLargeStoredOnA4k", "1366x768", 1366, 768, LargeOnA4k, {766, 238, 600, 500}}),
+    [](const auto& test) { return std::string(test.param.Name); });
+
 TEST_F(E2ETest, SecondStartEndsAtOnceAndTouchesNothing)
 {
     const std::string pages = std::string("kept\r\n") + Separator;
@@ -697,6 +816,159 @@ TEST_F(E2ETest, SecondStartEndsAtOnceAndTouchesNothing)
     desktop.Type("more");
     EXPECT_EQ(CloseWithEsc(first, main), 0);
     EXPECT_EQ(ReadBytes(File(".dat")), "morekept\r\n" + std::string(Separator));
+}
+
+// How the running copy's window is out of the user's sight when the program is started again.
+enum class THidden { Minimised, Covered, ShadedAndMinimised };
+
+struct TSecondStartCase {
+    const char* Name;
+    THidden Hidden;
+    friend void PrintTo(const TSecondStartCase& c, std::ostream* out) { *out << c.Name; }
+};
+
+class E2EBringForwardTest : public E2ETest {
+protected:
+    /// Puts another program's window over most of the screen and makes it the active one;
+    /// throws when it does not come up.
+    void Cover()
+    {
+        cover.emplace(TCommand{.Argv = {"xmessage", "-geometry", "1000x900+0+0", "cover"},
+                               .Env = {EnvEntry("PATH"), "DISPLAY=" + desktop.Display()},
+                               .Output = TOutput::Discard});
+        std::optional<TWindow> other;
+        WaitFor([&] {
+            for (TWindow w :
+                 WindowIds(desktop.Run({"xdotool", "search", "--onlyvisible", "--class", "Xmessage"})))
+                other = w;
+            return other.has_value();
+        });
+        if (!other)
+            throw std::runtime_error("no covering window came up");
+        Focus(*other);
+        if (!WaitFor([&] { return OnTop(*other); }))
+            throw std::runtime_error("the covering window is not on top");
+    }
+
+    /// The window that is active now; 0 for none.
+    TWindow ActiveWindow()
+    {
+        std::istringstream in(desktop.Run({"xdotool", "getactivewindow"}).value_or(""));
+        TWindow active = 0;
+        in >> active;
+        return active;
+    }
+
+    /// True when `window` is the topmost of the window manager's windows.
+    bool OnTop(TWindow window)
+    {
+        // "_NET_CLIENT_LIST_STACKING(WINDOW): window id # 0x..., 0x...", the bottom one first
+        const std::string list = desktop.Run({"xprop", "-root", "_NET_CLIENT_LIST_STACKING"}).value_or("");
+        const size_t last = list.rfind("0x");
+        return last != std::string::npos && std::stoul(list.substr(last), nullptr, 16) == window;
+    }
+
+    std::optional<TProcess> cover;
+};
+
+class E2ESecondStartTest : public E2EBringForwardTest,
+                           public ::testing::WithParamInterface<TSecondStartCase> {};
+
+TEST_P(E2ESecondStartTest, BringsTheRunningWindowForwardAndChangesNothingElse)
+{
+    const std::string pages = std::string("kept\r\n") + Separator;
+    WriteBytes(File(".dat"), pages);
+    TProcess first = Start();
+    const TWindow main = MainWindow(first);
+    ASSERT_EQ(Settled(main, DefaultGeometry), DefaultGeometry);
+    TGeometry expected = DefaultGeometry;
+    if (GetParam().Hidden == THidden::ShadedAndMinimised) {
+        expected = WithHeight(DefaultGeometry, TitleHeight);
+        ClickAt(main, ShadeBoxPoint(DefaultGeometry));
+        ASSERT_EQ(Settled(main, expected), expected);
+    }
+    if (GetParam().Hidden == THidden::Covered) {
+        Cover();
+    } else {
+        desktop.Minimise(main);
+        ASSERT_TRUE(WaitFor([&] { return desktop.VisibleWindows(first.Pid()).empty(); })) << "not minimised";
+    }
+    ASSERT_NE(ActiveWindow(), main);
+
+    TProcess second = Start();
+    EXPECT_EQ(second.Wait(), 0);
+    EXPECT_TRUE(WaitFor([&] {
+        return ActiveWindow() == main && OnTop(main) &&
+               desktop.VisibleWindows(first.Pid()) == std::vector<TWindow>{main};
+    })) << "the running window stayed out of sight";
+    EXPECT_EQ(desktop.Property(main, "_NET_WM_STATE").find("_NET_WM_STATE_HIDDEN"), std::string::npos);
+    EXPECT_EQ(desktop.VisibleWindowsNamed(AppTitle), std::vector<TWindow>{main}) << "a second window";
+    EXPECT_EQ(Settled(main, expected), expected) << "the window's place or its shade changed";
+
+    // The keys go to it now, on the page it showed.
+    if (GetParam().Hidden != THidden::ShadedAndMinimised)
+        desktop.Type("more");
+    EXPECT_EQ(CloseWithEsc(first, main), 0);
+    EXPECT_EQ(ReadBytes(File(".dat")), GetParam().Hidden == THidden::ShadedAndMinimised
+                                           ? pages
+                                           : "morekept\r\n" + std::string(Separator));
+    EXPECT_EQ(IniSection(ReadBytes(File(".ini")), "TMainForm"), GeometryKeys(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Hidden, E2ESecondStartTest,
+                         ::testing::Values(TSecondStartCase{"Minimised", THidden::Minimised},
+                                           TSecondStartCase{"Covered", THidden::Covered},
+                                           TSecondStartCase{"ShadedAndMinimised",
+                                                            THidden::ShadedAndMinimised}),
+                         [](const auto& test) { return std::string(test.param.Name); });
+
+// A box that holds the program modal comes forward: it is what the user has to answer
+// before anything else. Here the error box of an exit that could not write the pages (the
+// about box needs no help: it stays on top of every window).
+TEST_F(E2EBringForwardTest, ACoveredErrorBoxAtTheExitComesForward)
+{
+    const std::string pages = std::string("old\r\n") + Separator;
+    WriteBytes(File(".dat"), pages);
+    ::chmod(File(".dat").c_str(), 0444);
+    TProcess first = Start();
+    const TWindow main = MainWindow(first);
+    Focus(main);
+    desktop.Type("new");
+    desktop.Key("Escape");
+    const TWindow box = ErrorBox(first);
+    Cover();
+    ASSERT_NE(ActiveWindow(), box);
+
+    TProcess second = Start();
+    EXPECT_EQ(second.Wait(), 0);
+    EXPECT_TRUE(WaitFor([&] { return ActiveWindow() == box && OnTop(box); })) << "the box stayed covered";
+    desktop.Key("Return");
+    EXPECT_EQ(first.Wait(), ExitPagesNotWritten);
+    EXPECT_EQ(ReadBytes(File(".dat")), pages);
+}
+
+// A request that cannot be delivered (the running copy's socket gone, a token that is no
+// token) costs the second start nothing: it ends as silently, and the running copy goes on.
+TEST_F(E2ETest, SecondStartWhoseRequestCannotBeDeliveredEndsSilently)
+{
+    TProcess first = Start();
+    const TWindow main = MainWindow(first);
+    const passwd* user = ::getpwuid(::getuid());
+    ASSERT_NE(user, nullptr);
+    const std::string socket =
+        std::string(user->pw_dir) + "/.local/state/pagememo/{4755072D-8284-4B38-8059-2CA59583CE46}/activate";
+    ASSERT_TRUE(fs::exists(fs::symlink_status(socket))) << "the running copy does not listen";
+
+    TProcess junk = Start(exe, {"XDG_ACTIVATION_TOKEN=" + std::string(600, 'x') + "\n; rm -rf ~"});
+    EXPECT_EQ(junk.Wait(), 0);
+    ASSERT_EQ(::unlink(socket.c_str()), 0);
+    TProcess second = Start();
+    EXPECT_EQ(second.Wait(), 0);
+    EXPECT_EQ(desktop.VisibleWindowsNamed(AppTitle), std::vector<TWindow>{main});
+    Focus(main);
+    desktop.Type("on");
+    EXPECT_EQ(CloseWithEsc(first, main), 0);
+    EXPECT_EQ(ReadBytes(File(".dat")), std::string("on\r\n") + Separator);
 }
 
 TEST_F(E2ETest, SecondStartWithoutTheSessionsEnvironmentEndsAtOnce)
@@ -1458,8 +1730,12 @@ TEST_P(E2EScaleTest, TitleBarRowsOnScreenAreTheFrameProfileInWholePixels)
     })) << "title column at x="
         << x;
     EXPECT_EQ(CloseWithEsc(app, main), 0);
-    EXPECT_EQ(IniSection(ReadBytes(File(".ini")), "TMainForm"), GeometryKeys(DefaultGeometry))
-        << "the geometry is stored in logical pixels";
+    // At twice the scale the screen is 640 x 512 logical pixels: the designed place would cut
+    // the footer off, so the window stands higher up, whole.
+    const TGeometry logical{g.X / factor, g.Y / factor, DefaultGeometry.Width, DefaultGeometry.Height};
+    EXPECT_EQ(logical.Y + logical.Height, factor == 1 ? DefaultGeometry.Y + DefaultGeometry.Height : 512);
+    EXPECT_EQ(IniSection(ReadBytes(File(".ini")), "TMainForm"), GeometryKeys(logical))
+        << "the geometry is stored in logical pixels, as the window stands";
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, E2EScaleTest, ::testing::Values(TScale{"One", 1}, TScale{"Two", 2}),
@@ -2079,6 +2355,33 @@ TEST_F(E2ETest, FindBoxClosesAndMinimisesByTheWindowManagerAndIsNeverMaximised)
     EXPECT_TRUE(WaitFor([&] { return desktop.VisibleWindows(app.Pid()).size() == 2; })) << "no box again";
     EXPECT_EQ(CloseWithEsc(app, main), 0);
     EXPECT_EQ(ReadBytes(File(".dat")), pages);
+}
+
+// The find box belongs to the main window: kept above it, with no entry of its own in the
+// task bar or the pager, every time it opens (the window manager forgets a window's state
+// when it closes).
+TEST_F(E2ETest, FindBoxIsAToolWindowOfTheMainOne)
+{
+    TProcess app = Start();
+    const TWindow main = MainWindow(app);
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(opening);
+        const TWindow box = OpenFindBox(app, main);
+        EXPECT_EQ(desktop.Property(box, "WM_TRANSIENT_FOR"), "window id # 0x" + ToHex(main));
+        std::string state;
+        EXPECT_TRUE(WaitFor([&] {
+            state = desktop.Property(box, "_NET_WM_STATE");
+            return state.find("_NET_WM_STATE_SKIP_TASKBAR") != std::string::npos &&
+                   state.find("_NET_WM_STATE_SKIP_PAGER") != std::string::npos;
+        })) << state;
+        EXPECT_TRUE(desktop.HasWindowType(box, "_NET_WM_WINDOW_TYPE_UTILITY"));
+        EXPECT_EQ(desktop.Property(main, "_NET_WM_STATE").find("SKIP"), std::string::npos)
+            << "the main window is in the task bar";
+        Focus(box);
+        desktop.Key("Escape");
+        ASSERT_TRUE(WaitFor([&] { return desktop.VisibleWindows(app.Pid()) == std::vector<TWindow>{main}; }));
+    }
+    EXPECT_EQ(CloseWithEsc(app, main), 0);
 }
 
 // The find box has a frame of the window manager's: the whole of it, title bar and all, comes
