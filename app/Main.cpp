@@ -12,6 +12,9 @@
 #include "TTimer.h"
 #include "iMemo.h"
 
+#include <limits>
+#include <utility>
+
 TMainForm* MainForm = nullptr;
 std::unique_ptr<TMemoList> MemoList;
 
@@ -41,6 +44,11 @@ constexpr const char* UnsavedMark = " 未保存";
 const QColor UnsavedColor{192, 0, 0};
 // How often the window looks whether the background read of the page file is over.
 constexpr int LoadWatchMs = 100;
+// A notice the program raises by itself waits for a pause in the typing this long, the same
+// pause after which the pages are written.
+constexpr int NoticePauseMs = AutoSaveDelayMs;
+// It waits for as long as the typing goes on: the mark on the page label tells at once.
+constexpr int NoticeLongestWaitMs = std::numeric_limits<int>::max();
 
 } // namespace
 
@@ -57,7 +65,13 @@ TMainForm::TMainForm()
     memBody->SetReadOnly(true);
     m_autoSave = new TTimer(this, AutoSaveDelayMs, AutoSaveLongestWaitMs);
     m_autoSave->OnTimer = [this](TObject*) { AutoSave(); };
-    memBody->OnChange = [this](TObject*) { m_autoSave->Restart(); };
+    memBody->OnChange = [this](TObject*) {
+        m_autoSave->Restart();
+        NoteTyping(); // input methods commit text without a key press of their own
+    };
+    OnCloseQuery = [this](TObject* sender, bool& canClose) { FormCloseQuery(sender, canClose); };
+    m_noticeWait = new TTimer(this, NoticePauseMs, NoticeLongestWaitMs);
+    m_noticeWait->OnTimer = [this](TObject*) { ShowNotices(); };
     m_loadWatch = new TTimer(this, LoadWatchMs, LoadWatchMs);
     m_loadWatch->OnTimer = [this](TObject*) { WatchLoad(); };
 }
@@ -96,7 +110,7 @@ void TMainForm::AutoSave()
     try {
         MemoList->SaveIfChanged();
         SetSaveFailing(false);
-        ShowNotice(*MemoList);
+        NotifyStoreNotice();
     } catch (const Exception& failure) {
         ReportSaveFailure(failure.Message());
     }
@@ -109,7 +123,7 @@ void TMainForm::SaveRequest()
     try {
         MemoList->SaveIfChanged();
         SetSaveFailing(false);
-        ShowNotice(*MemoList);
+        NotifyStoreNotice();
     } catch (const Exception& failure) {
         // The session may end without another word to us (the display goes and takes the
         // process with it), so what cannot go where it belongs goes to a rescue file now.
@@ -138,7 +152,10 @@ void TMainForm::WriteAtAbruptEnd()
         } catch (...) {
             // The way out goes on whatever the rescue meets; the old file stays whole.
         }
-        say(rescued ? ERescued(failure.Message(), *rescued).Message() : failure.Message());
+        // Without a window there is nowhere left to keep the pages: standard error says so
+        // plainly, for whoever reads the session's log.
+        say(rescued ? ERescued(failure.Message(), *rescued).Message()
+                    : EPagesLost(failure.Message()).Message());
     } catch (const std::exception& failure) {
         say(failure.what());
     }
@@ -152,6 +169,43 @@ void TMainForm::ShowNotice(TMemoList& store)
         Application->ShowException(*notice);
 }
 
+void TMainForm::NotifyStoreNotice()
+{
+    if (MemoList)
+        if (const std::optional<std::string> notice = MemoList->TakeNotice())
+            Notify(*notice);
+}
+
+void TMainForm::Notify(const std::string& text)
+{
+    m_notices.push_back(text);
+    // A box that comes up under the user's fingers takes the next keys, and a space or an
+    // Enter among them dismisses it unread: it waits until the typing has paused.
+    const auto pause = std::chrono::milliseconds(NoticePauseMs);
+    if (std::chrono::steady_clock::now() - m_lastKey >= pause)
+        ShowNotices();
+    else
+        m_noticeWait->Restart();
+}
+
+void TMainForm::NoteTyping()
+{
+    m_lastKey = std::chrono::steady_clock::now();
+    if (!m_notices.empty())
+        m_noticeWait->Restart();
+}
+
+void TMainForm::ShowNotices()
+{
+    m_noticeWait->Stop();
+    std::vector<std::string> notices;
+    notices.swap(m_notices);
+    if (!Application)
+        return;
+    for (const std::string& notice : notices)
+        Application->ShowNotice(notice);
+}
+
 void TMainForm::ReportSaveFailure(const std::string& message)
 {
     // One box for a spell of failures; the mark on the page label stays until a write
@@ -159,8 +213,8 @@ void TMainForm::ReportSaveFailure(const std::string& message)
     // box does not come back at every change.
     const bool first = !m_saveFailing;
     SetSaveFailing(true);
-    if (first && Application)
-        Application->ShowException(message);
+    if (first)
+        Notify(message);
 }
 
 void TMainForm::SetSaveFailing(bool failing)
@@ -210,6 +264,40 @@ void TMainForm::FormShow(TObject* Sender)
         Application->OnSaveRequest = [this](TObject*) { SaveRequest(); };
 }
 
+void TMainForm::FormCloseQuery(TObject*, bool& CanClose)
+{
+    if (!MemoList || m_exitWritten)
+        return;
+    try {
+        MemoList->WaitUntilLoaded();
+    } catch (const Exception&) {
+        // The read failed part way: reported (with the rescue of what was typed) as the
+        // watch on the read reports it, and the window stays for the user to read it.
+        WatchLoad();
+    }
+    try {
+        MemoList->Close();
+    } catch (const ERescued& rescued) {
+        // The pages are safe, though not where they belong: the exit says where.
+        m_exitFailure = rescued.Message();
+    } catch (const Exception& failure) {
+        // No place took the pages: the window stays open with the text in it, however the
+        // close was asked for, until a close finds room for them.
+        CanClose = false;
+        SetSaveFailing(true);
+        ShowNotices();
+        if (Application) {
+            ShowNotice(*MemoList);
+            const ENowhereWritten nowhere(failure.Message());
+            Application->PrintException(nowhere.Message());
+            Application->ShowException(nowhere.Message());
+        }
+        return;
+    }
+    m_exitWritten = true;
+    m_autoSave->Stop();
+}
+
 void TMainForm::FormDestroy(TObject* Sender)
 {
     TBaseForm::FormDestroy(Sender);
@@ -217,8 +305,18 @@ void TMainForm::FormDestroy(TObject* Sender)
     if (Application)
         Application->OnSaveRequest = nullptr;
     m_loadWatch->Stop();
+    // What was held back for a pause in the typing is told now, in the boxes of the exit.
+    m_noticeWait->Stop();
+    for (const std::string& notice : std::exchange(m_notices, {}))
+        if (Application)
+            Application->ShowException(notice);
     // The store goes whatever happens; its last write may still fail and is reported.
-    if (std::unique_ptr<TMemoList> store = std::move(MemoList)) {
+    if (std::unique_ptr<TMemoList> store = std::move(MemoList); store && m_exitWritten) {
+        // The close has written the pages already.
+        ShowNotice(*store);
+        if (m_exitFailure)
+            throw Exception(*m_exitFailure);
+    } else if (store) {
         // The backup that holds the bytes after a NUL is made before the page file is
         // written; the user hears of it even when that write then fails, or would copy the
         // rescue file over the page file without knowing what only the backup holds.
@@ -234,6 +332,7 @@ void TMainForm::FormDestroy(TObject* Sender)
 
 void TMainForm::FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift)
 {
+    NoteTyping();
     TBaseForm::FormKeyDown(Sender, Key, Shift);
     if (Key == VK::F3 && !Shift.Has(TShiftState::Ctrl) && !Shift.Has(TShiftState::Alt)) {
         FindAgain(Shift.Has(TShiftState::Shift) ? TFindDirection::Backward : TFindDirection::Forward);
@@ -299,8 +398,10 @@ void TMainForm::FindWord(TFindDirection direction)
     if (!found)
         return;
     // A flip like any other: the page left is stored and the label follows.
-    if (found->Page != MemoList->Current())
+    if (found->Page != MemoList->Current()) {
         m_navigation.Go(found->Page);
+        ShowNotices();
+    }
     memBody->SelectBytes(found->Match.Start, found->Match.End);
 }
 
@@ -318,6 +419,7 @@ void TMainForm::StepPage(int delta)
             busy.emplace();
     }
     m_navigation.Step(delta);
+    ShowNotices();
 }
 
 void TMainForm::StartMove()

@@ -170,10 +170,15 @@ void TApplication::PoliteEnd()
         // A box waiting for an answer (an error, the about box) would hold the end up.
         if (QWidget* box = activeModalWidget())
             box->close();
-        if (TForm* main = MainForm())
+        if (TForm* main = MainForm()) {
             main->Close();
-        else
+            // A main form that refused to close (it could not put its work anywhere) keeps
+            // running, and its boxes are shown to the user as ever.
+            if (main->isVisible())
+                m_endedBySignal = false;
+        } else {
             Terminate();
+        }
         return;
     }
     // On the way out the run has ended already; only a box waiting for the user could hold
@@ -243,6 +248,23 @@ void TApplication::ShowException(const std::string& message)
         QTimer::singleShot(0, this, [this, text] { ShowErrorBox(text); });
     else
         ShowErrorBox(text);
+}
+
+void TApplication::ShowNotice(const std::string& message)
+{
+    if (m_errorSink || !m_running) {
+        ShowException(message);
+        return;
+    }
+    // Keys typed on into the memo stay there: the box neither takes the focus when it comes
+    // up nor blocks the main form, so no key can go into it, or dismiss it, unread. The user
+    // reads it and closes it when it suits them.
+    auto* box = new QMessageBox(QMessageBox::Critical, QString::fromStdString(m_title),
+                                QString::fromStdString(WithFullStop(message)), QMessageBox::Ok, MainForm());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setAttribute(Qt::WA_ShowWithoutActivating);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
 }
 
 void TApplication::PrintException(const std::string& message)

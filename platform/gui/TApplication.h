@@ -66,10 +66,17 @@ public:
 
     /// Runs `step`, showing the error box for any exception it throws.
     void Guard(const std::function<void()>& step);
+    /// The same; false when `step` threw.
+    bool Attempt(const std::function<void()>& step);
     /// Shows the standard error box for `message` (a full stop appended when missing). Inside
     /// the message loop the box is queued, so it never opens in the middle of a paint. After
     /// a run that a signal ended, nobody waits for a box: the text goes to standard error.
     void ShowException(const std::string& message);
+    /// Shows the standard error box for `message` as the program's own notice, not as an
+    /// answer to the user: the box comes up beside the main form without taking the keys
+    /// from it and without holding anything up, and goes when the user closes it. Outside the
+    /// message loop it is the plain error box.
+    void ShowNotice(const std::string& message);
     /// Writes `message` (a full stop appended when missing) to standard error, for where no
     /// window can show it any more; to the error sink when one is set.
     void PrintException(const std::string& message);
@@ -93,7 +100,6 @@ private:
     void CreateDeferredForms();
     void ShowErrorBox(const std::string& text);
     void PoliteEnd();
-    bool Attempt(const std::function<void()>& step);
 
     std::string m_title;
     std::string m_exeName;
