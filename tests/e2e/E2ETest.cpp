@@ -1070,6 +1070,158 @@ TEST_F(E2ETest, FailingAutosaveIsShownOnceAndAWriteAfterFreedSpaceClearsIt)
     EXPECT_EQ(ReadBytes(real), "newmorex" + pages);
 }
 
+// One small file system that holds the page folder, the home and /tmp, as a one-partition
+// install has them, in a mount namespace of the program's own: a tmpfs over /tmp that holds
+// copies of the test's folders (all of them under /tmp), the others bound over their paths.
+// Root makes the namespace outright; an ordinary user makes it in a user namespace of their
+// own, where they are root, and the program runs in a nested one as the user again. A second
+// process, the holder, keeps the namespace for the test to look into through /proc after the
+// program has ended.
+class E2EFullDiskTest : public E2ETest {
+protected:
+    void SetUp() override
+    {
+        const bool root = ::geteuid() == 0;
+        if (!root && !desktop.Run({"unshare", "-rm", "true"}))
+            GTEST_SKIP() << "no user namespaces here: an ordinary user cannot make a private mount";
+        const std::string script = std::string(R"(set -e
+mount -t tmpfs -o size=)") + SizeOption +
+                                   R"( tmpfs "$1"
+mkdir -p "$1/tmp"
+chmod 1777 "$1/tmp"
+for d in "$3" "$4" "$5"; do mkdir -p "$1$d"; cp -a "$d/." "$1$d/"; chmod --reference="$d" "$1$d"; done
+sleep 300 & echo $! > "$2"
+mount --bind "$1/tmp" /tmp
+for d in "$3" "$4" "$5"; do case "$d" in /tmp/*) ;; *) mount --bind "$1$d" "$d";; esac; done
+shift 5
+exec "$@")";
+        runAs = {"unshare",         root ? "-m" : "-rm", "sh",          "-c", script, "sh",
+                 mountPoint.Path(), holderFile,          folder.Path(), home, runtime};
+        if (!root)
+            runAs.insert(runAs.end(), {"unshare", "--map-user=" + std::to_string(::geteuid()),
+                                       "--map-group=" + std::to_string(::getegid()), "--"});
+    }
+    void TearDown() override
+    {
+        if (holder > 0)
+            ::kill(holder, SIGKILL);
+        E2ETest::TearDown();
+    }
+
+    /// The path inside the namespace, seen from outside; empty until the holder is up.
+    std::string Inside(const std::string& path)
+    {
+        if (holder <= 0)
+            WaitFor([&] { return (holder = std::atoi(ReadBytes(holderFile).c_str())) > 0; });
+        return holder > 0 ? "/proc/" + std::to_string(holder) + "/root" + path : std::string();
+    }
+
+    /// Fills the small file system to the last byte.
+    void Fill()
+    {
+        const std::string filler = Inside("/tmp/filler");
+        const uintmax_t available = fs::space(Inside("/tmp")).available;
+        WriteBytes(filler, std::string(available + (1 << 20), 'f'));
+        ASSERT_EQ(fs::space(Inside("/tmp")).available, 0u);
+    }
+
+    static constexpr const char* SizeOption = "32m"; // the program itself and a little room
+    TTempDir mountPoint;
+    std::string holderFile{scratch.File("holder")};
+    pid_t holder = -1;
+};
+
+// Every way of asking for the close while no place takes the pages: the window stays with the
+// text in it, and says so. Once there is room, Esc writes the pages where they belong.
+TEST_F(E2EFullDiskTest, TheWindowStaysWithTheTextUntilAPlaceTakesIt)
+{
+    const std::string pages = std::string("old\r\n") + Separator;
+    WriteBytes(File(".dat"), pages);
+    TProcess app = Start();
+    const TWindow main = MainWindow(app);
+    ASSERT_FALSE(Inside("/tmp").empty()) << "the holder did not come up";
+    Fill();
+    Focus(main);
+    desktop.Type("new");
+    // The failing autosave's box, once the typing has paused.
+    const TWindow autosaveBox = ErrorBox(app);
+    Focus(autosaveBox);
+    desktop.Key("Return");
+    EXPECT_TRUE(WaitFor([&] { return !VisibleWindow(app, TKind::ErrorBox); }));
+
+    const struct {
+        const char* Name;
+        std::function<void()> Close;
+    } closes[] = {
+        {"Esc",
+         [&] {
+             Focus(main);
+             desktop.Key("Escape");
+         }},
+        {"the close box",
+         [&] {
+             Focus(main);
+             ClickAt(main, CloseBoxPoint(GeometryOf(main)), 2);
+         }},
+        {"SIGTERM", [&] { app.Signal(SIGTERM); }},
+        {"SIGHUP", [&] { app.Signal(SIGHUP); }},
+    };
+    for (const auto& close : closes) {
+        close.Close();
+        const TWindow box = ErrorBox(app);
+        EXPECT_EQ(desktop.Title(box), AppTitle) << close.Name;
+        EXPECT_TRUE(app.Running()) << close.Name;
+        EXPECT_EQ(desktop.VisibleWindowsNamed(AppTitle).size(), 2u)
+            << close.Name << ": the window and the box";
+        Focus(box);
+        desktop.Key("Return");
+        EXPECT_TRUE(WaitFor([&] { return !VisibleWindow(app, TKind::ErrorBox); })) << close.Name;
+    }
+    EXPECT_EQ(ReadBytes(Inside(File(".dat"))), pages);
+
+    fs::remove(Inside("/tmp/filler"));
+    EXPECT_EQ(CloseWithEsc(app, main), 0);
+    EXPECT_EQ(ReadBytes(Inside(File(".dat"))), "new" + pages);
+}
+
+// The page file becomes read-only under a running copy while the user types on without a
+// pause: the autosave fails at its longest wait, in the middle of the typing. Every key goes
+// into the memo, and the box comes once the typing has paused.
+TEST_F(E2ETest, KeysTypedWhileAnAutosaveFailsAllReachTheMemo)
+{
+    using Clock = std::chrono::steady_clock;
+    // Past the longest autosave wait (10 s), a word at a time, never a pause of 2 s.
+    constexpr auto Typing = std::chrono::seconds(13);
+    constexpr auto Gap = std::chrono::milliseconds(250);
+    const std::string pages = std::string("old\r\n") + Separator;
+    WriteBytes(File(".dat"), pages);
+    TProcess app = Start();
+    const TWindow main = MainWindow(app);
+    ::chmod(File(".dat").c_str(), 0444);
+    Focus(main);
+    const char* const words[] = {"the", "quick", "brown", "fox", "jumps", "over", "the", "lazy", "dog"};
+    std::string typed;
+    const auto end = Clock::now() + Typing;
+    for (size_t i = 0; Clock::now() < end; ++i) {
+        const std::string word = std::string(words[i % std::size(words)]) + " ";
+        desktop.Type(word);
+        typed += word;
+        std::this_thread::sleep_for(Gap);
+    }
+    std::optional<TWindow> box;
+    EXPECT_TRUE(WaitFor([&] { return (box = VisibleWindow(app, TKind::ErrorBox)).has_value(); }))
+        << "no box once the typing had paused (a box that came up during it took a key and went)";
+    if (box) {
+        EXPECT_EQ(desktop.Title(*box), AppTitle);
+        Focus(*box);
+        desktop.Key("Return");
+        EXPECT_TRUE(WaitFor([&] { return !VisibleWindow(app, TKind::ErrorBox); }));
+    }
+    ::chmod(File(".dat").c_str(), 0644);
+    EXPECT_EQ(CloseWithEsc(app, main), 0);
+    EXPECT_EQ(ReadBytes(File(".dat")), typed + pages);
+}
+
 TEST_F(E2ETest, PoliteSignalWhileAnErrorBoxWaitsStillEndsAndRescues)
 {
     const std::string pages = std::string("old\r\n") + Separator;
