@@ -12,7 +12,7 @@
 #include "TTimer.h"
 #include "iMemo.h"
 
-#include <limits>
+#include <chrono>
 #include <utility>
 
 TMainForm* MainForm = nullptr;
@@ -45,10 +45,10 @@ const QColor UnsavedColor{192, 0, 0};
 // How often the window looks whether the background read of the page file is over.
 constexpr int LoadWatchMs = 100;
 // A notice the program raises by itself waits for a pause in the typing this long, the same
-// pause after which the pages are written.
-constexpr int NoticePauseMs = AutoSaveDelayMs;
-// It waits for as long as the typing goes on: the mark on the page label tells at once.
-constexpr int NoticeLongestWaitMs = std::numeric_limits<int>::max();
+// pause after which the pages are written, for as long as the typing goes on (the mark on the
+// page label tells at once); the window looks this often whether the pause has come.
+constexpr auto NoticePause = std::chrono::milliseconds(AutoSaveDelayMs);
+constexpr int NoticeLookMs = 100;
 
 } // namespace
 
@@ -65,15 +65,19 @@ TMainForm::TMainForm()
     memBody->SetReadOnly(true);
     m_autoSave = new TTimer(this, AutoSaveDelayMs, AutoSaveLongestWaitMs);
     m_autoSave->OnTimer = [this](TObject*) { AutoSave(); };
-    memBody->OnChange = [this](TObject*) {
-        m_autoSave->Restart();
-        NoteTyping(); // input methods commit text without a key press of their own
-    };
+    memBody->OnChange = [this](TObject*) { m_autoSave->Restart(); };
     OnCloseQuery = [this](TObject* sender, bool& canClose) { FormCloseQuery(sender, canClose); };
-    m_noticeWait = new TTimer(this, NoticePauseMs, NoticeLongestWaitMs);
-    m_noticeWait->OnTimer = [this](TObject*) { ShowNotices(); };
+    m_noticeWait = new TTimer(this, NoticeLookMs, NoticeLookMs);
+    m_noticeWait->OnTimer = [this](TObject*) { ShowNoticesAfterAPause(); };
     m_loadWatch = new TTimer(this, LoadWatchMs, LoadWatchMs);
-    m_loadWatch->OnTimer = [this](TObject*) { WatchLoad(); };
+    m_loadWatch->OnTimer = [this](TObject*) {
+        // A read that fails on the way is the program's own news, not an answer to the user.
+        try {
+            WatchLoad();
+        } catch (const std::exception& failure) {
+            Notify(failure.what());
+        }
+    };
 }
 
 void TMainForm::WatchLoad()
@@ -128,7 +132,8 @@ void TMainForm::SaveRequest()
         // The session may end without another word to us (the display goes and takes the
         // process with it), so what cannot go where it belongs goes to a rescue file now.
         const std::optional<std::string> rescued = MemoList->Rescue();
-        ReportSaveFailure(rescued ? ERescued(failure.Message(), *rescued).Message() : failure.Message());
+        ReportSaveFailure(rescued ? ERescued(failure.Message(), *rescued).Message()
+                                  : ENowhereWritten(failure.Message()).Message());
     }
 }
 
@@ -179,19 +184,16 @@ void TMainForm::NotifyStoreNotice()
 void TMainForm::Notify(const std::string& text)
 {
     m_notices.push_back(text);
-    // A box that comes up under the user's fingers takes the next keys, and a space or an
-    // Enter among them dismisses it unread: it waits until the typing has paused.
-    const auto pause = std::chrono::milliseconds(NoticePauseMs);
-    if (std::chrono::steady_clock::now() - m_lastKey >= pause)
-        ShowNotices();
-    else
-        m_noticeWait->Restart();
+    ShowNoticesAfterAPause();
 }
 
-void TMainForm::NoteTyping()
+void TMainForm::ShowNoticesAfterAPause()
 {
-    m_lastKey = std::chrono::steady_clock::now();
-    if (!m_notices.empty())
+    // A box that comes up under the user's fingers takes the next keys, and a space or an
+    // Enter among them dismisses it unread: it waits until the typing has paused.
+    if (!Application || std::chrono::steady_clock::now() - Application->LastInput() >= NoticePause)
+        ShowNotices();
+    else
         m_noticeWait->Restart();
 }
 
@@ -268,6 +270,8 @@ void TMainForm::FormCloseQuery(TObject*, bool& CanClose)
 {
     if (!MemoList || m_exitWritten)
         return;
+    // A word still being composed is part of the text the user sees: it goes with the pages.
+    memBody->CommitComposition();
     try {
         MemoList->WaitUntilLoaded();
     } catch (const Exception&) {
@@ -332,7 +336,6 @@ void TMainForm::FormDestroy(TObject* Sender)
 
 void TMainForm::FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift)
 {
-    NoteTyping();
     TBaseForm::FormKeyDown(Sender, Key, Shift);
     if (Key == VK::F3 && !Shift.Has(TShiftState::Ctrl) && !Shift.Has(TShiftState::Alt)) {
         FindAgain(Shift.Has(TShiftState::Shift) ? TFindDirection::Backward : TFindDirection::Forward);

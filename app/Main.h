@@ -4,7 +4,6 @@
 #include "PageNavigation.h"
 #include "iFind.h"
 
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -116,7 +115,7 @@ private:
     void ReportSaveFailure(const std::string& message);
     static void ShowNotice(TMemoList& store);
     void NotifyStoreNotice();
-    void NoteTyping();
+    void ShowNoticesAfterAPause();
     void SetSaveFailing(bool failing);
     void LabelPage(const std::string& text);
 
@@ -128,9 +127,8 @@ private:
     QColor m_labelColor;
     bool m_saveFailing = false;
     class TTimer* m_loadWatch = nullptr;
-    std::vector<std::string> m_notices; // held back until typing pauses
-    class TTimer* m_noticeWait = nullptr;
-    std::chrono::steady_clock::time_point m_lastKey{};
+    std::vector<std::string> m_notices;   // held back until typing pauses
+    class TTimer* m_noticeWait = nullptr; // looks whether the typing has paused
     // The exit's write of the pages has been made by the close, and what it could not do.
     bool m_exitWritten = false;
     std::optional<std::string> m_exitFailure;

@@ -128,6 +128,8 @@ TEST_F(MainFormTest, TextTypedBeforeAReadFailsPartWayIsRescued)
     for (int waited = 0; MemoList && waited < PatienceMs; waited += 10)
         QTest::qWait(10);
     EXPECT_EQ(MemoList, nullptr);
+    // Told once the typing has paused.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !errors.empty(); }, PatienceMs));
     ASSERT_EQ(errors.size(), 1u);
     const std::string before = "ストリームの読み込みエラー.\nページを ";
     const std::string after = " に保存しました.";
@@ -627,6 +629,21 @@ TEST_F(MainFormTest, PagesAreWrittenWhenTheProcessEndsWithoutTheLoop)
     const std::string rescue = RescueNamedIn(errors[0]);
     ASSERT_FALSE(rescue.empty()) << errors[0];
     EXPECT_EQ(ReadBytes(rescue), "full old\r\n\x01\r\n");
+
+    // No place at all: every one is tried once more, and standard error says the pages are
+    // lost.
+    errors.clear();
+    Destroy();
+    Open();
+    QTest::keyClicks(Editor(), QStringLiteral("lost "));
+    TUnwritableFolder nowhere;
+    {
+        const TSysCallsScope scope(nowhere);
+        TMainForm::WriteAtAbruptEnd();
+    }
+    EXPECT_EQ(errors, std::vector<std::string>{"ファイル " + dir.File("pagememo.dat") +
+                                               " を作成できません.\nページはどこにも書き込めませんでした. "
+                                               "最後に書き込めた後の変更は失われます."});
 }
 
 } // namespace

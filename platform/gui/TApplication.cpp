@@ -305,6 +305,8 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
     try {
         if (IsKeyEvent(event->type()))
             UseShortcutKey(*static_cast<QKeyEvent*>(event));
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::InputMethod)
+            m_lastInput = std::chrono::steady_clock::now();
         if (event->type() == QEvent::WindowStateChange && receiver->isWidgetType())
             KeepModalWindowUp(*static_cast<QWidget*>(receiver));
         if (event->type() == QEvent::KeyPress && receiver->isWidgetType()) {

@@ -5,6 +5,7 @@
 
 #include "Types.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -85,6 +86,10 @@ public:
     /// it replaces.
     TErrorSink SetErrorSink(TErrorSink sink) { return std::exchange(m_errorSink, std::move(sink)); }
 
+    /// When the user last typed: pressed a key, or had an input method send text, in any of
+    /// the program's windows; long ago before the first time.
+    std::chrono::steady_clock::time_point LastInput() const { return m_lastInput; }
+
     /// Runs when the session manager asks the program to save its work (a logout, say).
     TNotifyEvent OnSaveRequest;
 
@@ -111,6 +116,7 @@ private:
     bool m_endedBySignal = false;
     std::unique_ptr<TSignalBridge> m_signals;
     TErrorSink m_errorSink;
+    std::chrono::steady_clock::time_point m_lastInput{};
 };
 
 /// The one application object, set while it exists.
