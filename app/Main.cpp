@@ -294,7 +294,12 @@ void TMainForm::FormCloseQuery(TObject*, bool& CanClose)
             ShowNotice(*MemoList);
             const ENowhereWritten nowhere(failure.Message());
             Application->PrintException(nowhere.Message());
-            Application->ShowException(nowhere.Message());
+            // A close that the user asked for gets its answer at once; one that a signal
+            // asked for comes to the user like any other news of the program's own.
+            if (Application->EndingBySignal())
+                Notify(nowhere.Message());
+            else
+                Application->ShowException(nowhere.Message());
         }
         return;
     }

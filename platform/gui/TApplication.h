@@ -62,6 +62,8 @@ public:
     /// Polite signals stay caught until the last destroy step is done, so the writes on the
     /// way out always finish. False when a destroy step failed.
     bool DestroyForms();
+    /// True while a polite signal (SIGTERM, SIGHUP, SIGINT), not the user, asks for the end.
+    bool EndingBySignal() const { return m_endedBySignal; }
     /// True while DestroyForms runs: the program is ending.
     bool DestroyingForms() const { return m_destroyingForms; }
 

@@ -1213,6 +1213,13 @@ TEST_F(E2ETest, KeysTypedWhileAnAutosaveFailsAllReachTheMemo)
         << "no box once the typing had paused (a box that came up during it took a key and went)";
     if (box) {
         EXPECT_EQ(desktop.Title(*box), AppTitle);
+        // It is seen, above the window, and the keys stay with the window until the user
+        // turns to the box.
+        desktop.SyncWindowManager();
+        const std::string stacking =
+            desktop.Run({"xprop", "-root", "_NET_CLIENT_LIST_STACKING"}).value_or("");
+        EXPECT_GT(stacking.find(ToHex(*box)), stacking.find(ToHex(main))) << stacking;
+        EXPECT_EQ(desktop.Run({"xdotool", "getactivewindow"}), std::to_string(main) + "\n");
         Focus(*box);
         desktop.Key("Return");
         EXPECT_TRUE(WaitFor([&] { return !VisibleWindow(app, TKind::ErrorBox); }));
