@@ -197,6 +197,7 @@ void TApplication::CreateDeferredForms()
 
 void TApplication::Terminate()
 {
+    m_quitting = true;
     quit();
 }
 
@@ -276,10 +277,34 @@ void TApplication::PrintException(const std::string& message)
         std::fprintf(stderr, "%s: %s\n", m_exeName.c_str(), text.c_str());
 }
 
+namespace {
+
+// Keeps a key that the user holds down (Esc held a moment too long after the close, Enter at
+// the end of a line) from dismissing a box as it comes up: the key's repeats go nowhere; a
+// fresh press answers the box as ever.
+class TKeyRepeatGuard final : public QObject {
+public:
+    explicit TKeyRepeatGuard(QWidget& box) : m_box(box) { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        return (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
+               static_cast<QKeyEvent*>(event)->isAutoRepeat() && watched->isWidgetType() &&
+               static_cast<QWidget*>(watched)->window() == &m_box;
+    }
+
+private:
+    QWidget& m_box;
+};
+
+} // namespace
+
 void TApplication::ShowErrorBox(const std::string& text)
 {
     QMessageBox box(QMessageBox::Critical, QString::fromStdString(m_title), QString::fromStdString(text),
                     QMessageBox::Ok);
+    const TKeyRepeatGuard guard(box);
     box.exec();
 }
 
@@ -307,6 +332,13 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
             UseShortcutKey(*static_cast<QKeyEvent*>(event));
         if (event->type() == QEvent::KeyPress || event->type() == QEvent::InputMethod)
             m_lastInput = std::chrono::steady_clock::now();
+        // The session manager ends the session by a quit of its own (after its save request):
+        // the main form closes the normal way, as at a polite signal, so that a form that
+        // cannot put its work anywhere stays with it for as long as the process may live.
+        if (receiver == this && event->type() == QEvent::Quit && !m_quitting && m_running && MainForm()) {
+            PoliteEnd();
+            return true;
+        }
         if (event->type() == QEvent::WindowStateChange && receiver->isWidgetType())
             KeepModalWindowUp(*static_cast<QWidget*>(receiver));
         if (event->type() == QEvent::KeyPress && receiver->isWidgetType()) {

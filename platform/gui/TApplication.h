@@ -116,6 +116,7 @@ private:
     bool m_running = false;
     bool m_destroyingForms = false;
     bool m_endedBySignal = false;
+    bool m_quitting = false; // the quit is our own
     std::unique_ptr<TSignalBridge> m_signals;
     TErrorSink m_errorSink;
     std::chrono::steady_clock::time_point m_lastInput{};

@@ -1082,8 +1082,11 @@ protected:
     void SetUp() override
     {
         const bool root = ::geteuid() == 0;
-        if (!root && !desktop.Run({"unshare", "-rm", "true"}))
-            GTEST_SKIP() << "no user namespaces here: an ordinary user cannot make a private mount";
+        const char* const flags = root ? "-m" : "-rm";
+        if (!desktop.Run({"unshare", flags, "sh", "-c", "mount -t tmpfs -o size=1m tmpfs \"$1\"", "sh",
+                          mountPoint.Path()}))
+            GTEST_SKIP() << (root ? "no private mount namespace with a tmpfs can be made here"
+                                  : "no user namespaces here: an ordinary user cannot make a private mount");
         const std::string script = std::string(R"(set -e
 mount -t tmpfs -o size=)") + SizeOption +
                                    R"( tmpfs "$1"
@@ -1095,8 +1098,8 @@ mount --bind "$1/tmp" /tmp
 for d in "$3" "$4" "$5"; do case "$d" in /tmp/*) ;; *) mount --bind "$1$d" "$d";; esac; done
 shift 5
 exec "$@")";
-        runAs = {"unshare",         root ? "-m" : "-rm", "sh",          "-c", script, "sh",
-                 mountPoint.Path(), holderFile,          folder.Path(), home, runtime};
+        runAs = {"unshare",         flags,      "sh",          "-c", script, "sh",
+                 mountPoint.Path(), holderFile, folder.Path(), home, runtime};
         if (!root)
             runAs.insert(runAs.end(), {"unshare", "--map-user=" + std::to_string(::geteuid()),
                                        "--map-group=" + std::to_string(::getegid()), "--"});
@@ -1227,6 +1230,32 @@ TEST_F(E2ETest, KeysTypedWhileAnAutosaveFailsAllReachTheMemo)
     ::chmod(File(".dat").c_str(), 0644);
     EXPECT_EQ(CloseWithEsc(app, main), 0);
     EXPECT_EQ(ReadBytes(File(".dat")), typed + pages);
+}
+
+// Esc held down a moment too long: its repeats reach the exit's error box as it comes up, and
+// must not dismiss it unread.
+TEST_F(E2ETest, EscHeldDownThroughTheExitLeavesItsBoxUp)
+{
+    const std::string pages = std::string("old\r\n") + Separator;
+    WriteBytes(File(".dat"), pages);
+    ::chmod(File(".dat").c_str(), 0444);
+    TProcess app = Start();
+    const TWindow main = MainWindow(app);
+    Focus(main);
+    desktop.Type("new");
+    ASSERT_TRUE(desktop.Run({"xdotool", "keydown", "Escape"}));
+    const TWindow box = ErrorBox(app);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // the server repeats the key
+    ASSERT_TRUE(desktop.Run({"xdotool", "keyup", "Escape"}));
+    desktop.SyncWindowManager();
+    EXPECT_TRUE(VisibleWindow(app, TKind::ErrorBox)) << "the held key dismissed the box";
+    EXPECT_TRUE(app.Running());
+    if (VisibleWindow(app, TKind::ErrorBox)) {
+        Focus(box);
+        desktop.Key("Return");
+    }
+    EXPECT_EQ(app.Wait(), ExitPagesNotWritten);
+    EXPECT_EQ(Rescued(), "newold\r\n" + std::string(Separator));
 }
 
 TEST_F(E2ETest, PoliteSignalWhileAnErrorBoxWaitsStillEndsAndRescues)
