@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <QSessionManager>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
 
@@ -106,6 +107,8 @@ void TApplication::GiveBackArguments(TQtArguments& qt, int& argc, char** argv)
 
 TApplication::~TApplication()
 {
+    for (auto& notice : m_openNotices)
+        delete notice.first.data();
     DestroyForms();
     Application = nullptr;
 }
@@ -157,6 +160,7 @@ int TApplication::Run()
     m_running = true;
     const int result = exec();
     m_running = false;
+    ShowUnreadNotices();
     // A run that ended before its first paint still has every form, as the destroy steps
     // expect.
     CreateDeferredForms();
@@ -198,6 +202,7 @@ void TApplication::CreateDeferredForms()
 void TApplication::Terminate()
 {
     m_quitting = true;
+    TakeOpenNotices();
     quit();
 }
 
@@ -260,12 +265,38 @@ void TApplication::ShowNotice(const std::string& message)
     // Keys typed on into the memo stay there: the box neither takes the focus when it comes
     // up nor blocks the main form, so no key can go into it, or dismiss it, unread. The user
     // reads it and closes it when it suits them.
+    // Kept above the main form as its transient; the application keeps the box, and takes
+    // it back at the end of the run when the user has not closed it.
     auto* box = new QMessageBox(QMessageBox::Critical, QString::fromStdString(m_title),
-                                QString::fromStdString(WithFullStop(message)), QMessageBox::Ok, MainForm());
+                                QString::fromStdString(WithFullStop(message)), QMessageBox::Ok);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setAttribute(Qt::WA_ShowWithoutActivating);
     box->setWindowModality(Qt::NonModal);
+    (void)box->winId(); // the native window, to be given its owner
+    if (TForm* main = MainForm(); main && box->windowHandle())
+        box->windowHandle()->setTransientParent(main->windowHandle());
     box->show();
+    std::erase_if(m_openNotices, [](const auto& notice) { return !notice.first; });
+    m_openNotices.emplace_back(box, message);
+}
+
+void TApplication::TakeOpenNotices()
+{
+    // A box the user closed is gone (it deletes itself); one still here went unread. The
+    // quit closes every window, so the boxes go now and their texts wait for the exit.
+    for (auto& [box, message] : std::exchange(m_openNotices, {})) {
+        if (!box)
+            continue;
+        delete box.data();
+        m_unreadNotices.push_back(message);
+    }
+}
+
+void TApplication::ShowUnreadNotices()
+{
+    TakeOpenNotices();
+    for (const std::string& message : std::exchange(m_unreadNotices, {}))
+        ShowException(message);
 }
 
 void TApplication::PrintException(const std::string& message)

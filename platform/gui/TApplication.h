@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QPointer>
 
 #include "Types.h"
 
@@ -78,7 +79,8 @@ public:
     /// Shows the standard error box for `message` as the program's own notice, not as an
     /// answer to the user: the box comes up beside the main form without taking the keys
     /// from it and without holding anything up, and goes when the user closes it. Outside the
-    /// message loop it is the plain error box.
+    /// message loop it is the plain error box; one still open when the loop ends is shown
+    /// again as the plain box then, so the exit never takes a notice away unread.
     void ShowNotice(const std::string& message);
     /// Writes `message` (a full stop appended when missing) to standard error, for where no
     /// window can show it any more; to the error sink when one is set.
@@ -106,6 +108,8 @@ private:
     void Adopt(TForm* form);
     void CreateDeferredForms();
     void ShowErrorBox(const std::string& text);
+    void TakeOpenNotices();
+    void ShowUnreadNotices();
     void PoliteEnd();
 
     std::string m_title;
@@ -120,6 +124,8 @@ private:
     std::unique_ptr<TSignalBridge> m_signals;
     TErrorSink m_errorSink;
     std::chrono::steady_clock::time_point m_lastInput{};
+    std::vector<std::pair<QPointer<QWidget>, std::string>> m_openNotices;
+    std::vector<std::string> m_unreadNotices; // still open when the run ended
 };
 
 /// The one application object, set while it exists.

@@ -1166,6 +1166,11 @@ TEST_F(E2EFullDiskTest, TheWindowStaysWithTheTextUntilAPlaceTakesIt)
              Focus(main);
              ClickAt(main, CloseBoxPoint(GeometryOf(main)), 2);
          }},
+        {"the window manager's Alt+F4",
+         [&] {
+             Focus(main);
+             desktop.Key("alt+F4");
+         }},
         {"SIGTERM", [&] { app.Signal(SIGTERM); }},
         {"SIGHUP", [&] { app.Signal(SIGHUP); }},
     };
@@ -1600,6 +1605,30 @@ TEST_F(E2ETest, TextAfterANulIsKeptInABackupThatTheFirstWriteNames)
         found.push_back(entry.path());
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(ReadBytes(found[0]), bytes);
+    EXPECT_EQ(ReadBytes(File(".dat")), std::string("xshown\r\n") + Separator);
+}
+
+// The notice of the first write comes up beside the window; a user who closes the window
+// without having read it gets it again as the exit's box.
+TEST_F(E2ETest, ANoticeLeftOpenAtTheExitIsShownThereAgain)
+{
+    WriteBytes(File(".dat"), std::string("shown\r\n\x01\r\n\0after the NUL\r\n\x01\r\n", 30));
+    TProcess app = Start();
+    const TWindow main = MainWindow(app);
+    Focus(main);
+    desktop.Type("x");
+    const TWindow notice = ErrorBox(app); // at the autosave
+    Focus(main);
+    desktop.Key("Escape");
+    EXPECT_TRUE(WaitFor([&] {
+        const std::optional<TWindow> box = VisibleWindow(app, TKind::ErrorBox);
+        return box && *box != notice;
+    })) << "the exit took the notice away unread";
+    if (const std::optional<TWindow> box = VisibleWindow(app, TKind::ErrorBox)) {
+        Focus(*box);
+        desktop.Key("Return");
+    }
+    EXPECT_EQ(app.Wait(), 0);
     EXPECT_EQ(ReadBytes(File(".dat")), std::string("xshown\r\n") + Separator);
 }
 
