@@ -12,6 +12,9 @@
 #include "TTimer.h"
 #include "iMemo.h"
 
+#include <chrono>
+#include <utility>
+
 TMainForm* MainForm = nullptr;
 std::unique_ptr<TMemoList> MemoList;
 
@@ -41,6 +44,11 @@ constexpr const char* UnsavedMark = " 未保存";
 const QColor UnsavedColor{192, 0, 0};
 // How often the window looks whether the background read of the page file is over.
 constexpr int LoadWatchMs = 100;
+// A notice the program raises by itself waits for a pause in the typing this long, the same
+// pause after which the pages are written, for as long as the typing goes on (the mark on the
+// page label tells at once); the window looks this often whether the pause has come.
+constexpr auto NoticePause = std::chrono::milliseconds(AutoSaveDelayMs);
+constexpr int NoticeLookMs = 100;
 
 } // namespace
 
@@ -61,8 +69,18 @@ TMainForm::TMainForm()
     m_autoSave = new TTimer(this, AutoSaveDelayMs, AutoSaveLongestWaitMs);
     m_autoSave->OnTimer = [this](TObject*) { AutoSave(); };
     memBody->OnChange = [this](TObject*) { m_autoSave->Restart(); };
+    OnCloseQuery = [this](TObject* sender, bool& canClose) { FormCloseQuery(sender, canClose); };
+    m_noticeWait = new TTimer(this, NoticeLookMs, NoticeLookMs);
+    m_noticeWait->OnTimer = [this](TObject*) { ShowNoticesAfterAPause(); };
     m_loadWatch = new TTimer(this, LoadWatchMs, LoadWatchMs);
-    m_loadWatch->OnTimer = [this](TObject*) { WatchLoad(); };
+    m_loadWatch->OnTimer = [this](TObject*) {
+        // A read that fails on the way is the program's own news, not an answer to the user.
+        try {
+            WatchLoad();
+        } catch (const std::exception& failure) {
+            Notify(failure.what());
+        }
+    };
 }
 
 void TMainForm::WatchLoad()
@@ -102,7 +120,7 @@ void TMainForm::AutoSave()
     try {
         MemoList->SaveIfChanged();
         SetSaveFailing(false);
-        ShowNotice(*MemoList);
+        NotifyStoreNotice();
     } catch (const Exception& failure) {
         ReportSaveFailure(failure.Message());
     }
@@ -115,12 +133,13 @@ void TMainForm::SaveRequest()
     try {
         MemoList->SaveIfChanged();
         SetSaveFailing(false);
-        ShowNotice(*MemoList);
+        NotifyStoreNotice();
     } catch (const Exception& failure) {
         // The session may end without another word to us (the display goes and takes the
         // process with it), so what cannot go where it belongs goes to a rescue file now.
         const std::optional<std::string> rescued = MemoList->Rescue();
-        ReportSaveFailure(rescued ? ERescued(failure.Message(), *rescued).Message() : failure.Message());
+        ReportSaveFailure(rescued ? ERescued(failure.Message(), *rescued).Message()
+                                  : ENowhereWritten(failure.Message()).Message());
     }
 }
 
@@ -144,7 +163,10 @@ void TMainForm::WriteAtAbruptEnd()
         } catch (...) {
             // The way out goes on whatever the rescue meets; the old file stays whole.
         }
-        say(rescued ? ERescued(failure.Message(), *rescued).Message() : failure.Message());
+        // Without a window there is nowhere left to keep the pages: standard error says so
+        // plainly, for whoever reads the session's log.
+        say(rescued ? ERescued(failure.Message(), *rescued).Message()
+                    : EPagesLost(failure.Message()).Message());
     } catch (const std::exception& failure) {
         say(failure.what());
     }
@@ -158,6 +180,40 @@ void TMainForm::ShowNotice(TMemoList& store)
         Application->ShowException(*notice);
 }
 
+void TMainForm::NotifyStoreNotice()
+{
+    if (MemoList)
+        if (const std::optional<std::string> notice = MemoList->TakeNotice())
+            Notify(*notice);
+}
+
+void TMainForm::Notify(const std::string& text)
+{
+    m_notices.push_back(text);
+    ShowNoticesAfterAPause();
+}
+
+void TMainForm::ShowNoticesAfterAPause()
+{
+    // A box that comes up under the user's fingers takes the next keys, and a space or an
+    // Enter among them dismisses it unread: it waits until the typing has paused.
+    if (!Application || std::chrono::steady_clock::now() - Application->LastInput() >= NoticePause)
+        ShowNotices();
+    else
+        m_noticeWait->Restart();
+}
+
+void TMainForm::ShowNotices()
+{
+    m_noticeWait->Stop();
+    std::vector<std::string> notices;
+    notices.swap(m_notices);
+    if (!Application)
+        return;
+    for (const std::string& notice : notices)
+        Application->ShowNotice(notice);
+}
+
 void TMainForm::ReportSaveFailure(const std::string& message)
 {
     // One box for a spell of failures; the mark on the page label stays until a write
@@ -165,8 +221,8 @@ void TMainForm::ReportSaveFailure(const std::string& message)
     // box does not come back at every change.
     const bool first = !m_saveFailing;
     SetSaveFailing(true);
-    if (first && Application)
-        Application->ShowException(message);
+    if (first)
+        Notify(message);
 }
 
 void TMainForm::SetSaveFailing(bool failing)
@@ -230,6 +286,47 @@ void TMainForm::FormShow(TObject* Sender)
         Application->OnSaveRequest = [this](TObject*) { SaveRequest(); };
 }
 
+void TMainForm::FormCloseQuery(TObject*, bool& CanClose)
+{
+    if (!MemoList || m_exitWritten)
+        return;
+    // A word still being composed is part of the text the user sees: it goes with the pages.
+    memBody->CommitComposition();
+    try {
+        MemoList->WaitUntilLoaded();
+    } catch (const Exception&) {
+        // The read failed part way: reported (with the rescue of what was typed) as the
+        // watch on the read reports it, and the window stays for the user to read it.
+        WatchLoad();
+    }
+    try {
+        MemoList->Close();
+    } catch (const ERescued& rescued) {
+        // The pages are safe, though not where they belong: the exit says where.
+        m_exitFailure = rescued.Message();
+    } catch (const Exception& failure) {
+        // No place took the pages: the window stays open with the text in it, however the
+        // close was asked for, until a close finds room for them.
+        CanClose = false;
+        SetSaveFailing(true);
+        ShowNotices();
+        if (Application) {
+            ShowNotice(*MemoList);
+            const ENowhereWritten nowhere(failure.Message());
+            Application->PrintException(nowhere.Message());
+            // A close that the user asked for gets its answer at once; one that a signal
+            // asked for comes to the user like any other news of the program's own.
+            if (Application->EndingBySignal())
+                Notify(nowhere.Message());
+            else
+                Application->ShowException(nowhere.Message());
+        }
+        return;
+    }
+    m_exitWritten = true;
+    m_autoSave->Stop();
+}
+
 void TMainForm::FormDestroy(TObject* Sender)
 {
     TBaseForm::FormDestroy(Sender);
@@ -237,8 +334,18 @@ void TMainForm::FormDestroy(TObject* Sender)
     if (Application)
         Application->OnSaveRequest = nullptr;
     m_loadWatch->Stop();
+    // What was held back for a pause in the typing is told now, in the boxes of the exit.
+    m_noticeWait->Stop();
+    for (const std::string& notice : std::exchange(m_notices, {}))
+        if (Application)
+            Application->ShowException(notice);
     // The store goes whatever happens; its last write may still fail and is reported.
-    if (std::unique_ptr<TMemoList> store = std::move(MemoList)) {
+    if (std::unique_ptr<TMemoList> store = std::move(MemoList); store && m_exitWritten) {
+        // The close has written the pages already.
+        ShowNotice(*store);
+        if (m_exitFailure)
+            throw Exception(*m_exitFailure);
+    } else if (store) {
         // The backup that holds the bytes after a NUL is made before the page file is
         // written; the user hears of it even when that write then fails, or would copy the
         // rescue file over the page file without knowing what only the backup holds.
@@ -320,8 +427,10 @@ void TMainForm::FindWord(TFindDirection direction)
     if (!found)
         return;
     // A flip like any other: the page left is stored and the label follows.
-    if (found->Page != MemoList->Current())
+    if (found->Page != MemoList->Current()) {
         m_navigation.Go(found->Page);
+        ShowNotices();
+    }
     memBody->SelectBytes(found->Match.Start, found->Match.End);
 }
 
@@ -339,6 +448,7 @@ void TMainForm::StepPage(int delta)
             busy.emplace();
     }
     m_navigation.Step(delta);
+    ShowNotices();
 }
 
 void TMainForm::StartMove()

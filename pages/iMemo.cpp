@@ -10,9 +10,11 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <mutex>
+#include <random>
 #include <thread>
 #include <utility>
 
@@ -335,6 +337,42 @@ bool CutAtNul(std::string_view bytes)
 {
     const size_t nul = bytes.find('\0');
     return nul != std::string_view::npos && nul + 1 < bytes.size();
+}
+
+// How many names a rescue tries in one place before it counts the place as failed: the
+// plain name, numbered ones, then names that nobody can foresee.
+constexpr int RescueNameAttempts = 24;
+constexpr int NumberedRescueNames = 8;
+constexpr size_t RandomNameLength = 8;
+
+// The `attempt`th name for a rescue file at `name`: the name itself, then "-2", "-3", ...
+// before its extension, then a random tag there.
+std::string RescueNameVariant(const std::string& name, int attempt)
+{
+    if (attempt == 0)
+        return name;
+    std::string tag;
+    if (attempt <= NumberedRescueNames) {
+        tag = std::to_string(attempt + 1);
+    } else {
+        static std::mt19937_64 generator{std::random_device{}()};
+        constexpr std::string_view Alphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
+        for (size_t i = 0; i < RandomNameLength; ++i)
+            tag += Alphabet[generator() % Alphabet.size()];
+    }
+    const size_t slash = name.rfind('/');
+    const size_t dot = name.rfind('.');
+    const size_t at =
+        dot == std::string::npos || (slash != std::string::npos && dot < slash) ? name.size() : dot;
+    return name.substr(0, at) + "-" + tag + name.substr(at);
+}
+
+// True when anything at all is at `name`: a file, a folder, a link (even one that leads
+// nowhere).
+bool NameTaken(const std::string& name)
+{
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::symlink_status(name, error));
 }
 
 std::string NulNotice(const std::string& fileName, const std::string& backup)
@@ -667,13 +705,19 @@ std::optional<std::string> TMemoList::Rescue()
         // A read that failed part way: the pages read are all there is to rescue, and the
         // rescue file is never the page file.
     }
-    for (const std::string& name : RescueFileNames(m_fileName)) {
-        try {
-            WriteNewFileDurably(name, Pieces());
-            m_buffer.clear();
-            return name;
-        } catch (const Exception&) {
-            // That place is full or closed too; the next one may take the pages.
+    for (const std::string& place : RescueFileNames(m_fileName)) {
+        // A name already taken (by an older rescue, or by anyone who foresaw it in a shared
+        // folder) says nothing about the place: the next free name there is as good.
+        for (int attempt = 0; attempt < RescueNameAttempts; ++attempt) {
+            const std::string name = RescueNameVariant(place, attempt);
+            try {
+                WriteNewFileDurably(name, Pieces());
+                m_buffer.clear();
+                return name;
+            } catch (const Exception&) {
+                if (!NameTaken(name))
+                    break; // that place is full or closed; the next one may take the pages
+            }
         }
     }
     m_buffer.clear();

@@ -67,7 +67,8 @@ public:
 
     /// Writes the pages, as Close would write them now, to the first place of
     /// RescueFileNames that takes them, privately and durably, as a new file (never over or
-    /// through anything at the name); its name, or nothing when no place does.
+    /// through anything at the name: a name that is taken gives way to a free one in the same
+    /// place); its name, or nothing when no place does.
     std::optional<std::string> Rescue();
 
     /// Writes the page file as Close would write it now, when a page has changed or been

@@ -138,6 +138,8 @@ TEST_F(MainFormTest, TextTypedBeforeAReadFailsPartWayIsRescued)
     for (int waited = 0; MemoList && waited < PatienceMs; waited += 10)
         QTest::qWait(10);
     EXPECT_EQ(MemoList, nullptr);
+    // Told once the typing has paused.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !errors.empty(); }, PatienceMs));
     ASSERT_EQ(errors.size(), 1u);
     const std::string before = "ストリームの読み込みエラー.\nページを ";
     const std::string after = " に保存しました.";
@@ -569,6 +571,36 @@ TEST_F(MainFormTest, UnwritableFolderLosesTheGeometrySilentlyAndReportsThePages)
     EXPECT_EQ(errors[0], "ファイル " + dir.File("pagememo.dat") + " を作成できません.");
 }
 
+// No place takes the pages at the close: the window stays with the text in it, and the close
+// after the place has come back writes them where they belong.
+TEST_F(MainFormTest, ACloseThatCanPutThePagesNowhereKeepsTheWindowAndTheText)
+{
+    WriteBytes(dir.File("pagememo.dat"), "old\r\n\x01\r\n");
+    Open();
+    QTest::keyClicks(Editor(), QStringLiteral("new "));
+    TUnwritableFolder calls;
+    {
+        const TSysCallsScope scope(calls);
+        EXPECT_FALSE(form->close());
+    }
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(Text(), QStringLiteral("new old\n"));
+    EXPECT_EQ(Label(), "- 1 - 未保存");
+    ASSERT_FALSE(errors.empty());
+    for (const std::string& error : errors)
+        EXPECT_EQ(error, "ファイル " + dir.File("pagememo.dat") +
+                             " を作成できません.\nページはどこにも書き込めませんでした.\n"
+                             "空きを作ってからもう一度閉じると書き込みます.");
+    EXPECT_EQ(ReadBytes(dir.File("pagememo.dat")), "old\r\n\x01\r\n");
+    EXPECT_EQ(CountEntries(home.State + "/pagememo"), 0);
+    errors.clear();
+    QTest::keyClicks(Editor(), QStringLiteral("more "));
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(ReadBytes(dir.File("pagememo.dat")), "new more old\r\n\x01\r\n");
+    Destroy();
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
 // The page file's folder is full: writes to the page file's temporary files fail; every
 // other file is written.
 class TFullPageFolder final : public TSysCalls {
@@ -646,11 +678,13 @@ TEST_F(MainFormTest, FailingAutosaveMarksThePageLabelAndShowsOneBoxPerSpell)
             QTest::keyClicks(Editor(), QString::fromLatin1(typed));
             form->AutoSave();
         }
-        EXPECT_EQ(errors, std::vector<std::string>{"ストリームへの書き込みエラー."})
-            << "one box, not one per change";
+        // The mark at once; the box, which would take the keys typed on, not while typing.
         EXPECT_EQ(Label(), "- 1 -" + marked);
         EXPECT_TRUE(form->SaveFailing());
-        Key(Qt::Key_N, Qt::ControlModifier);
+        EXPECT_TRUE(errors.empty()) << "a box while the user types";
+        Key(Qt::Key_N, Qt::ControlModifier); // the flip shows it
+        EXPECT_EQ(errors, std::vector<std::string>{"ストリームへの書き込みエラー."})
+            << "one box, not one per change";
         EXPECT_EQ(Label(), "- 2 -" + marked) << "the mark stays on every page";
     }
     QTest::keyClicks(Editor(), QStringLiteral("d"));
@@ -664,8 +698,9 @@ TEST_F(MainFormTest, FailingAutosaveMarksThePageLabelAndShowsOneBoxPerSpell)
         const TSysCallsScope scope(full);
         QTest::keyClicks(Editor(), QStringLiteral("e"));
         form->AutoSave();
+        // Once the typing has paused.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return errors.size() == 2; }, 10000)) << errors.size();
     }
-    EXPECT_EQ(errors.size(), 2u);
     EXPECT_EQ(Label(), "- 2 -" + marked);
 }
 
@@ -679,11 +714,12 @@ TEST_F(MainFormTest, FailingSaveAskedByTheSessionRescuesThePagesAndSaysWhere)
         Application->OnSaveRequest(Application);
     }
     EXPECT_EQ(Label(), "- 1 - 未保存");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("pagememo.dat")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !errors.empty(); }, 10000)) << "no box after the typing paused";
     ASSERT_EQ(errors.size(), 1u);
     const std::string rescue = RescueNamedIn(errors[0]);
     ASSERT_FALSE(rescue.empty()) << errors[0];
     EXPECT_EQ(ReadBytes(rescue), "typed\r\n\x01\r\n");
-    EXPECT_FALSE(std::filesystem::exists(dir.File("pagememo.dat")));
 }
 
 // The display went and the toolkit ends the process from inside the loop: the pages are
@@ -713,6 +749,21 @@ TEST_F(MainFormTest, PagesAreWrittenWhenTheProcessEndsWithoutTheLoop)
     const std::string rescue = RescueNamedIn(errors[0]);
     ASSERT_FALSE(rescue.empty()) << errors[0];
     EXPECT_EQ(ReadBytes(rescue), "full old\r\n\x01\r\n");
+
+    // No place at all: every one is tried once more, and standard error says the pages are
+    // lost.
+    errors.clear();
+    Destroy();
+    Open();
+    QTest::keyClicks(Editor(), QStringLiteral("lost "));
+    TUnwritableFolder nowhere;
+    {
+        const TSysCallsScope scope(nowhere);
+        TMainForm::WriteAtAbruptEnd();
+    }
+    EXPECT_EQ(errors, std::vector<std::string>{"ファイル " + dir.File("pagememo.dat") +
+                                               " を作成できません.\nページはどこにも書き込めませんでした. "
+                                               "最後に書き込めた後の変更は失われます."});
 }
 
 } // namespace

@@ -267,6 +267,83 @@ TEST_F(MemoListTest, FailedEndGoesToTheFirstRescuePlaceThatTakesItAndTheErrorSay
     }
 }
 
+// What someone put at a rescue file's name before the rescue came: another user who
+// foresaw the name in /tmp, an older rescue, a link planted to lead the write elsewhere.
+enum class TPlanted { OtherUsersFile, LinkToAFile, LinkToNothing, Folder };
+
+void Plant(TPlanted kind, const std::string& at, const std::string& target)
+{
+    switch (kind) {
+    case TPlanted::OtherUsersFile:
+        WriteBytes(at, "someone else's");
+        if (::geteuid() == 0)
+            (void)::chown(at.c_str(), 65534, 65534);
+        break;
+    case TPlanted::LinkToAFile: (void)::symlink(target.c_str(), at.c_str()); break;
+    case TPlanted::LinkToNothing: (void)::symlink("/nonexistent/x", at.c_str()); break;
+    case TPlanted::Folder: std::filesystem::create_directory(at); break;
+    }
+}
+
+TEST_F(MemoListTest, ARescueNameTakenInEveryPlaceGivesWayToAFreeNameInTheFirst)
+{
+    for (const TPlanted planted :
+         {TPlanted::OtherUsersFile, TPlanted::LinkToAFile, TPlanted::LinkToNothing, TPlanted::Folder}) {
+        for (const int taken : {1, 9}) {
+            TTempDir places;
+            TPrivateHome home(places);
+            const std::string target = places.File("target");
+            WriteBytes(target, "target");
+            std::filesystem::create_directory(file);
+            TMemoList store(editor, file);
+            editor.Add("typed");
+            store.StoreCurrent();
+            std::optional<std::string> rescued;
+            std::vector<std::string> plants;
+            // The names carry the time to the second; a rescue that went into the next second
+            // met none of the plants, and is tried again.
+            for (int attempt = 0; attempt < 3; ++attempt) {
+                const std::vector<std::string> names = RescueFileNames(file);
+                for (const std::string& name : names) {
+                    for (int n = 0; n < taken; ++n) {
+                        const size_t dot = name.rfind('.');
+                        const std::string at =
+                            n == 0 ? name
+                                   : name.substr(0, dot) + "-" + std::to_string(n + 1) + name.substr(dot);
+                        if (!std::filesystem::exists(std::filesystem::symlink_status(at))) {
+                            Plant(planted, at, target);
+                            plants.push_back(at);
+                        }
+                    }
+                }
+                rescued = store.Rescue();
+                if (RescueFileNames(file) == names)
+                    break;
+            }
+            const int kind = static_cast<int>(planted);
+            ASSERT_TRUE(rescued) << "kind " << kind << ", " << taken << " taken";
+            EXPECT_TRUE(rescued->starts_with(home.State + "/pagememo/pagememo-rescue-")) << *rescued;
+            EXPECT_TRUE(rescued->ends_with(".dat")) << *rescued;
+            EXPECT_EQ(std::find(plants.begin(), plants.end(), *rescued), plants.end()) << *rescued;
+            EXPECT_EQ(ReadBytes(*rescued), "typed\r\n\x01\r\n")
+                << "kind " << kind << ", " << taken << " taken";
+            EXPECT_EQ(ReadBytes(target), "target") << "written through a link";
+            for (const std::string& at : plants) {
+                if (planted == TPlanted::OtherUsersFile) {
+                    EXPECT_EQ(ReadBytes(at), "someone else's") << at;
+                } else if (planted != TPlanted::Folder) {
+                    EXPECT_TRUE(std::filesystem::is_symlink(at)) << at;
+                }
+            }
+            for (const std::string& at : plants)
+                if (at.starts_with("/tmp/"))
+                    std::filesystem::remove_all(at);
+            std::filesystem::remove_all(file);
+            editor.Clear();
+        }
+    }
+}
+
 } // namespace
 
 namespace {

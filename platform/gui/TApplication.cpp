@@ -17,6 +17,7 @@
 #include <QSessionManager>
 #include <QTimer>
 #include <QTranslator>
+#include <QWindow>
 
 #include <cstdio>
 
@@ -127,6 +128,8 @@ void TApplication::GiveBackArguments(TQtArguments& qt, int& argc, char** argv)
 
 TApplication::~TApplication()
 {
+    for (auto& notice : m_openNotices)
+        delete notice.first.data();
     DestroyForms();
     Application = nullptr;
 }
@@ -178,6 +181,7 @@ int TApplication::Run()
     m_running = true;
     const int result = exec();
     m_running = false;
+    ShowUnreadNotices();
     // A run that ended before its first paint still has every form, as the destroy steps
     // expect.
     CreateDeferredForms();
@@ -191,10 +195,15 @@ void TApplication::PoliteEnd()
         // A box waiting for an answer (an error, the about box) would hold the end up.
         if (QWidget* box = activeModalWidget())
             box->close();
-        if (TForm* main = MainForm())
+        if (TForm* main = MainForm()) {
             main->Close();
-        else
+            // A main form that refused to close (it could not put its work anywhere) keeps
+            // running, and its boxes are shown to the user as ever.
+            if (main->isVisible())
+                m_endedBySignal = false;
+        } else {
             Terminate();
+        }
         return;
     }
     // On the way out the run has ended already; only a box waiting for the user could hold
@@ -239,6 +248,8 @@ void TApplication::CreateDeferredForms()
 
 void TApplication::Terminate()
 {
+    m_quitting = true;
+    TakeOpenNotices();
     quit();
 }
 
@@ -292,6 +303,49 @@ void TApplication::ShowException(const std::string& message)
         ShowErrorBox(text);
 }
 
+void TApplication::ShowNotice(const std::string& message)
+{
+    if (m_errorSink || !m_running) {
+        ShowException(message);
+        return;
+    }
+    // Keys typed on into the memo stay there: the box neither takes the focus when it comes
+    // up nor blocks the main form, so no key can go into it, or dismiss it, unread. The user
+    // reads it and closes it when it suits them.
+    // Kept above the main form as its transient; the application keeps the box, and takes
+    // it back at the end of the run when the user has not closed it.
+    auto* box = new QMessageBox(QMessageBox::Critical, QString::fromStdString(m_title),
+                                QString::fromStdString(WithFullStop(message)), QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setAttribute(Qt::WA_ShowWithoutActivating);
+    box->setWindowModality(Qt::NonModal);
+    (void)box->winId(); // the native window, to be given its owner
+    if (TForm* main = MainForm(); main && box->windowHandle())
+        box->windowHandle()->setTransientParent(main->windowHandle());
+    box->show();
+    std::erase_if(m_openNotices, [](const auto& notice) { return !notice.first; });
+    m_openNotices.emplace_back(box, message);
+}
+
+void TApplication::TakeOpenNotices()
+{
+    // A box the user closed is gone (it deletes itself); one still here went unread. The
+    // quit closes every window, so the boxes go now and their texts wait for the exit.
+    for (auto& [box, message] : std::exchange(m_openNotices, {})) {
+        if (!box)
+            continue;
+        delete box.data();
+        m_unreadNotices.push_back(message);
+    }
+}
+
+void TApplication::ShowUnreadNotices()
+{
+    TakeOpenNotices();
+    for (const std::string& message : std::exchange(m_unreadNotices, {}))
+        ShowException(message);
+}
+
 void TApplication::PrintException(const std::string& message)
 {
     const std::string text = WithFullStop(message);
@@ -301,11 +355,35 @@ void TApplication::PrintException(const std::string& message)
         std::fprintf(stderr, "%s: %s\n", m_exeName.c_str(), text.c_str());
 }
 
+namespace {
+
+// Keeps a key that the user holds down (Esc held a moment too long after the close, Enter at
+// the end of a line) from dismissing a box as it comes up: the key's repeats go nowhere; a
+// fresh press answers the box as ever.
+class TKeyRepeatGuard final : public QObject {
+public:
+    explicit TKeyRepeatGuard(QWidget& box) : m_box(box) { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        return (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
+               static_cast<QKeyEvent*>(event)->isAutoRepeat() && watched->isWidgetType() &&
+               static_cast<QWidget*>(watched)->window() == &m_box;
+    }
+
+private:
+    QWidget& m_box;
+};
+
+} // namespace
+
 void TApplication::ShowErrorBox(const std::string& text)
 {
     QMessageBox box(QMessageBox::Critical, QString::fromStdString(m_title), QString::fromStdString(text),
                     QMessageBox::Ok);
     FitCaption(box);
+    const TKeyRepeatGuard guard(box);
     box.exec();
 }
 
@@ -331,6 +409,15 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
     try {
         if (IsKeyEvent(event->type()))
             UseShortcutKey(*static_cast<QKeyEvent*>(event));
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::InputMethod)
+            m_lastInput = std::chrono::steady_clock::now();
+        // The session manager ends the session by a quit of its own (after its save request):
+        // the main form closes the normal way, as at a polite signal, so that a form that
+        // cannot put its work anywhere stays with it for as long as the process may live.
+        if (receiver == this && event->type() == QEvent::Quit && !m_quitting && m_running && MainForm()) {
+            PoliteEnd();
+            return true;
+        }
         if (event->type() == QEvent::WindowStateChange && receiver->isWidgetType())
             KeepModalWindowUp(*static_cast<QWidget*>(receiver));
         if (event->type() == QEvent::KeyPress && receiver->isWidgetType()) {

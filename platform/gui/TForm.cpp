@@ -360,6 +360,21 @@ void TForm::showEvent(QShowEvent* event)
 
 void TForm::closeEvent(QCloseEvent* event)
 {
+    if (OnCloseQuery) {
+        bool canClose = false;
+        const auto ask = [&] {
+            canClose = true;
+            OnCloseQuery(this, canClose);
+        };
+        if (Application && !Application->Attempt(ask))
+            canClose = false;
+        else if (!Application)
+            ask();
+        if (!canClose) {
+            event->ignore();
+            return;
+        }
+    }
     event->accept();
     if (m_modalLoop)
         m_modalLoop->quit();

@@ -84,6 +84,10 @@ public:
 
     TNotifyEvent OnCreate;
     TNotifyEvent OnDestroy;
+    /// Asked before every close, whoever asks for it (a key, a click, the window manager, a
+    /// signal); a form that clears `canClose` stays open. A query that throws keeps it open
+    /// too, and the error is shown.
+    TCloseQueryEvent OnCloseQuery;
     TNotifyEvent OnShow;
     TKeyEvent OnKeyDown;
     /// Runs once, from the event loop, right after the form's first paint has gone out.

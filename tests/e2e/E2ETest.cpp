@@ -1391,6 +1391,199 @@ TEST_F(E2ETest, FailingAutosaveIsShownOnceAndAWriteAfterFreedSpaceClearsIt)
     EXPECT_EQ(ReadBytes(real), "newmorex" + pages);
 }
 
+// One small file system that holds the page folder, the home and /tmp, as a one-partition
+// install has them, in a mount namespace of the program's own: a tmpfs over /tmp that holds
+// copies of the test's folders (all of them under /tmp), the others bound over their paths.
+// Root makes the namespace outright; an ordinary user makes it in a user namespace of their
+// own, where they are root, and the program runs in a nested one as the user again. A second
+// process, the holder, keeps the namespace for the test to look into through /proc after the
+// program has ended.
+class E2EFullDiskTest : public E2ETest {
+protected:
+    void SetUp() override
+    {
+        const bool root = ::geteuid() == 0;
+        const char* const flags = root ? "-m" : "-rm";
+        if (!desktop.Run({"unshare", flags, "sh", "-c", "mount -t tmpfs -o size=1m tmpfs \"$1\"", "sh",
+                          mountPoint.Path()}))
+            GTEST_SKIP() << (root ? "no private mount namespace with a tmpfs can be made here"
+                                  : "no user namespaces here: an ordinary user cannot make a private mount");
+        const std::string script = std::string(R"(set -e
+mount -t tmpfs -o size=)") + SizeOption +
+                                   R"( tmpfs "$1"
+mkdir -p "$1/tmp"
+chmod 1777 "$1/tmp"
+for d in "$3" "$4" "$5"; do mkdir -p "$1$d"; cp -a "$d/." "$1$d/"; chmod --reference="$d" "$1$d"; done
+sleep 300 & echo $! > "$2"
+mount --bind "$1/tmp" /tmp
+for d in "$3" "$4" "$5"; do case "$d" in /tmp/*) ;; *) mount --bind "$1$d" "$d";; esac; done
+shift 5
+exec "$@")";
+        runAs = {"unshare",         flags,      "sh",          "-c", script, "sh",
+                 mountPoint.Path(), holderFile, folder.Path(), home, runtime};
+        if (!root)
+            runAs.insert(runAs.end(), {"unshare", "--map-user=" + std::to_string(::geteuid()),
+                                       "--map-group=" + std::to_string(::getegid()), "--"});
+    }
+    void TearDown() override
+    {
+        if (holder > 0)
+            ::kill(holder, SIGKILL);
+        E2ETest::TearDown();
+    }
+
+    /// The path inside the namespace, seen from outside; empty until the holder is up.
+    std::string Inside(const std::string& path)
+    {
+        if (holder <= 0)
+            WaitFor([&] { return (holder = std::atoi(ReadBytes(holderFile).c_str())) > 0; });
+        return holder > 0 ? "/proc/" + std::to_string(holder) + "/root" + path : std::string();
+    }
+
+    /// Fills the small file system to the last byte.
+    void Fill()
+    {
+        const std::string filler = Inside("/tmp/filler");
+        const uintmax_t available = fs::space(Inside("/tmp")).available;
+        WriteBytes(filler, std::string(available + (1 << 20), 'f'));
+        ASSERT_EQ(fs::space(Inside("/tmp")).available, 0u);
+    }
+
+    static constexpr const char* SizeOption = "32m"; // the program itself and a little room
+    TTempDir mountPoint;
+    std::string holderFile{scratch.File("holder")};
+    pid_t holder = -1;
+};
+
+// Every way of asking for the close while no place takes the pages: the window stays with the
+// text in it, and says so. Once there is room, Esc writes the pages where they belong.
+TEST_F(E2EFullDiskTest, TheWindowStaysWithTheTextUntilAPlaceTakesIt)
+{
+    const std::string pages = std::string("old\r\n") + Separator;
+    WriteBytes(File(".dat"), pages);
+    TProcess app = Start();
+    const TWindow main = MainWindow(app);
+    ASSERT_FALSE(Inside("/tmp").empty()) << "the holder did not come up";
+    Fill();
+    Focus(main);
+    desktop.Type("new");
+    // The failing autosave's box, once the typing has paused.
+    const TWindow autosaveBox = ErrorBox(app);
+    Focus(autosaveBox);
+    desktop.Key("Return");
+    EXPECT_TRUE(WaitFor([&] { return !VisibleWindow(app, TKind::ErrorBox); }));
+
+    const struct {
+        const char* Name;
+        std::function<void()> Close;
+    } closes[] = {
+        {"Esc",
+         [&] {
+             Focus(main);
+             desktop.Key("Escape");
+         }},
+        {"the close box",
+         [&] {
+             Focus(main);
+             ClickAt(main, CloseBoxPoint(GeometryOf(main)), 2);
+         }},
+        {"the window manager's Alt+F4",
+         [&] {
+             Focus(main);
+             desktop.Key("alt+F4");
+         }},
+        {"SIGTERM", [&] { app.Signal(SIGTERM); }},
+        {"SIGHUP", [&] { app.Signal(SIGHUP); }},
+    };
+    for (const auto& close : closes) {
+        close.Close();
+        const TWindow box = ErrorBox(app);
+        EXPECT_EQ(desktop.Title(box), AppTitle) << close.Name;
+        EXPECT_TRUE(app.Running()) << close.Name;
+        EXPECT_EQ(desktop.VisibleWindowsNamed(AppTitle).size(), 2u)
+            << close.Name << ": the window and the box";
+        Focus(box);
+        desktop.Key("Return");
+        EXPECT_TRUE(WaitFor([&] { return !VisibleWindow(app, TKind::ErrorBox); })) << close.Name;
+    }
+    EXPECT_EQ(ReadBytes(Inside(File(".dat"))), pages);
+
+    fs::remove(Inside("/tmp/filler"));
+    EXPECT_EQ(CloseWithEsc(app, main), 0);
+    EXPECT_EQ(ReadBytes(Inside(File(".dat"))), "new" + pages);
+}
+
+// The page file becomes read-only under a running copy while the user types on without a
+// pause: the autosave fails at its longest wait, in the middle of the typing. Every key goes
+// into the memo, and the box comes once the typing has paused.
+TEST_F(E2ETest, KeysTypedWhileAnAutosaveFailsAllReachTheMemo)
+{
+    using Clock = std::chrono::steady_clock;
+    // Past the longest autosave wait (10 s), a word at a time, never a pause of 2 s.
+    constexpr auto Typing = std::chrono::seconds(13);
+    constexpr auto Gap = std::chrono::milliseconds(250);
+    const std::string pages = std::string("old\r\n") + Separator;
+    WriteBytes(File(".dat"), pages);
+    TProcess app = Start();
+    const TWindow main = MainWindow(app);
+    ::chmod(File(".dat").c_str(), 0444);
+    Focus(main);
+    const char* const words[] = {"the", "quick", "brown", "fox", "jumps", "over", "the", "lazy", "dog"};
+    std::string typed;
+    const auto end = Clock::now() + Typing;
+    for (size_t i = 0; Clock::now() < end; ++i) {
+        const std::string word = std::string(words[i % std::size(words)]) + " ";
+        desktop.Type(word);
+        typed += word;
+        std::this_thread::sleep_for(Gap);
+    }
+    std::optional<TWindow> box;
+    EXPECT_TRUE(WaitFor([&] { return (box = VisibleWindow(app, TKind::ErrorBox)).has_value(); }))
+        << "no box once the typing had paused (a box that came up during it took a key and went)";
+    if (box) {
+        EXPECT_EQ(desktop.Title(*box), AppTitle);
+        // It is seen, above the window, and the keys stay with the window until the user
+        // turns to the box.
+        desktop.SyncWindowManager();
+        const std::string stacking =
+            desktop.Run({"xprop", "-root", "_NET_CLIENT_LIST_STACKING"}).value_or("");
+        EXPECT_GT(stacking.find(ToHex(*box)), stacking.find(ToHex(main))) << stacking;
+        EXPECT_EQ(desktop.Run({"xdotool", "getactivewindow"}), std::to_string(main) + "\n");
+        Focus(*box);
+        desktop.Key("Return");
+        EXPECT_TRUE(WaitFor([&] { return !VisibleWindow(app, TKind::ErrorBox); }));
+    }
+    ::chmod(File(".dat").c_str(), 0644);
+    EXPECT_EQ(CloseWithEsc(app, main), 0);
+    EXPECT_EQ(ReadBytes(File(".dat")), typed + pages);
+}
+
+// Esc held down a moment too long: its repeats reach the exit's error box as it comes up, and
+// must not dismiss it unread.
+TEST_F(E2ETest, EscHeldDownThroughTheExitLeavesItsBoxUp)
+{
+    const std::string pages = std::string("old\r\n") + Separator;
+    WriteBytes(File(".dat"), pages);
+    ::chmod(File(".dat").c_str(), 0444);
+    TProcess app = Start();
+    const TWindow main = MainWindow(app);
+    Focus(main);
+    desktop.Type("new");
+    ASSERT_TRUE(desktop.Run({"xdotool", "keydown", "Escape"}));
+    const TWindow box = ErrorBox(app);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // the server repeats the key
+    ASSERT_TRUE(desktop.Run({"xdotool", "keyup", "Escape"}));
+    desktop.SyncWindowManager();
+    EXPECT_TRUE(VisibleWindow(app, TKind::ErrorBox)) << "the held key dismissed the box";
+    EXPECT_TRUE(app.Running());
+    if (VisibleWindow(app, TKind::ErrorBox)) {
+        Focus(box);
+        desktop.Key("Return");
+    }
+    EXPECT_EQ(app.Wait(), ExitPagesNotWritten);
+    EXPECT_EQ(Rescued(), "newold\r\n" + std::string(Separator));
+}
+
 TEST_F(E2ETest, PoliteSignalWhileAnErrorBoxWaitsStillEndsAndRescues)
 {
     const std::string pages = std::string("old\r\n") + Separator;
@@ -1936,6 +2129,30 @@ TEST_F(E2ETest, ABackupFolderThatTakesNoVersionIsToldOfAndThePagesAreWritten)
     EXPECT_EQ(app.Wait(), 0);
     EXPECT_EQ(ReadBytes(folder.File(".pagememo.dat.backups")), "in the way");
     EXPECT_EQ(ReadBytes(File(".dat")), std::string("xold\r\n") + Separator);
+}
+
+// The notice of the first write comes up beside the window; a user who closes the window
+// without having read it gets it again as the exit's box.
+TEST_F(E2ETest, ANoticeLeftOpenAtTheExitIsShownThereAgain)
+{
+    WriteBytes(File(".dat"), std::string("shown\r\n\x01\r\n\0after the NUL\r\n\x01\r\n", 30));
+    TProcess app = Start();
+    const TWindow main = MainWindow(app);
+    Focus(main);
+    desktop.Type("x");
+    const TWindow notice = ErrorBox(app); // at the autosave
+    Focus(main);
+    desktop.Key("Escape");
+    EXPECT_TRUE(WaitFor([&] {
+        const std::optional<TWindow> box = VisibleWindow(app, TKind::ErrorBox);
+        return box && *box != notice;
+    })) << "the exit took the notice away unread";
+    if (const std::optional<TWindow> box = VisibleWindow(app, TKind::ErrorBox)) {
+        Focus(*box);
+        desktop.Key("Return");
+    }
+    EXPECT_EQ(app.Wait(), 0);
+    EXPECT_EQ(ReadBytes(File(".dat")), std::string("xshown\r\n") + Separator);
 }
 
 TEST_F(E2ETest, AutosavedTextSurvivesAKillAndNothingUnchangedIsWritten)
