@@ -833,6 +833,8 @@ std::vector<std::string_view> TMemoList::AsReadPieces() const
 
 void TMemoList::KeepBackup()
 {
+    // What an earlier write's attempt could not keep counts only if this attempt fails too.
+    m_versionNotKept.reset();
     if (!m_backupDue)
         return;
     // A write of exactly the bytes read changes nothing: there is no version to keep.
