@@ -908,6 +908,7 @@ struct TFailingExit {
     const char* Name;
     TPageFileFault Fault;
     TEnd End;
+    friend void PrintTo(const TFailingExit& e, std::ostream* out) { *out << e.Name; }
 };
 
 class E2EFailingExitTest : public E2ETest, public ::testing::WithParamInterface<TFailingExit> {};
@@ -1291,6 +1292,7 @@ std::vector<unsigned> TitleProfile()
 struct TScale {
     const char* Name;
     int Factor;
+    friend void PrintTo(const TScale& s, std::ostream* out) { *out << s.Name; }
 };
 
 class E2EScaleTest : public E2ETest, public ::testing::WithParamInterface<TScale> {};
@@ -1327,6 +1329,7 @@ INSTANTIATE_TEST_SUITE_P(Scales, E2EScaleTest, ::testing::Values(TScale{"One", 1
 struct TPoliteEnd {
     const char* Name;
     int Signal;
+    friend void PrintTo(const TPoliteEnd& e, std::ostream* out) { *out << e.Name; }
 };
 
 class E2ESignalTest : public E2ETest, public ::testing::WithParamInterface<TPoliteEnd> {};
