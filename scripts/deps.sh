@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libx11-dev xvfb openbox xdotool x11-utils x11-xkb-utils xauth dbus-daemon dbus-x11 ibus ibus-anthy fonts-ipafont imagemagick desktop-file-utils
   clang libclang-rt-14-dev clang-format
+  e2fsprogs mount
 )
 
 missing=()
