@@ -78,6 +78,7 @@ protected:
         QTest::mouseDClick(form->windowHandle(), Qt::LeftButton, {}, control->mapTo(form, at));
     }
 
+    TDeadline deadline; // the window's waits for the page file's read never hang a test
     TTempDir dir;
     TTempDir homeDir;
     TPrivateHome home{homeDir};

@@ -83,6 +83,7 @@ TEST(PageFile, WrittenFormRoundTripsByteForByte)
 
 class MemoListTest : public ::testing::Test {
 protected:
+    TDeadline deadline; // the store's waits for its background read never hang a test
     TTempDir dir;
     std::string file = dir.File("pagememo.dat");
     TStringList editor;
