@@ -16,14 +16,15 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 id -u "$user" >/dev/null 2>&1 || useradd --system --create-home --shell /usr/sbin/nologin "$user"
 
-# Every folder above the tree must let the user pass through (not list).
-dir=$(realpath "$build")
-while [ "$dir" != / ]; do
-  if [ -n "$(find "$dir" -maxdepth 0 ! -perm -o=x)" ]; then
-    echo "test-as-user.sh: letting $user pass through $dir" >&2
-    chmod o+x "$dir"
-  fi
-  dir=$(dirname "$dir")
+# Every folder above the source and the build tree must let the user pass through (not list).
+for dir in "$(realpath .)" "$(realpath "$build")"; do
+  while [ "$dir" != / ]; do
+    if [ -n "$(find "$dir" -maxdepth 0 ! -perm -o=x)" ]; then
+      echo "test-as-user.sh: letting $user pass through $dir" >&2
+      chmod o+x "$dir"
+    fi
+    dir=$(dirname "$dir")
+  done
 done
 mkdir -p "$build"/Testing/Temporary "$build"/tests/tmp "$build"/tests/e2e-artifacts
 # CTest writes its logs under Testing/ over the root run's; the tests make their folders in
