@@ -9,6 +9,7 @@ packages=(
   libx11-dev xvfb openbox xdotool x11-utils x11-xkb-utils xauth dbus-daemon dbus-x11 ibus ibus-anthy fonts-ipafont imagemagick desktop-file-utils
   qt6-translations-l10n
   clang libclang-rt-14-dev clang-format
+  e2fsprogs mount
 )
 
 missing=()

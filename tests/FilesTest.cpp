@@ -91,8 +91,10 @@ protected:
 };
 
 struct TFaultCase {
+    const char* name;
     TFault fault;
     bool createError; // EFCreateError rather than EWriteError
+    friend void PrintTo(const TFaultCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class ReplaceFault : public FilesTest, public ::testing::WithParamInterface<TFaultCase> {};
@@ -112,11 +114,12 @@ TEST_P(ReplaceFault, LeavesTheOldFileWholeAndNoTemporary)
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, ReplaceFault,
-                         ::testing::Values(TFaultCase{TFault::ShortWrite, false},
-                                           TFaultCase{TFault::WriteError, false},
-                                           TFaultCase{TFault::Fsync, false},
-                                           TFaultCase{TFault::Rename, false},
-                                           TFaultCase{TFault::CreateTemp, true}));
+                         ::testing::Values(TFaultCase{"ShortWrite", TFault::ShortWrite, false},
+                                           TFaultCase{"WriteError", TFault::WriteError, false},
+                                           TFaultCase{"Fsync", TFault::Fsync, false},
+                                           TFaultCase{"Rename", TFault::Rename, false},
+                                           TFaultCase{"CreateTemp", TFault::CreateTemp, true}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(FilesTest, ReplaceWritesEveryByteThroughInterruptedAndPartialWrites)
 {

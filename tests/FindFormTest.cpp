@@ -158,6 +158,21 @@ TEST_F(FindFormTest, EscInTheBoxClosesOnlyTheBox)
     EXPECT_EQ(Label(), "- 2 -");
 }
 
+// Keys typed right after Esc reach the display while the box still has the focus, and so come
+// addressed to the closed box: they go to the main window, where the focus goes, and a letter
+// replaces the match.
+TEST_F(FindFormTest, KeysTypedAheadOfTheBoxsClosingGoToTheMainWindow)
+{
+    Search(QStringLiteral("needle"));
+    box->chkCase->SetChecked(true);
+    BoxKey(Qt::Key_Return);
+    BoxKey(Qt::Key_Escape);
+    ASSERT_FALSE(box->isVisible());
+    QTest::keyClick(box->windowHandle(), Qt::Key_X);
+    EXPECT_EQ(Editor()->toPlainText().toStdString(), "third\nthe x and\nneedle\n");
+    EXPECT_EQ(Field()->text().toStdString(), "needle");
+}
+
 TEST_F(FindFormTest, AnEditedPageIsSearchedAsTypedAndStoredByTheFlip)
 {
     Editor()->moveCursor(QTextCursor::End);

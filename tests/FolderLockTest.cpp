@@ -50,9 +50,10 @@ TEST(FolderLock, WhereAFolderCannotBeLockedALockFileInItStandsIn)
         EXPECT_EQ(InChild([&] { return TFolderLock(dir.Path()).HeldElsewhere(); }), 0);
     }
     EXPECT_EQ(InChild([&] { return TFolderLock(dir.Path()).Held(); }), 0);
-    // Where not even the lock file can be made, nothing is held.
+    // Where not even the lock file can be made, nothing is held. (The lock file the last lock
+    // left goes first: a folder that cannot be written cannot lose it either.)
+    ASSERT_EQ(::unlink(dir.File(".pagememo.lock").c_str()), 0);
     ::chmod(dir.Path().c_str(), 0500);
-    ::unlink(dir.File(".pagememo.lock").c_str());
     if (::geteuid() != 0) {
         EXPECT_EQ(TFolderLock(dir.Path()).State(), TFolderLock::TState::Failed);
     }

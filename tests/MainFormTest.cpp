@@ -32,6 +32,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 namespace {
@@ -87,6 +88,7 @@ protected:
         QTest::mouseDClick(form->windowHandle(), Qt::LeftButton, {}, control->mapTo(form, at));
     }
 
+    TDeadline deadline; // the window's waits for the page file's read never hang a test
     TTempDir dir;
     TTempDir homeDir;
     TPrivateHome home{homeDir};
@@ -422,6 +424,34 @@ TEST_F(MainFormTest, AFlipToOrFromALargePageShowsTheBusyCursor)
         EXPECT_EQ(busy, step.Busy) << step.Label;
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << step.Label;
     }
+}
+
+// A key that comes while a flip waits for its page under the busy cursor is handled after the
+// flip, on the page it shows: the wait runs no events of its own.
+TEST_F(MainFormTest, AKeyThatComesDuringAWaitForThePageGoesToThePageShownAfterIt)
+{
+    const std::string second(2000, 'y'); // beyond the first read
+    WriteBytes(dir.File("pagememo.dat"), "first\r\n\x01\r\n" + second + "\r\n\x01\r\n");
+    TPieceCalls calls(1024, 1);
+    Open();
+    ASSERT_TRUE(MemoList && MemoList->Loading());
+    bool waited = false;
+    MemoList->OnWait = [&, busyWait = MemoList->OnWait](const std::function<void()>& wait) {
+        busyWait([&] {
+            waited = true;
+            calls.Release();
+            wait();
+        });
+    };
+    QCoreApplication::postEvent(Editor(), new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
+    QCoreApplication::postEvent(Editor(), new QKeyEvent(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, "x"));
+    Key(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_TRUE(waited);
+    EXPECT_EQ(Label(), "- 2 -");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Text().toStdString(), "x" + second + "\n");
+    Key(Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(Text().toStdString(), "first\n");
 }
 
 TEST_F(MainFormTest, PageIconStepsBackOnItsLeftElevenColumnsWithAnyButton)

@@ -3,12 +3,16 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -111,13 +115,14 @@ int TPieceCalls::Close(int fd)
 
 ssize_t TPieceCalls::Read(int fd, void* buffer, size_t count)
 {
-    constexpr auto GiveUp = std::chrono::seconds(20);
     std::unique_lock lock(m_mutex);
     if (!m_pageFiles.contains(fd)) {
         lock.unlock();
         return TSysCalls::Read(fd, buffer, count);
     }
-    m_released.wait_for(lock, GiveUp, [&] { return m_reads < m_freeReads || m_open; });
+    if (!m_released.wait_for(lock, TestWaitLimit, [&] { return m_reads < m_freeReads || m_open; }))
+        ADD_FAILURE() << "the page file's read was held for " << TestWaitLimit.count()
+                      << " s: nothing that waited for it let it go on";
     if (++m_reads >= m_failFrom) {
         errno = EIO;
         return -1;
@@ -137,12 +142,52 @@ void TPieceCalls::Release()
 
 int InChild(const std::function<bool()>& check)
 {
+    constexpr auto Step = std::chrono::milliseconds(2);
     const pid_t child = ::fork();
     if (child == 0)
         ::_exit(check() ? 0 : 1);
+    const auto deadline = std::chrono::steady_clock::now() + TestWaitLimit;
     int status = 0;
-    ::waitpid(child, &status, 0);
+    for (;;) {
+        const pid_t done = ::waitpid(child, &status, WNOHANG);
+        if (done == child)
+            break;
+        if (done < 0 && errno != EINTR)
+            return -1;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            ADD_FAILURE() << "the child did not end within " << TestWaitLimit.count() << " s";
+            return -1;
+        }
+        std::this_thread::sleep_for(Step);
+    }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TDeadline::TDeadline(std::chrono::seconds limit)
+{
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = test ? std::string(test->test_suite_name()) + "." + test->name() : "the test";
+    m_watch = std::thread([this, limit, name = std::move(name)] {
+        std::unique_lock lock(m_mutex);
+        if (m_over.wait_for(lock, limit, [this] { return m_done; }))
+            return;
+        std::fprintf(stderr, "%s: still waiting after %lld s; a wait hangs\n", name.c_str(),
+                     static_cast<long long>(limit.count()));
+        std::fflush(stderr);
+        std::_Exit(EXIT_FAILURE);
+    });
+}
+
+TDeadline::~TDeadline()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_done = true;
+    }
+    m_over.notify_all();
+    m_watch.join();
 }
 
 int TNoFolderLocks::Flock(int fd, int operation)

@@ -22,6 +22,7 @@ struct TFindCase {
     std::string word;
     TCaseSense caseSense;
     std::optional<TMatch> first; // the first match from the start, in bytes
+    friend void PrintTo(const TFindCase& c, std::ostream* out) { *out << c.name; }
 };
 
 // Texts are page bytes (lines ended by CR LF where they have line ends).

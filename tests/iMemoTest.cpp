@@ -85,6 +85,7 @@ TEST(PageFile, WrittenFormRoundTripsByteForByte)
 
 class MemoListTest : public ::testing::Test {
 protected:
+    TDeadline deadline; // the store's waits for its background read never hang a test
     TTempDir dir;
     std::string file = dir.File("pagememo.dat");
     TStringList editor;
@@ -394,53 +395,65 @@ TEST_F(MemoListTest, LoadingInPiecesReadsLikeOnePiece)
 // Four pages; "memo" stands on pages 0, 1 (twice) and 3, never on page 2.
 const std::string FindFile =
     "a memo\r\n\x01\r\nmemo and\r\nmemo\r\n\x01\r\nnothing\r\n\x01\r\nlast Memo\r\n\x01\r\n";
+// Only page 1 holds "word", twice.
+const std::string ShownOnlyFile = "x\r\n\x01\r\none word and word\r\n\x01\r\n";
+// One match in all, on page 1, bytes 4 to 9.
+const std::string OneMatchFile = "x\r\n\x01\r\nthe caret is here\r\n\x01\r\nlast\r\n\x01\r\n";
 
 struct TStoreFindCase {
     const char* name;
+    const std::string& file;
+    const char* word;
     int page;    // the page shown when the search starts
     size_t from; // where on it
     TFindDirection direction;
-    TFound found;
+    std::optional<TFound> found;
+    TCaseSense sense = TCaseSense::Ignore;
 };
 
+constexpr TFindDirection Forward = TFindDirection::Forward;
+constexpr TFindDirection Backward = TFindDirection::Backward;
+
+// clang-format off
 const TStoreFindCase StoreFindCases[] = {
-    {"forward from the start of the page shown", 0, 0, TFindDirection::Forward, {0, {2, 6}}},
-    {"forward from the middle goes on to the next page", 0, 3, TFindDirection::Forward, {1, {0, 4}}},
-    {"forward within a page after the first match", 1, 4, TFindDirection::Forward, {1, {10, 14}}},
-    {"forward skips a page without it", 1, 14, TFindDirection::Forward, {3, {5, 9}}},
-    {"forward from the last page wraps to the first", 3, 9, TFindDirection::Forward, {0, {2, 6}}},
-    {"backward within a page", 1, 10, TFindDirection::Backward, {1, {0, 4}}},
-    {"backward from the start goes to the page before", 1, 0, TFindDirection::Backward, {0, {2, 6}}},
-    {"backward from the first page wraps to the last", 0, 2, TFindDirection::Backward, {3, {5, 9}}},
-    {"backward from a page without it", 2, 3, TFindDirection::Backward, {1, {10, 14}}},
+    {"forward from the start of the page shown", FindFile, "memo", 0, 0, Forward, TFound{0, {2, 6}}},
+    {"forward from the middle goes on to the next page", FindFile, "memo", 0, 3, Forward, TFound{1, {0, 4}}},
+    {"forward within a page after the first match", FindFile, "memo", 1, 4, Forward, TFound{1, {10, 14}}},
+    {"forward skips a page without it", FindFile, "memo", 1, 14, Forward, TFound{3, {5, 9}}},
+    {"forward from the last page wraps to the first", FindFile, "memo", 3, 9, Forward, TFound{0, {2, 6}}},
+    {"backward within a page", FindFile, "memo", 1, 10, Backward, TFound{1, {0, 4}}},
+    {"backward from the start goes to the page before", FindFile, "memo", 1, 0, Backward, TFound{0, {2, 6}}},
+    {"backward from the first page wraps to the last", FindFile, "memo", 0, 2, Backward, TFound{3, {5, 9}}},
+    {"backward from a page without it", FindFile, "memo", 2, 3, Backward, TFound{1, {10, 14}}},
+    {"case asked for passes over the other case", FindFile, "memo", 0, 2, Backward, TFound{1, {10, 14}},
+     TCaseSense::Match},
+    {"forward: the page shown only, before the caret, found on the way round", ShownOnlyFile, "word", 1, 14,
+     Forward, TFound{1, {4, 8}}},
+    {"backward: the page shown only, after the caret, found on the way round", ShownOnlyFile, "word", 1, 4,
+     Backward, TFound{1, {13, 17}}},
+    {"forward: the one match holds the caret", OneMatchFile, "caret", 1, 6, Forward, TFound{1, {4, 9}}},
+    {"backward: the one match holds the caret", OneMatchFile, "caret", 1, 6, Backward, TFound{1, {4, 9}}},
+    {"forward: the caret right after the one match", OneMatchFile, "caret", 1, 9, Forward, TFound{1, {4, 9}}},
+    {"backward: the caret right at the one match", OneMatchFile, "caret", 1, 4, Backward, TFound{1, {4, 9}}},
+    {"a word on no page", FindFile, "none", 1, 0, Forward, std::nullopt},
+    {"a word on no page, backward", FindFile, "none", 1, 0, Backward, std::nullopt},
+    {"the empty word", FindFile, "", 0, 0, Forward, std::nullopt},
 };
+// clang-format on
 
+// Searching shows nothing and stores nothing: the page shown stays, and the file is written
+// back as it was read.
 TEST_F(MemoListTest, FindGoesRoundThePagesBothWays)
 {
-    WriteBytes(file, FindFile);
-    TMemoList store(editor, file);
-    const TFindPattern pattern("memo", TCaseSense::Ignore);
     for (const TStoreFindCase& c : StoreFindCases) {
+        WriteBytes(file, c.file);
+        TMemoList store(editor, file);
         store.SelectPage(c.page);
-        EXPECT_EQ(store.Find(pattern, c.direction, c.from), c.found) << c.name;
-        EXPECT_EQ(store.Current(), c.page) << c.name; // searching shows nothing
+        EXPECT_EQ(store.Find(TFindPattern(c.word, c.sense), c.direction, c.from), c.found) << c.name;
+        EXPECT_EQ(store.Current(), c.page) << c.name;
+        store.Close();
+        EXPECT_EQ(ReadBytes(file), c.file) << c.name;
     }
-    store.Close();
-    EXPECT_EQ(ReadBytes(file), FindFile);
-}
-
-TEST_F(MemoListTest, FindComesRoundToThePageShownAndFailsWithoutIt)
-{
-    WriteBytes(file, "x\r\n\x01\r\none word and word\r\n\x01\r\n");
-    TMemoList store(editor, file);
-    store.SelectPage(1);
-    const TFindPattern word("word", TCaseSense::Ignore);
-    // Only the page shown holds it, before the start: found on the way round.
-    EXPECT_EQ(store.Find(word, TFindDirection::Forward, 14), (TFound{1, {4, 8}}));
-    EXPECT_EQ(store.Find(word, TFindDirection::Backward, 4), (TFound{1, {13, 17}}));
-    EXPECT_EQ(store.Find(TFindPattern("none", TCaseSense::Ignore), TFindDirection::Forward, 0), std::nullopt);
-    EXPECT_EQ(store.Find(TFindPattern("", TCaseSense::Ignore), TFindDirection::Forward, 0), std::nullopt);
-    EXPECT_EQ(store.PageCount(), 2);
 }
 
 TEST_F(MemoListTest, FindSearchesThePageShownAsTheEditorHoldsIt)

@@ -57,6 +57,23 @@ bool IsKeyEvent(QEvent::Type type)
     return type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride;
 }
 
+// The window that is to take a key the display addressed to `receiver`: a key typed ahead of a
+// window's closing (while the program was busy, or quicker than the window manager) reached
+// the display while that window had the focus, and belongs to the window that takes the focus
+// after it, its owner. Null when the key stays where it is.
+QWindow* TypedAheadTo(QObject* receiver, QEvent::Type type)
+{
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
+        return nullptr;
+    if (!receiver->isWindowType())
+        return nullptr;
+    auto* window = static_cast<QWindow*>(receiver);
+    if (window->isVisible())
+        return nullptr;
+    QWindow* owner = window->transientParent();
+    return owner && owner->isVisible() ? owner : nullptr;
+}
+
 } // namespace
 
 // The arguments Qt is given: the program's own with "-name <program name>" put in after the
@@ -407,6 +424,8 @@ void TApplication::KeepModalWindowUp(QWidget& window)
 bool TApplication::notify(QObject* receiver, QEvent* event)
 {
     try {
+        if (QWindow* owner = TypedAheadTo(receiver, event->type()))
+            return notify(owner, event);
         if (IsKeyEvent(event->type()))
             UseShortcutKey(*static_cast<QKeyEvent*>(event));
         if (event->type() == QEvent::KeyPress || event->type() == QEvent::InputMethod)

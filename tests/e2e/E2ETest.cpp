@@ -1229,6 +1229,7 @@ struct TFailingExit {
     const char* Name;
     TPageFileFault Fault;
     TEnd End;
+    friend void PrintTo(const TFailingExit& e, std::ostream* out) { *out << e.Name; }
 };
 
 class E2EFailingExitTest : public E2ETest, public ::testing::WithParamInterface<TFailingExit> {};
@@ -1897,6 +1898,7 @@ std::vector<unsigned> TitleProfile()
 struct TScale {
     const char* Name;
     int Factor;
+    friend void PrintTo(const TScale& s, std::ostream* out) { *out << s.Name; }
 };
 
 class E2EScaleTest : public E2ETest, public ::testing::WithParamInterface<TScale> {};
@@ -1937,6 +1939,7 @@ INSTANTIATE_TEST_SUITE_P(Scales, E2EScaleTest, ::testing::Values(TScale{"One", 1
 struct TPoliteEnd {
     const char* Name;
     int Signal;
+    friend void PrintTo(const TPoliteEnd& e, std::ostream* out) { *out << e.Name; }
 };
 
 class E2ESignalTest : public E2ETest, public ::testing::WithParamInterface<TPoliteEnd> {};
@@ -2897,4 +2900,151 @@ TEST_F(E2ETest, FindBoxFindsAWordOnPage3AndEscClosesTheBoxThenTheWindow)
         EXPECT_EQ(ReadBytes(File(".dat")), expected) << (typeOver ? "typed over the match" : "only looked");
         EXPECT_EQ(IniSection(ReadBytes(File(".ini")), "TFindForm").count("Width"), 1u); // its own section
     }
+}
+
+namespace {
+
+// A real disk that reads slowly: an ext4 file system in an image file, mounted through a loop
+// device for one test, whose reads the kernel's block-I/O throttling holds to a given rate for
+// the processes put in its control group (cgroup v2's io.max, or v1's blkio). Needs root.
+class TSlowDisk {
+public:
+    TSlowDisk(const TDesktop& tools, const std::string& scratch, uint64_t bytesPerSecond)
+        : m_at(scratch + "/slow"), m_group("pagememo-slow-" + std::to_string(::getpid()))
+    {
+        if (::geteuid() != 0) {
+            m_why = "a loop device and a block-I/O control group need root";
+            return;
+        }
+        const std::string image = scratch + "/slow.img";
+        fs::create_directory(m_at);
+        if (!tools.Run({"truncate", "-s", "64M", image}) || !tools.Run({"mkfs.ext4", "-q", "-F", image}) ||
+            !tools.Run({"mount", "-o", "loop", image, m_at})) {
+            m_why = "no ext4 file system on a loop device can be mounted here";
+            return;
+        }
+        m_mounted = true;
+        struct stat st {};
+        ::stat(m_at.c_str(), &st);
+        const std::string device = std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
+        if (!Throttle(device, bytesPerSecond))
+            m_why = "no block-I/O control group can throttle reads here";
+    }
+    ~TSlowDisk() noexcept
+    {
+        if (!m_groupDir.empty())
+            ::rmdir(m_groupDir.c_str());
+        if (m_mounted)
+            ::umount2(m_at.c_str(), MNT_DETACH); // the loop device goes with it
+    }
+    TSlowDisk(const TSlowDisk&) = delete;
+    TSlowDisk& operator=(const TSlowDisk&) = delete;
+
+    /// Empty when the disk is ready; else why it cannot be had here.
+    const std::string& Why() const { return m_why; }
+    /// The mounted folder.
+    const std::string& Folder() const { return m_at; }
+    /// From now on the process reads from the disk at the given rate.
+    void Slow(pid_t pid) const { WriteBytes(m_groupDir + "/cgroup.procs", std::to_string(pid)); }
+    /// Writes the file out and drops it from the page cache, so that the next read comes from
+    /// the disk.
+    static void Uncache(const std::string& file)
+    {
+        const int fd = ::open(file.c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(::fsync(fd), 0);
+        EXPECT_EQ(::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED), 0);
+        ::close(fd);
+    }
+
+private:
+    bool Throttle(const std::string& device, uint64_t rate)
+    {
+        // cgroup v2 where its io controller is there to be had, else v1's blkio.
+        for (const char* root : {"/sys/fs/cgroup", "/sys/fs/cgroup/unified"}) {
+            const std::string base(root);
+            if (ReadBytes(base + "/cgroup.controllers").find("io") == std::string::npos)
+                continue;
+            WriteBytes(base + "/cgroup.subtree_control", "+io");
+            if (MakeGroup(base) && Written(m_groupDir + "/io.max", device + " rbps=" + std::to_string(rate)))
+                return true;
+        }
+        const std::string blkio = "/sys/fs/cgroup/blkio";
+        return MakeGroup(blkio) &&
+               Written(m_groupDir + "/blkio.throttle.read_bps_device", device + " " + std::to_string(rate));
+    }
+    bool MakeGroup(const std::string& base)
+    {
+        const std::string dir = base + "/" + m_group;
+        if (::mkdir(dir.c_str(), 0755) != 0)
+            return false;
+        m_groupDir = dir;
+        return true;
+    }
+    static bool Written(const std::string& file, const std::string& text)
+    {
+        WriteBytes(file, text);
+        return ReadBytes(file).find(text.substr(0, text.find(' '))) != std::string::npos;
+    }
+
+    std::string m_at;
+    std::string m_group;
+    std::string m_groupDir;
+    std::string m_why;
+    bool m_mounted = false;
+};
+
+// What the process has read from storage so far (not from the page cache), in bytes.
+uint64_t ReadFromStorage(pid_t pid)
+{
+    std::istringstream io(ReadBytes("/proc/" + std::to_string(pid) + "/io"));
+    for (std::string key; io >> key;) {
+        uint64_t value = 0;
+        io >> value;
+        if (key == "read_bytes:")
+            return value;
+    }
+    return 0;
+}
+
+} // namespace
+
+// A large page file on a slow disk is still being read when the user finds a word on its last
+// page, closes the find box and types: the search waits under the busy cursor, and the keys
+// typed meanwhile are handled after it, in order, so the letter replaces the match.
+TEST_F(E2ETest, KeysTypedWhileASearchWaitsForTheFileAreHandledAfterIt)
+{
+    constexpr uint64_t Rate = 2u << 20;
+    constexpr size_t FileBytes = 12u << 20;
+    constexpr auto ReadAndWrite = std::chrono::seconds(40);
+    TSlowDisk disk(desktop, scratch.Path(), Rate);
+    if (!disk.Why().empty())
+        GTEST_SKIP() << disk.Why();
+    const std::string first = std::string("first\r\n") + Separator;
+    std::string middle;
+    while (middle.size() < FileBytes)
+        middle += std::string(1000, 'm') + "\r\n" + Separator;
+    const std::string last = std::string("the zebra ends\r\n") + Separator;
+    const std::string program = disk.Folder() + "/pagememo";
+    fs::copy_file(PAGEMEMO_EXE, program);
+    fs::permissions(program, fs::perms::owner_all);
+    const std::string pageFile = disk.Folder() + "/pagememo.dat";
+    WriteBytes(pageFile, first + middle + last);
+    TSlowDisk::Uncache(pageFile);
+
+    TProcess app = Start(program);
+    disk.Slow(app.Pid());
+    const TWindow main = MainWindow(app);
+    Focus(OpenFindBox(app, main));
+    desktop.Type("zebra");
+    desktop.Key("Return");
+    desktop.Key("Escape");
+    desktop.Type("X");
+    EXPECT_LT(ReadFromStorage(app.Pid()), FileBytes) << "the file was read before the keys came";
+    desktop.Key("Escape");
+    EXPECT_EQ(app.Wait(ReadAndWrite), 0);
+    const std::string written = ReadBytes(pageFile);
+    EXPECT_TRUE(written == first + middle + "the X ends\r\n" + Separator)
+        << "first page: " << written.substr(0, 20)
+        << "... last page: " << written.substr(written.size() - 30);
 }
