@@ -3,6 +3,7 @@
 #include "TFolderLock.h"
 #include "TStrings.h"
 #include "iFind.h"
+#include "iPageFile.h"
 
 #include <cstddef>
 #include <exception>
@@ -159,32 +160,3 @@ private:
     std::unique_ptr<TBackgroundRead> m_read; // until every page has been taken
     std::exception_ptr m_readError;          // the background read failed part way
 };
-
-/// Reads the pages of a page file whose text arrives piece by piece, as the program reads the
-/// file; where a piece ends makes no difference.
-class TPageReader {
-public:
-    TPageReader();
-    ~TPageReader();
-    TPageReader(const TPageReader&) = delete;
-    TPageReader& operator=(const TPageReader&) = delete;
-
-    /// Takes the next piece of the file's text; it need not outlive the call.
-    void Feed(std::string_view piece);
-    /// The pages finished since the last call (or the start), each as its lines followed by
-    /// CR LF, in order; the reader keeps none of them.
-    std::vector<std::string> TakePages();
-    /// The pages not yet taken; content lines after the last separator form one last page,
-    /// and a file that ended no page gives one empty page. The reader is done with after this.
-    std::vector<std::string> Finish();
-
-private:
-    class TState;
-    std::unique_ptr<TState> m_state;
-};
-
-/// The pages that a page file's text holds, each as its lines followed by CR LF; at least one.
-std::vector<std::string> ParsePages(std::string_view fileText);
-
-/// The page file's text for `pages` (each as its lines followed by CR LF).
-std::string FormatPages(const std::vector<std::string>& pages);
