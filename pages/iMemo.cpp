@@ -26,6 +26,15 @@ std::string NulNotice(const std::string& fileName, const std::string& backup)
            backup + " に保存しました";
 }
 
+std::string Utf8Notice(const std::string& fileName, const std::string& backup)
+{
+    std::string notice = "ファイル " + fileName + " には " + std::string(LegacyEncoding().Name()) +
+                         " で書けない文字があるため, UTF-8 で保存しました";
+    if (!backup.empty())
+        notice += ".\n元のファイルは " + backup + " に保存しました";
+    return notice;
+}
+
 } // namespace
 
 TMemoList::TMemoList(TStrings& editorLines, std::string fileName)
@@ -65,9 +74,13 @@ void TMemoList::NeedPages(size_t count)
             m_asReadWritten = asRead.WrittenSize();
             m_asReadRest = asRead.TakeRest();
             m_backupDue = !m_readError && m_asReadWritten + m_asReadRest.size() > 0;
+            const TEncoding& encoding = m_read->Encoding();
             m_read.reset();
             if (!m_backupDue)
                 DropAsRead();
+            TakeEncoding(encoding);
+        } else {
+            TakeEncoding(m_read->Encoding());
         }
     }
     // Pages read before a failure are the store's as any others; only a wait for more than
@@ -111,7 +124,7 @@ const std::string& TMemoList::PageText(int index)
 {
     if (index >= 0)
         NeedPages(static_cast<size_t>(index) + 1);
-    return m_pages.at(static_cast<size_t>(index));
+    return Text(static_cast<size_t>(index));
 }
 
 size_t TMemoList::PageSize(int index)
@@ -163,6 +176,7 @@ std::optional<std::string> TMemoList::Rescue()
         // A read that failed part way: the pages read are all there is to rescue, and the
         // rescue file is never the page file.
     }
+    EncodeChanged();
     for (const std::string& name : RescueFileNames(m_fileName)) {
         try {
             WriteNewFileDurably(name, Pieces());
@@ -189,7 +203,14 @@ void TMemoList::AddPage(std::string_view text)
 {
     // A page goes after the last page of the file, never among the pages still arriving.
     WaitUntilLoaded();
-    m_pages.push_back(NormalizedText(text));
+    std::string page = NormalizedText(text);
+    if (m_encoding->IsUtf8()) {
+        m_pages.push_back(std::move(page));
+    } else {
+        m_pages.emplace_back();
+        m_texts[m_pages.size() - 1] = std::move(page);
+        m_changed.insert(m_pages.size() - 1);
+    }
     m_unsaved = true;
 }
 
@@ -199,20 +220,33 @@ void TMemoList::StoreCurrent()
     if (!m_editorLines.Changed())
         return;
     std::string text = PageFromEditor(m_editorLines.Text());
+    const size_t index = static_cast<size_t>(m_current);
+    if (!m_encoding->IsUtf8()) {
+        // A legacy file's page keeps its bytes until a write encodes its text.
+        if (text != Text(index)) {
+            m_texts[index] = std::move(text);
+            m_changed.insert(index);
+            m_unsaved = true;
+        }
+        m_editorLines.MarkUnchanged();
+        return;
+    }
     std::string& page = m_pages.at(static_cast<size_t>(m_current));
     if (text != page) {
-        const size_t index = static_cast<size_t>(m_current);
         if (m_keepLoaded && index < m_loadedPages && !m_loadedText.contains(index))
             m_loadedText.emplace(index, std::move(page));
         page = std::move(text);
         m_unsaved = true;
+        // The read may yet find the file in another encoding, which then writes this text.
+        if (m_read)
+            m_changed.insert(index);
     }
     m_editorLines.MarkUnchanged();
 }
 
 void TMemoList::ShowCurrent()
 {
-    m_editorLines.SetText(m_pages.at(static_cast<size_t>(m_current)));
+    m_editorLines.SetText(Text(static_cast<size_t>(m_current)));
 }
 
 void TMemoList::LoadPages()
@@ -225,6 +259,10 @@ void TMemoList::LoadPages()
     m_pages.clear();
     m_current = 0;
     m_unsaved = false;
+    m_encoding = &Utf8Encoding();
+    m_texts.clear();
+    m_changed.clear();
+    m_madeUtf8 = false;
     // A write killed half way leaves its temporary file; only one copy of us runs, so any
     // such file now is a leftover.
     RemoveStaleTemporaries(m_fileName);
@@ -252,11 +290,17 @@ void TMemoList::SavePages()
 {
     // Nothing is ever written from a file read only in part.
     WaitUntilLoaded();
+    EncodeChanged();
     KeepBackup();
     const std::vector<std::string_view>& pieces = Pieces();
     ReplaceFileDurably(m_fileName, pieces);
     m_unsaved = false;
     m_buffer.clear();
+    if (m_madeUtf8) {
+        m_madeUtf8 = false;
+        const std::string notice = Utf8Notice(m_fileName, m_runBackup);
+        m_notice = m_notice ? *m_notice + "\n\n" + notice : notice;
+    }
 }
 
 std::vector<std::string_view> TMemoList::AsReadPieces() const
@@ -289,6 +333,7 @@ void TMemoList::KeepBackup()
         const bool cut = CutAtNul(m_asReadRest);
         try {
             const std::string backup = TBackupFolder(m_fileName).Keep(AsReadPieces());
+            m_runBackup = backup;
             if (cut)
                 m_notice = NulNotice(m_fileName, backup);
         } catch (const Exception&) {
@@ -313,13 +358,95 @@ std::optional<std::string> TMemoList::TakeNotice()
 std::string TMemoList::FileText()
 {
     WaitUntilLoaded();
+    EncodeChanged();
     return FormatPages(m_pages);
 }
 
 std::string TMemoList::CurrentText() const
 {
     // An editor untouched since the page went in holds exactly the stored page.
-    return m_editorLines.Changed() ? m_editorLines.Text() : m_pages.at(static_cast<size_t>(m_current));
+    return m_editorLines.Changed() ? m_editorLines.Text() : Text(static_cast<size_t>(m_current));
+}
+
+const std::string& TMemoList::Text(size_t index) const
+{
+    const std::string& bytes = m_pages.at(index);
+    if (m_encoding->IsUtf8())
+        return bytes;
+    auto text = m_texts.find(index);
+    if (text == m_texts.end()) {
+        std::string decoded;
+        m_encoding->Decode(bytes, decoded);
+        text = m_texts.emplace(index, std::move(decoded)).first;
+    }
+    return text->second;
+}
+
+void TMemoList::TakeEncoding(const TEncoding& encoding)
+{
+    if (&encoding != m_encoding) {
+        // What the bytes read so far told was wrong: the pages are read again in the file's
+        // encoding, the changed ones keep their text, and the page shown follows unless the
+        // user has changed it meanwhile.
+        const size_t current = static_cast<size_t>(m_current);
+        const bool follow = current < m_pages.size() && !m_editorLines.Changed();
+        const std::string shown = follow ? Text(current) : std::string();
+        if (m_encoding->IsUtf8()) {
+            for (const size_t index : m_changed)
+                m_texts[index] = m_pages[index];
+        } else {
+            for (const size_t index : m_changed) {
+                KeepLoaded(index);
+                m_pages[index] = std::move(m_texts[index]);
+            }
+            m_texts.clear();
+        }
+        m_encoding = &encoding;
+        if (follow && Text(current) != shown)
+            ShowCurrent();
+    }
+    if (!m_read && m_encoding->IsUtf8())
+        m_changed.clear();
+}
+
+void TMemoList::KeepLoaded(size_t index)
+{
+    if (m_keepLoaded && index < m_loadedPages && !m_loadedText.contains(index))
+        m_loadedText.emplace(index, std::move(m_pages[index]));
+}
+
+void TMemoList::EncodeChanged()
+{
+    if (m_encoding->IsUtf8()) {
+        m_changed.clear();
+        return;
+    }
+    for (const size_t index : m_changed) {
+        std::string bytes;
+        if (!m_encoding->Encode(m_texts.at(index), bytes)) {
+            ConvertToUtf8();
+            return;
+        }
+        KeepLoaded(index);
+        m_pages[index] = std::move(bytes);
+    }
+    m_changed.clear();
+}
+
+void TMemoList::ConvertToUtf8()
+{
+    // Nothing typed is lost or replaced: a text the code page cannot hold takes the whole
+    // file to UTF-8, which holds every text.
+    for (size_t index = 0; index < m_pages.size(); ++index) {
+        std::string text = Text(index);
+        KeepLoaded(index);
+        m_pages[index] = std::move(text);
+    }
+    m_texts.clear();
+    m_changed.clear();
+    m_encoding = &Utf8Encoding();
+    m_madeUtf8 = true;
+    m_unsaved = true;
 }
 
 std::optional<TFound> TMemoList::Find(const TFindPattern& pattern, TFindDirection direction, size_t from)

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,13 @@ struct TFound {
 // A page is kept as raw bytes: its lines, each followed by CR LF, exactly as the page file
 // holds them. A page with no lines is the empty text; a page with one empty line is "\r\n".
 // Only the page shown lives in the editor, so a large file costs its bytes and little more.
+//
+// The page file is in one encoding, decided when it is read (see TEncodingGuess): UTF-8, or
+// the legacy code page. Everything the store gives out or takes in (the editor's text, find,
+// PageText) is characters as UTF-8; the pages of a legacy file stay in its bytes, each decoded
+// when first needed, so a page the run never changed is written back exactly as it was read.
+// A changed page is encoded when it is written; when it holds a character the code page cannot
+// hold, that write turns the whole file into UTF-8, and says so once (TakeNotice).
 //
 // The page file is read in the background: the store is made, and the first page shown, as
 // soon as the first page's bytes have been read, and the rest arrives while the window is
@@ -119,8 +127,10 @@ public:
     bool Unsaved() const { return m_unsaved; }
     /// The number of pages, once all are read.
     int PageCount();
-    /// Page i as its lines, each followed by CR LF, once it is read.
+    /// Page i as its lines, each followed by CR LF, as characters (UTF-8), once it is read.
     const std::string& PageText(int index);
+    /// The page file's encoding, as far as the bytes read so far tell it.
+    const TEncoding& Encoding() const { return *m_encoding; }
     /// The bytes of page i as PageText gives it, once it is read; 0 when there is no such
     /// page. Waits only for the pages up to i.
     size_t PageSize(int index);
@@ -138,6 +148,12 @@ private:
     void KeepBackup();
     void DropAsRead();
     std::vector<std::string_view> AsReadPieces() const;
+    // Page i as characters.
+    const std::string& Text(size_t index) const;
+    void TakeEncoding(const TEncoding& encoding);
+    void EncodeChanged();
+    void ConvertToUtf8();
+    void KeepLoaded(size_t index);
 
     std::vector<std::string> m_pages; // the pages read so far, and any added
     TStrings& m_editorLines;
@@ -157,6 +173,14 @@ private:
     size_t m_loadedPages = 0;
     std::map<size_t, std::string> m_loadedText;
     std::optional<std::string> m_notice;
+    // The page file's encoding. In a legacy one, m_texts caches the pages as characters and
+    // holds the text of the pages in m_changed, whose bytes are made when they are written;
+    // in UTF-8, m_changed holds the pages changed while the encoding may still turn out other.
+    const TEncoding* m_encoding = &Utf8Encoding();
+    mutable std::map<size_t, std::string> m_texts;
+    std::set<size_t> m_changed;
+    bool m_madeUtf8 = false;                 // a write is to turn the legacy file into UTF-8 and say so
+    std::string m_runBackup;                 // the backup this run made of the file as read
     std::unique_ptr<TBackgroundRead> m_read; // until every page has been taken
     std::exception_ptr m_readError;          // the background read failed part way
 };

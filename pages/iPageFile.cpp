@@ -256,3 +256,31 @@ std::string FormatPages(const std::vector<std::string>& pages)
     }
     return text;
 }
+
+TEncodingGuess::TEncodingGuess() : m_utf8(Utf8Encoding().NewCheck()), m_legacy(LegacyEncoding().NewCheck()) {}
+
+void TEncodingGuess::Feed(std::string_view piece)
+{
+    if (m_ended)
+        return;
+    if (const size_t nul = piece.find('\0'); nul != std::string_view::npos) {
+        piece = piece.substr(0, nul);
+        m_ended = true;
+    }
+    if (m_utf8->ValidSoFar())
+        m_utf8->Feed(piece);
+    if (m_legacy->ValidSoFar())
+        m_legacy->Feed(piece);
+}
+
+const TEncoding& TEncodingGuess::Encoding() const
+{
+    const auto valid = [&](const TEncoding::TCheck& check) {
+        return m_finished ? check.Valid() : check.ValidSoFar();
+    };
+    if (valid(*m_utf8))
+        return Utf8Encoding();
+    if (valid(*m_legacy))
+        return LegacyEncoding();
+    return Utf8Encoding();
+}

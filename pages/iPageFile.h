@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TEncoding.h"
+
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -38,6 +40,27 @@ std::vector<std::string> ParsePages(std::string_view fileText);
 
 /// The page file's text for `pages` (each as its lines followed by CR LF).
 std::string FormatPages(const std::vector<std::string>& pages);
+
+/// The encoding of a page file, told from its text (up to its first NUL) as it is read: UTF-8
+/// as long as the text is valid UTF-8 (so an empty or an ASCII file too); otherwise the legacy
+/// code page as long as the text decodes in it; otherwise UTF-8, whose stand-ins keep every
+/// byte.
+class TEncodingGuess {
+public:
+    TEncodingGuess();
+    /// Takes the next piece of the file.
+    void Feed(std::string_view piece);
+    /// Takes the end of the file: from now on Encoding is the file's.
+    void Finish() { m_finished = true; }
+    /// The encoding of the text so far; once finished, of the whole file.
+    const TEncoding& Encoding() const;
+
+private:
+    std::unique_ptr<TEncoding::TCheck> m_utf8;
+    std::unique_ptr<TEncoding::TCheck> m_legacy;
+    bool m_ended = false; // a NUL ended the text
+    bool m_finished = false;
+};
 
 // What the page store needs of the format beyond reading and writing whole files.
 namespace pagefile {

@@ -74,6 +74,13 @@ public:
         const std::lock_guard lock(m_mutex);
         return std::move(m_asRead);
     }
+    /// The encoding of the pages handed over so far, as far as the bytes read tell it; once
+    /// the read is over, the file's.
+    const TEncoding& Encoding() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return *m_encoding;
+    }
     /// The read's error, once it is over; null when it succeeded.
     std::exception_ptr Error() const
     {
@@ -97,12 +104,14 @@ private:
                 m_asRead.Feed(piece, size > done ? size - done : 0);
                 done += piece.size();
                 reader.Feed(piece);
+                m_guess.Feed(piece);
                 std::vector<std::string> pages = reader.TakePages();
                 if (!pages.empty()) {
                     Hand(std::move(pages));
                     PauseUntilGoOn();
                 }
             });
+            m_guess.Finish();
             Hand(reader.Finish(), TEnd::Over);
         } catch (const TCancelled&) {
             Hand({}, TEnd::Over);
@@ -132,6 +141,7 @@ private:
                     m_ready.push_back(std::move(page));
             m_over = end == TEnd::Over;
             m_error = std::move(error);
+            m_encoding = &m_guess.Encoding();
         }
         m_arrived.notify_all();
     }
@@ -144,7 +154,9 @@ private:
     size_t m_handed = 0;              // pages handed over in all
     bool m_over = false;
     std::exception_ptr m_error;
-    TAsReadBytes m_asRead; // the worker's own until the read is over
+    TAsReadBytes m_asRead;  // the worker's own until the read is over
+    TEncodingGuess m_guess; // the worker's own
+    const TEncoding* m_encoding = &Utf8Encoding();
     std::atomic<bool> m_cancel{false};
     std::thread m_worker; // last: it starts once everything it uses is made
 };
