@@ -1,10 +1,14 @@
 #include "Checks.h"
 
+#include "TStringList.h"
 #include "iMemo.h"
 
 #include <sanitizer/asan_interface.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -108,6 +112,63 @@ std::vector<std::string> ReadInPieces(const TPieceInput& input)
     return pages;
 }
 
+// A folder of the process's own for the page file the store reads, removed at the end.
+struct TStoreFolder {
+    std::string path;
+    TStoreFolder()
+    {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/pagememo-fuzz-XXXXXX";
+        if (!::mkdtemp(pattern.data()))
+            throw TPropertyViolation("a folder for the page file can be made");
+        path = pattern + "/";
+    }
+    ~TStoreFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
+const std::string& StoreFolder()
+{
+    static const TStoreFolder folder;
+    return folder.path;
+}
+
+// The store on the file, flipped through every page without an edit, writes back exactly the
+// pages it read, in the file's own encoding (a legacy file's bytes are never re-encoded), and
+// whatever encoding it settles on gives every page's characters back when it encodes them.
+void CheckUnchangedStore(std::string_view input, const std::vector<std::string>& pages)
+{
+    const std::string file = StoreFolder() + "pagememo.dat";
+    // A plain write: the store's reading is under test, and a flush each run would only slow
+    // the fuzzer.
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out.write(input.data(), static_cast<std::streamsize>(input.size()));
+        if (!out.flush())
+            throw TPropertyViolation("the page file can be written");
+    }
+    TStringList editor;
+    TMemoList store(editor, file);
+    const int count = store.PageCount();
+    Require(static_cast<size_t>(count) == pages.size(), "the store reads the pages of the file");
+    for (int i = 1; i <= count; ++i)
+        (void)store.SelectPage(i % count);
+    Require(store.FileText() == FormatPages(pages), "an unchanged store writes every byte back");
+    const TEncoding& encoding = store.Encoding();
+    for (int i = 0; i < count; ++i) {
+        const std::string& text = store.PageText(i);
+        std::string bytes;
+        if (!encoding.Encode(text, bytes))
+            continue; // a byte that stands for no character: only UTF-8 keeps it as it is
+        std::string again;
+        encoding.Decode(bytes, again);
+        Require(again == text, "a page's characters encoded read back as the same characters");
+    }
+}
+
 } // namespace
 
 void CheckPageFile(const uint8_t* data, size_t size)
@@ -131,4 +192,6 @@ void CheckPageFile(const uint8_t* data, size_t size)
 
     const std::string once = FormatPages(ParsePages(FormatPages(RawPages(input))));
     Require(FormatPages(ParsePages(once)) == once, "formatting read pages is stable");
+
+    CheckUnchangedStore(input, pages);
 }
