@@ -267,10 +267,13 @@ void TEncodingGuess::Feed(std::string_view piece)
         piece = piece.substr(0, nul);
         m_ended = true;
     }
+    // Once the legacy code page cannot read the file, UTF-8 it is, valid or with stand-ins:
+    // the UTF-8 check stops there too, and a UTF-8 file costs its read little more.
+    if (!m_legacy->ValidSoFar())
+        return;
+    m_legacy->Feed(piece);
     if (m_utf8->ValidSoFar())
         m_utf8->Feed(piece);
-    if (m_legacy->ValidSoFar())
-        m_legacy->Feed(piece);
 }
 
 const TEncoding& TEncodingGuess::Encoding() const
@@ -278,9 +281,5 @@ const TEncoding& TEncodingGuess::Encoding() const
     const auto valid = [&](const TEncoding::TCheck& check) {
         return m_finished ? check.Valid() : check.ValidSoFar();
     };
-    if (valid(*m_utf8))
-        return Utf8Encoding();
-    if (valid(*m_legacy))
-        return LegacyEncoding();
-    return Utf8Encoding();
+    return !valid(*m_utf8) && valid(*m_legacy) ? LegacyEncoding() : Utf8Encoding();
 }

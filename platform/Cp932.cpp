@@ -62,7 +62,7 @@ public:
             i = 1;
         }
         const size_t size = piece.size();
-        while (m_valid && i < size) {
+        while (m_valid && (i = SkipAscii(piece, i)) < size) {
             const unsigned char b = p[i];
             if (IsSingle(b)) {
                 ++i;
@@ -100,8 +100,7 @@ public:
         text.reserve(text.size() + size + size / 2);
         for (size_t i = 0; i < size;) {
             const size_t start = i;
-            while (i < size && p[i] < 0x80)
-                ++i;
+            i = SkipAscii(bytes, i);
             text.append(bytes.substr(start, i - start));
             if (i == size)
                 break;
@@ -131,8 +130,7 @@ public:
         bytes.reserve(bytes.size() + size);
         for (size_t i = 0; i < size;) {
             const size_t start = i;
-            while (i < size && p[i] < 0x80)
-                ++i;
+            i = SkipAscii(text, i);
             bytes.append(text.substr(start, i - start));
             if (i == size)
                 break;

@@ -9,21 +9,6 @@ namespace {
 
 constexpr uint64_t HighBits = 0x8080808080808080ull;
 
-// The first byte at or after `at` that is not ASCII, found eight bytes at a time.
-size_t SkipAscii(std::string_view text, size_t at)
-{
-    const char* p = text.data();
-    for (; at + sizeof(uint64_t) <= text.size(); at += sizeof(uint64_t)) {
-        uint64_t word;
-        std::memcpy(&word, p + at, sizeof word);
-        if (word & HighBits)
-            break;
-    }
-    while (at < text.size() && static_cast<unsigned char>(p[at]) < 0x80)
-        ++at;
-    return at;
-}
-
 // The bytes a UTF-8 sequence that starts with `lead` takes; 0 for a byte that starts none.
 size_t SequenceLength(unsigned char lead)
 {
@@ -46,6 +31,9 @@ public:
         if (m_valid && !m_carry.empty())
             at = Complete(piece);
         while (m_valid && (at = SkipAscii(piece, at)) < piece.size()) {
+            at = SkipThreeByteRun(piece, at);
+            if (at == piece.size() || static_cast<unsigned char>(piece[at]) < 0x80)
+                continue;
             const auto* p = reinterpret_cast<const unsigned char*>(piece.data()) + at;
             const size_t left = piece.size() - at;
             const TUtf8Char c = DecodeUtf8(p, left);
@@ -66,6 +54,20 @@ public:
     bool Valid() const override { return m_valid && m_carry.empty(); }
 
 private:
+    // Past the run of three-byte sequences at `at` that need no full decode (all of CJK and
+    // kana: a lead byte other than 0xE0 and 0xED, whose second bytes have limits of their
+    // own, and two continuation bytes); Japanese text is made of such runs.
+    static size_t SkipThreeByteRun(std::string_view piece, size_t at)
+    {
+        const auto* p = reinterpret_cast<const unsigned char*>(piece.data());
+        for (; at + 3 <= piece.size(); at += 3) {
+            const unsigned char b0 = p[at];
+            if ((b0 & 0xF0u) != 0xE0u || b0 == 0xE0u || b0 == 0xEDu ||
+                ((p[at + 1] & 0xC0u) | ((p[at + 2] & 0xC0u) >> 2)) != 0xA0u)
+                break;
+        }
+        return at;
+    }
     static bool Continues(const unsigned char* p, size_t count)
     {
         for (size_t i = 0; i < count; ++i)
@@ -110,6 +112,20 @@ public:
 };
 
 } // namespace
+
+size_t SkipAscii(std::string_view text, size_t at)
+{
+    const char* p = text.data();
+    for (; at + sizeof(uint64_t) <= text.size(); at += sizeof(uint64_t)) {
+        uint64_t word;
+        std::memcpy(&word, p + at, sizeof word);
+        if (word & HighBits)
+            break;
+    }
+    while (at < text.size() && static_cast<unsigned char>(p[at]) < 0x80)
+        ++at;
+    return at;
+}
 
 const TEncoding& Utf8Encoding()
 {

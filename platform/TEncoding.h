@@ -47,3 +47,7 @@ const TEncoding& Utf8Encoding();
 const TEncoding& Cp932Encoding();
 /// The legacy code page of page files made on Windows in this program's language: 932.
 const TEncoding& LegacyEncoding();
+
+/// The first byte of `text` at or after `at` that is not ASCII (the end when there is none),
+/// found a machine word at a time: the encodings pass over ASCII runs with it.
+size_t SkipAscii(std::string_view text, size_t at);

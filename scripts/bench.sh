@@ -6,7 +6,8 @@
 #   in by one setPlainText), and the first frame with 100 MiB and 1 GiB against 1 MiB;
 #   the exit with a 1 MiB page file against one durable write of its bytes (bench/durable.cpp),
 #   with the flushes and renames of both counted by strace;
-#   the page store's load and save against a plain read + split and write + fsync;
+#   the page store's load and save against a plain read + split and write + fsync, and its
+#   start-up and exit with a 100 MiB page file in code page 932 against the same pages in UTF-8;
 #   a page flip in the real editor against one setPlainText + toPlainText;
 #   a flip to and a key typed on one long line without break points against a line of words;
 #   a search across the pages of 100 MiB against memmem and a plain folding loop.
@@ -330,6 +331,10 @@ store_figures() {
   report "all pages ready, 100 MiB" "$ready" "$wholeread" ms "<= 1.2x the whole read before" \
     "$(holds "$ready <= 1.2 * $wholeread")"
   report "  first page ready, 100 MiB" "$(ms "$csv" FirstPage/100)" "$wholeread" ms "(the store's making)" -
+  local legacy utf8
+  legacy=$(ms "$csv" "StartExit/mib:100/legacy:1"); utf8=$(ms "$csv" "StartExit/mib:100/legacy:0")
+  report "start-up and exit, 100 MiB in CP932" "$legacy" "$utf8" ms "<= 1.3x the same pages in UTF-8" \
+    "$(holds "$legacy <= 1.3 * $utf8")"
   local l10 l100 s10 s100
   l10=$(ms "$csv" Load/10); l100=$(ms "$csv" Load/100)
   s10=$(ms "$csv" Save/10); s100=$(ms "$csv" Save/100)
