@@ -433,7 +433,11 @@ void TDesktop::SetKeyboardLayout(const std::string& layout) const
 
 void TDesktop::Type(const std::string& text) const
 {
-    RunOrThrow({"xdotool", "type", "--delay", std::to_string(TypeGapMs), text});
+    // xdotool reads the text by the locale: in the tools' plain environment it takes ASCII
+    // only, so Japanese is typed under a UTF-8 one.
+    if (!Run({"xdotool", "type", "--delay", std::to_string(TypeGapMs), text},
+             {EnvEntry("PATH"), "DISPLAY=" + m_display, EnvEntry("HOME", "/"), "LANG=C.UTF-8"}))
+        throw std::runtime_error("failed: xdotool type");
 }
 
 void TDesktop::Key(const std::string& keys) const
