@@ -830,3 +830,68 @@ TEST_F(MemoListTest, TheWholeLegacyFileDecidesItsEncodingAndUnchangedItIsWritten
         EXPECT_EQ(ReadBytes(file), c.file) << c.name;
     }
 }
+
+namespace {
+
+// An editor that knows whether its lines changed since a page went in, as the real one does.
+class TTrackedLines final : public TStrings {
+public:
+    int Count() const override { return static_cast<int>(m_lines.size()); }
+    std::string Strings(int index) const override { return m_lines.at(static_cast<size_t>(index)); }
+    void Clear() override
+    {
+        m_lines.clear();
+        m_changed = true;
+    }
+    void Add(const std::string& line) override
+    {
+        m_lines.push_back(line);
+        m_changed = true;
+    }
+    void SetText(const std::string& text) override
+    {
+        TStrings::SetText(text);
+        m_changed = false;
+    }
+    bool Changed() const override { return m_changed; }
+    void MarkUnchanged() override { m_changed = false; }
+    const std::vector<std::string>& Lines() const { return m_lines; }
+
+private:
+    std::vector<std::string> m_lines;
+    bool m_changed = true;
+};
+
+} // namespace
+
+TEST_F(MemoListTest, AFirstPageShownBeforeTheFileShowedItsEncodingFollowsItOrKeepsWhatWasTyped)
+{
+    // The first page is valid in both encodings and read in the first piece; only a later
+    // piece shows the file to be code page 932.
+    std::string padding;
+    while (padding.size() <= ReadChunkSize)
+        padding += "plain words on a line\r\n";
+    const std::string tail = padding + "\x95\x5C\r\n\x01\r\n";
+    const std::string bytes = "\xC3\xA9\r\n\x01\r\n" + tail;
+    for (const bool typed : {false, true}) {
+        WriteBytes(file, bytes);
+        TTrackedLines shown;
+        TMemoList store(shown, file);
+        EXPECT_EQ(shown.Lines(), (std::vector<std::string>{"é"})) << "as the first piece tells it";
+        if (typed)
+            shown.Add("typed");
+        store.WaitUntilLoaded();
+        EXPECT_EQ(store.Encoding().Name(), "CP932");
+        if (!typed) {
+            EXPECT_EQ(shown.Lines(), (std::vector<std::string>{"ﾃｩ"})) << "shown again as the file is";
+            store.Close();
+            EXPECT_EQ(ReadBytes(file), bytes);
+            continue;
+        }
+        // What the user saw and typed stays: code page 932 has no é, so the file turns UTF-8.
+        EXPECT_EQ(shown.Lines(), (std::vector<std::string>{"é", "typed"}));
+        store.Close();
+        EXPECT_EQ(ReadBytes(file), "é\r\ntyped\r\n\x01\r\n" + padding + "表\r\n\x01\r\n");
+        EXPECT_TRUE(store.TakeNotice());
+    }
+}
