@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <map>
 #include <utility>
 
 using pagefile::FileSizeOf;
@@ -33,6 +34,36 @@ std::string Utf8Notice(const std::string& fileName, const std::string& backup)
     if (!backup.empty())
         notice += ".\n元のファイルは " + backup + " に保存しました";
     return notice;
+}
+
+// `text` (a page as characters) in `encoding`, into `bytes`; false when the encoding cannot hold
+// it. A line that `before` (the page's bytes until now) holds as well keeps the bytes it had
+// there, so a sign in its second form (the NEC or the IBM one) stays as it was in every line
+// the user did not touch.
+bool EncodePage(const TEncoding& encoding, std::string_view text, std::string_view before, std::string& bytes)
+{
+    std::map<std::string, std::string_view, std::less<>> kept;
+    for (size_t at = 0, end; (end = before.find(pagefile::LineEnd, at)) != std::string_view::npos;
+         at = end + pagefile::LineEnd.size()) {
+        const std::string_view line = before.substr(at, end - at);
+        std::string decoded, again;
+        encoding.Decode(line, decoded);
+        if (!encoding.Encode(decoded, again) || again != line)
+            kept.emplace(std::move(decoded), line);
+    }
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find(pagefile::LineEnd, at);
+        end = end == std::string_view::npos ? text.size() : end;
+        const std::string_view line = text.substr(at, end - at);
+        if (const auto same = kept.find(line); same != kept.end())
+            bytes.append(same->second);
+        else if (!encoding.Encode(line, bytes))
+            return false;
+        if (end < text.size())
+            bytes.append(pagefile::LineEnd);
+        at = end + pagefile::LineEnd.size();
+    }
+    return true;
 }
 
 } // namespace
@@ -263,6 +294,7 @@ void TMemoList::LoadPages()
     m_texts.clear();
     m_changed.clear();
     m_madeUtf8 = false;
+    m_runBackup.clear();
     // A write killed half way leaves its temporary file; only one copy of us runs, so any
     // such file now is a leftover.
     RemoveStaleTemporaries(m_fileName);
@@ -423,7 +455,7 @@ void TMemoList::EncodeChanged()
     }
     for (const size_t index : m_changed) {
         std::string bytes;
-        if (!m_encoding->Encode(m_texts.at(index), bytes)) {
+        if (!EncodePage(*m_encoding, m_texts.at(index), m_pages[index], bytes)) {
             ConvertToUtf8();
             return;
         }

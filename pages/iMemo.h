@@ -35,7 +35,8 @@ struct TFound {
 // the legacy code page. Everything the store gives out or takes in (the editor's text, find,
 // PageText) is characters as UTF-8; the pages of a legacy file stay in its bytes, each decoded
 // when first needed, so a page the run never changed is written back exactly as it was read.
-// A changed page is encoded when it is written; when it holds a character the code page cannot
+// A changed page is encoded when it is written (the lines the user did not touch keep their
+// bytes, so a sign in its second form stays so); when it holds a character the code page cannot
 // hold, that write turns the whole file into UTF-8, and says so once (TakeNotice).
 //
 // The page file is read in the background: the store is made, and the first page shown, as

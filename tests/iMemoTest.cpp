@@ -895,3 +895,15 @@ TEST_F(MemoListTest, AFirstPageShownBeforeTheFileShowedItsEncodingFollowsItOrKee
         EXPECT_TRUE(store.TakeNotice());
     }
 }
+
+TEST_F(MemoListTest, LinesNotTouchedOnAChangedLegacyPageKeepTheFormsOfTheirSigns)
+{
+    WriteBytes(file, LegacyFile);
+    TMemoList store(editor, file);
+    EXPECT_EQ(store.SelectPage(1), 1);
+    editor.SetText("新\r\n∵∵ⅰ\r\n∵\r\n");
+    store.Close();
+    EXPECT_EQ(ReadBytes(file), LegacyFile.substr(0, LegacyFile.find("\x87\x9A")) +
+                                   "\x90\x56\r\n\x87\x9A\xFA\x5B\xEE\xEF\r\n\x81\xE6\r\n\x01\r\n" +
+                                   LegacyFile.substr(LegacyFile.find("\x93\xFA")));
+}
