@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -20,6 +21,8 @@ constexpr std::string_view LineEnd = "\r\n";
 constexpr std::string_view SeparatorLine = "\x01\r\n";
 // Splits the input into raw pages for the formatting check; any byte would do.
 constexpr char RawPageBreak = '\x02';
+// Of the legacy files, one in this many is also read and written back by a store.
+constexpr size_t StoreSample = 16;
 
 // The file's text as the page file's reading rules see it, written from those rules rather
 // than from the code: cut at the first NUL, every line end (CR LF, lone CR, LF) made CR LF,
@@ -171,7 +174,9 @@ void CheckUnchangedStore(std::string_view input, const std::vector<std::string>&
 
 } // namespace
 
-void CheckPageFile(const uint8_t* data, size_t size)
+namespace {
+
+void CheckPageFile(const uint8_t* data, size_t size, size_t storeSample)
 {
     const TPieceInput pieces(std::string_view(reinterpret_cast<const char*>(data), size));
     const std::string_view input = pieces.text;
@@ -193,5 +198,37 @@ void CheckPageFile(const uint8_t* data, size_t size)
     const std::string once = FormatPages(ParsePages(FormatPages(RawPages(input))));
     Require(FormatPages(ParsePages(once)) == once, "formatting read pages is stable");
 
-    CheckUnchangedStore(input, pages);
+    // A legacy file's pages read as characters that the code page writes back as characters
+    // that read the same.
+    TEncodingGuess guess;
+    guess.Feed(input);
+    guess.Finish();
+    const TEncoding& encoding = guess.Encoding();
+    if (encoding.IsUtf8())
+        return;
+    for (const std::string& page : pages) {
+        std::string characters, written, reread;
+        encoding.Decode(page, characters);
+        Require(encoding.Encode(characters, written), "a legacy page's characters are all the code page's");
+        encoding.Decode(written, reread);
+        Require(reread == characters, "a legacy page's characters written read back the same");
+    }
+    // The store reads a file through a thread and a megabyte's buffer, twenty times slower
+    // than all the checks above: it is run on the files it keeps in their own bytes, the
+    // legacy ones, and of those while fuzzing on one in StoreSample, chosen by the bytes so
+    // that a run repeats.
+    if (std::hash<std::string_view>{}(input) % storeSample == 0)
+        CheckUnchangedStore(input, pages);
+}
+
+} // namespace
+
+void CheckPageFile(const uint8_t* data, size_t size)
+{
+    CheckPageFile(data, size, StoreSample);
+}
+
+void CheckPageFileAndStore(const uint8_t* data, size_t size)
+{
+    CheckPageFile(data, size, 1);
 }

@@ -132,8 +132,3 @@ const TEncoding& Utf8Encoding()
     static const TUtf8Encoding encoding;
     return encoding;
 }
-
-const TEncoding& LegacyEncoding()
-{
-    return Cp932Encoding();
-}

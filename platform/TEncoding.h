@@ -45,7 +45,8 @@ public:
 const TEncoding& Utf8Encoding();
 /// Code page 932: Shift-JIS with the NEC and IBM extensions, as Windows defines it.
 const TEncoding& Cp932Encoding();
-/// The legacy code page of page files made on Windows in this program's language: 932.
+/// The legacy code page of this system's page files: 932 on Linux, the system's ANSI code page
+/// on Windows (LegacyEncoding.cpp of each system).
 const TEncoding& LegacyEncoding();
 
 /// The first byte of `text` at or after `at` that is not ASCII (the end when there is none),
