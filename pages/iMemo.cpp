@@ -420,9 +420,11 @@ void TMemoList::TakeEncoding(const TEncoding& encoding)
         // What the bytes read so far told was wrong: the pages are read again in the file's
         // encoding, the changed ones keep their text, and the page shown follows unless the
         // user has changed it meanwhile.
+        // An editor that does not tell whether it changed is asked for its text.
         const size_t current = static_cast<size_t>(m_current);
-        const bool follow = current < m_pages.size() && !m_editorLines.Changed();
-        const std::string shown = follow ? Text(current) : std::string();
+        const std::string shown = current < m_pages.size() ? Text(current) : std::string();
+        const bool follow = current < m_pages.size() &&
+                            (!m_editorLines.Changed() || PageFromEditor(m_editorLines.Text()) == shown);
         if (m_encoding->IsUtf8()) {
             for (const size_t index : m_changed)
                 m_texts[index] = m_pages[index];
