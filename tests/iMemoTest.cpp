@@ -907,3 +907,16 @@ TEST_F(MemoListTest, LinesNotTouchedOnAChangedLegacyPageKeepTheFormsOfTheirSigns
                                    "\x90\x56\r\n\x87\x9A\xFA\x5B\xEE\xEF\r\n\x81\xE6\r\n\x01\r\n" +
                                    LegacyFile.substr(LegacyFile.find("\x93\xFA")));
 }
+
+TEST_F(MemoListTest, TheRescueFileOfALegacyFileIsInItsCodePage)
+{
+    TTempDir places;
+    TPrivateHome home(places);
+    WriteBytes(file, LegacyFile);
+    TMemoList store(editor, file);
+    editor.SetText("新\r\n");
+    store.StoreCurrent();
+    const std::optional<std::string> rescued = store.Rescue();
+    ASSERT_TRUE(rescued);
+    EXPECT_EQ(ReadBytes(*rescued), "\x90\x56\r\n\x01\r\n" + LegacyFile.substr(LegacyFile.find("\x87\x9A")));
+}
