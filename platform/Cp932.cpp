@@ -4,6 +4,7 @@
 #include "Utf8.h"
 
 #include <array>
+#include <bitset>
 #include <cstring>
 
 // Code page 932 as Windows defines it: ASCII, the half-width katakana as single bytes, and
@@ -50,32 +51,69 @@ const std::array<uint16_t, 0x10000>& EncodeTable()
     return table;
 }
 
+// What a byte is where a character starts: a lead byte's row, a single byte, or none.
+constexpr int8_t SingleByte = -1;
+constexpr int8_t NoCharacter = -2;
+
+const std::array<int8_t, 256>& ByteKinds()
+{
+    static const std::array<int8_t, 256> kinds = [] {
+        std::array<int8_t, 256> k{};
+        for (int b = 0; b < 256; ++b) {
+            const int row = LeadRow(static_cast<unsigned char>(b));
+            k[static_cast<size_t>(b)] = row >= 0                                  ? static_cast<int8_t>(row)
+                                        : IsSingle(static_cast<unsigned char>(b)) ? SingleByte
+                                                                                  : NoCharacter;
+        }
+        return k;
+    }();
+    return kinds;
+}
+
+// The pairs that stand for a character, a bit per lead row and second byte: small enough to
+// stay in the processor's nearest cache while a file is checked.
+const std::bitset<cp932::LeadCount * 256>& Pairs()
+{
+    static const std::bitset<cp932::LeadCount* 256> pairs = [] {
+        std::bitset<cp932::LeadCount * 256> bits;
+        for (size_t row = 0; row < cp932::LeadCount; ++row)
+            for (size_t trail = 0; trail < 256; ++trail)
+                bits[row * 256 + trail] = cp932::Decode[row][trail] != 0;
+        return bits;
+    }();
+    return pairs;
+}
+
 class TCp932Check final : public TEncoding::TCheck {
 public:
     void Feed(std::string_view piece) override
     {
         const auto* p = reinterpret_cast<const unsigned char*>(piece.data());
+        const size_t size = piece.size();
+        const std::array<int8_t, 256>& kinds = ByteKinds();
+        const std::bitset<cp932::LeadCount* 256>& pairs = Pairs();
         size_t i = 0;
-        if (m_valid && m_lead >= 0 && !piece.empty()) {
-            m_valid = cp932::Decode[m_lead][p[0]] != 0;
+        if (m_valid && m_lead >= 0 && size > 0) {
+            m_valid = pairs[static_cast<size_t>(m_lead) * 256 + p[0]];
             m_lead = -1;
             i = 1;
         }
-        const size_t size = piece.size();
-        while (m_valid && (i = SkipAscii(piece, i)) < size) {
+        while (m_valid && i < size) {
             const unsigned char b = p[i];
-            if (IsSingle(b)) {
-                ++i;
+            if (b < 0x80) {
+                i = SkipAscii(piece, i);
                 continue;
             }
-            const int row = LeadRow(b);
-            if (row < 0) {
+            const int8_t kind = kinds[b];
+            if (kind == SingleByte) {
+                ++i;
+            } else if (kind == NoCharacter) {
                 m_valid = false;
             } else if (i + 1 == size) {
-                m_lead = row; // the piece ends between the pair's two bytes
+                m_lead = kind; // the piece ends between the pair's two bytes
                 ++i;
             } else {
-                m_valid = cp932::Decode[row][p[i + 1]] != 0;
+                m_valid = pairs[static_cast<size_t>(kind) * 256 + p[i + 1]];
                 i += 2;
             }
         }
