@@ -738,6 +738,12 @@ TEST_F(MemoListTest, ALegacyFileIsShownAsItsCharactersAndWrittenBackByteForByte)
     EXPECT_EQ(store.Encoding().Name(), "CP932");
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(store.PageText(i), LegacyPages[static_cast<size_t>(i)]) << i;
+    // Find folds the characters as in any text: the full-width word finds the half-width one.
+    const std::optional<TFound> found =
+        store.Find(TFindPattern("アイウ", TCaseSense::Ignore), TFindDirection::Forward, 0);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->Page, 0);
+    EXPECT_EQ(found->Match, (TMatch{std::string("表ソ ").size(), std::string("表ソ ｱｲｳ").size()}));
     // Flipping through every page, the doubly mapped one included, changes no byte.
     EXPECT_EQ(store.SelectPage(1), 1);
     EXPECT_EQ(store.SelectPage(2), 2);
