@@ -132,8 +132,9 @@ public:
     const std::string& PageText(int index);
     /// The page file's encoding, as far as the bytes read so far tell it.
     const TEncoding& Encoding() const { return *m_encoding; }
-    /// The bytes of page i as PageText gives it, once it is read; 0 when there is no such
-    /// page. Waits only for the pages up to i.
+    /// The bytes of page i in the page file's encoding (as PageText gives it in a UTF-8 file),
+    /// once it is read; 0 when there is no such page. Waits only for the pages up to i and
+    /// decodes nothing.
     size_t PageSize(int index);
 
     /// A notice for the user that the last write brought with it (the text after a NUL that
