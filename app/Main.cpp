@@ -31,7 +31,7 @@ size_t PageBytes(TMemoList& store)
 {
     size_t bytes = 0;
     for (int page = 0; page < store.PageCount(); ++page)
-        bytes += store.PageText(page).size();
+        bytes += store.PageSize(page); // the file's bytes: a legacy page is not decoded for this
     return bytes;
 }
 // A flip that leaves or shows pages of this many bytes in all takes long enough (the editor

@@ -2,6 +2,7 @@
 
 #include "FoldTables.h"
 #include "SysUtils.h"
+#include "Utf8.h"
 
 #include <algorithm>
 #include <cstring>
@@ -27,41 +28,18 @@ constexpr char32_t HalfWidthSemiVoicedMark = 0xFF9F;
 // No character from here up to CaselessLast has a case, and CJK text lives there.
 constexpr char32_t CaselessFirst = 0x3000;
 constexpr char32_t CaselessLast = 0xA63F;
-constexpr char32_t MaxCodePoint = 0x10FFFF;
 
 struct TUnit {
     char32_t Value = Invalid;
     size_t Length = 1;
 };
 
-// The code point of the valid UTF-8 sequence at p[0..left), with its length; length 0 when the
-// bytes there are not valid UTF-8.
+// The character at p[0..left) as a unit, with its length; length 0 when the bytes there are
+// not valid UTF-8.
 TUnit Decode(const unsigned char* p, size_t left)
 {
-    const unsigned char b0 = p[0];
-    size_t length;
-    char32_t cp;
-    char32_t min;
-    if (b0 < 0x80)
-        return {b0, 1};
-    if (b0 >= 0xC2 && b0 <= 0xDF)
-        length = 2, cp = b0 & 0x1Fu, min = 0x80;
-    else if (b0 >= 0xE0 && b0 <= 0xEF)
-        length = 3, cp = b0 & 0x0Fu, min = 0x800;
-    else if (b0 >= 0xF0 && b0 <= 0xF4)
-        length = 4, cp = b0 & 0x07u, min = 0x10000;
-    else
-        return {Invalid, 0};
-    if (left < length)
-        return {Invalid, 0};
-    for (size_t i = 1; i < length; ++i) {
-        if ((p[i] & 0xC0u) != 0x80u)
-            return {Invalid, 0};
-        cp = (cp << 6) | (p[i] & 0x3Fu);
-    }
-    if (cp < min || cp > MaxCodePoint || (cp >= 0xD800 && cp <= 0xDFFF))
-        return {Invalid, 0};
-    return {cp, length};
+    const TUtf8Char c = DecodeUtf8(p, left);
+    return c.Length ? TUnit{c.Value, c.Length} : TUnit{Invalid, 0};
 }
 
 std::string Encode(char32_t cp)

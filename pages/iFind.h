@@ -8,7 +8,8 @@
 #include <string_view>
 #include <vector>
 
-// Finding a word in page text, the raw bytes of a page as the page file holds it.
+// Finding a word in page text: a page's characters as UTF-8, as the store gives them out (a
+// page of a legacy file decoded), so match places are places in the text the editor holds.
 //
 // Text and word are compared as units: one character each, folded so that full-width and
 // half-width forms are the same (Ａ = A, ｶﾀｶﾅ = カタカナ, ｶﾞ = ガ, １２３ = 123, the

@@ -4,6 +4,7 @@
 #include "TFolderLock.h"
 #include "TStrings.h"
 #include "iFind.h"
+#include "iPageFile.h"
 
 #include <cstddef>
 #include <exception>
@@ -11,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +31,14 @@ struct TFound {
 // A page is kept as raw bytes: its lines, each followed by CR LF, exactly as the page file
 // holds them. A page with no lines is the empty text; a page with one empty line is "\r\n".
 // Only the page shown lives in the editor, so a large file costs its bytes and little more.
+//
+// The page file is in one encoding, decided when it is read (see TEncodingGuess): UTF-8, or
+// the legacy code page. Everything the store gives out or takes in (the editor's text, find,
+// PageText) is characters as UTF-8; the pages of a legacy file stay in its bytes, each decoded
+// when first needed, so a page the run never changed is written back exactly as it was read.
+// A changed page is encoded when it is written (the lines the user did not touch keep their
+// bytes, so a sign in its second form stays so); when it holds a character the code page cannot
+// hold, that write turns the whole file into UTF-8, and says so once (TakeNotice).
 //
 // The page file is read in the background: the store is made, and the first page shown, as
 // soon as the first page's bytes have been read, and the rest arrives while the window is
@@ -79,7 +89,8 @@ public:
 
     /// Finds `pattern` from byte `from` of the page shown, as the editor holds it: forward, the
     /// first match starting at or after `from`, then the following pages in order, then from
-    /// the first page round to the page shown again; backward the same way in reverse. Nothing
+    /// the first page round to the page shown again; backward, the last match starting before
+    /// `from`, then the pages before in reverse order, round to the page shown again. Nothing
     /// is stored, written or shown. A search beyond the page shown waits for the whole file,
     /// like PageCount; it throws nothing of its own.
     std::optional<TFound> Find(const TFindPattern& pattern, TFindDirection direction, size_t from);
@@ -126,10 +137,13 @@ public:
     bool Unsaved() const { return m_unsaved; }
     /// The number of pages, once all are read.
     int PageCount();
-    /// Page i as its lines, each followed by CR LF, once it is read.
+    /// Page i as its lines, each followed by CR LF, as characters (UTF-8), once it is read.
     const std::string& PageText(int index);
-    /// The bytes of page i as PageText gives it, once it is read; 0 when there is no such
-    /// page. Waits only for the pages up to i.
+    /// The page file's encoding, as far as the bytes read so far tell it.
+    const TEncoding& Encoding() const { return *m_encoding; }
+    /// The bytes of page i in the page file's encoding (as PageText gives it in a UTF-8 file),
+    /// once it is read; 0 when there is no such page. Waits only for the pages up to i and
+    /// decodes nothing.
     size_t PageSize(int index);
 
     /// A notice for the user that the last write brought with it, once; nothing when there is
@@ -149,6 +163,12 @@ private:
     void AddNotice(const std::string& text);
     void DropAsRead();
     std::vector<std::string_view> AsReadPieces() const;
+    // Page i as characters.
+    const std::string& Text(size_t index) const;
+    void TakeEncoding(const TEncoding& encoding);
+    void EncodeChanged();
+    void ConvertToUtf8();
+    void KeepLoaded(size_t index);
 
     std::vector<std::string> m_pages; // the pages read so far, and any added
     TStrings& m_editorLines;
@@ -168,6 +188,14 @@ private:
     size_t m_loadedPages = 0;
     std::map<size_t, std::string> m_loadedText;
     std::optional<std::string> m_notice;
+    // The page file's encoding. In a legacy one, m_texts caches the pages as characters and
+    // holds the text of the pages in m_changed, whose bytes are made when they are written;
+    // in UTF-8, m_changed holds the pages changed while the encoding may still turn out other.
+    const TEncoding* m_encoding = &Utf8Encoding();
+    mutable std::map<size_t, std::string> m_texts;
+    std::set<size_t> m_changed;
+    bool m_madeUtf8 = false;                 // a write is to turn the legacy file into UTF-8 and say so
+    std::string m_runBackup;                 // the backup this run made of the file as read
     std::unique_ptr<TBackgroundRead> m_read; // until every page has been taken
     std::exception_ptr m_readError;          // the background read failed part way
 
@@ -177,32 +205,3 @@ private:
     bool m_toldNoVersion = false;                // a version that could not be kept has been told of
     std::optional<std::string> m_versionNotKept; // why the last try to keep a version failed
 };
-
-/// Reads the pages of a page file whose text arrives piece by piece, as the program reads the
-/// file; where a piece ends makes no difference.
-class TPageReader {
-public:
-    TPageReader();
-    ~TPageReader();
-    TPageReader(const TPageReader&) = delete;
-    TPageReader& operator=(const TPageReader&) = delete;
-
-    /// Takes the next piece of the file's text; it need not outlive the call.
-    void Feed(std::string_view piece);
-    /// The pages finished since the last call (or the start), each as its lines followed by
-    /// CR LF, in order; the reader keeps none of them.
-    std::vector<std::string> TakePages();
-    /// The pages not yet taken; content lines after the last separator form one last page,
-    /// and a file that ended no page gives one empty page. The reader is done with after this.
-    std::vector<std::string> Finish();
-
-private:
-    class TState;
-    std::unique_ptr<TState> m_state;
-};
-
-/// The pages that a page file's text holds, each as its lines followed by CR LF; at least one.
-std::vector<std::string> ParsePages(std::string_view fileText);
-
-/// The page file's text for `pages` (each as its lines followed by CR LF).
-std::string FormatPages(const std::vector<std::string>& pages);

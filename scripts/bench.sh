@@ -5,8 +5,11 @@
 #   outside by bench/firstpaint.c, against bench/floor.cpp (also with a 10 MiB first page put
 #   in by one setPlainText), and the first frame with 100 MiB and 1 GiB against 1 MiB;
 #   the exit with a 1 MiB page file against one durable write of its bytes (bench/durable.cpp),
+#   the first frame and the exit with a 100 MiB page file in code page 932 against the same
+#   pages in UTF-8,
 #   with the flushes and renames of both counted by strace;
-#   the page store's load and save against a plain read + split and write + fsync;
+#   the page store's load and save against a plain read + split and write + fsync, and its
+#   start-up and exit with a 100 MiB page file in code page 932 against the same pages in UTF-8;
 #   a page flip in the real editor against one setPlainText + toPlainText;
 #   the first key typed on a 10 MiB page against the first on a 10 KiB page;
 #   a flip to and a key typed on one long line without break points against a line of words;
@@ -122,6 +125,8 @@ run_once() {
     exit) exe=$build/app/pagememo; data=$work/small.dat; ini=$work/stored.ini ;; # as the last exit left it
     large) exe=$build/app/pagememo; data=$work/large.dat ;;
     huge) exe=$build/app/pagememo; data=$work/huge.dat ;;
+    legacy) exe=$build/app/pagememo; data=$work/legacy.dat ;;  # 100 MiB in code page 932
+    legacy8) exe=$build/app/pagememo; data=$work/legacy8.dat ;; # the same pages in UTF-8
     first10) exe=$build/app/pagememo; data=$work/first10.dat ;;
   esac
   local dir
@@ -192,7 +197,8 @@ startup_figures() {
   "$bin/pm_pagefile" "$work/small.dat" "$SmallFile" "$SmallPages"
   "$bin/pm_pagefile" "$work/large.dat" "$LargeFile" "$LargePages"
   "$bin/pm_pagefile" "$work/first10.dat" "$FirstPageFile" 1
-  local cases="floor none small large floor10 first10 exit" huge_note=""
+  "$bin/pm_pagefile" "$work/legacy.dat" "$LargeFile" "$LargePages" cp932 "$work/legacy8.dat"
+  local cases="floor none small large floor10 first10 exit legacy legacy8" huge_note=""
   if huge_fits; then
     "$bin/pm_pagefile" "$work/huge.dat" "$HugeFile" "$HugePages"
     cases="$cases huge"
@@ -257,6 +263,11 @@ startup_figures() {
   fi
   report "exit, 1 MiB (settings as stored)" "$exit_ms" "$durable_ms" ms "<= 1.5x durable write" \
     "$(holds "$exit_ms <= 1.5 * $durable_ms")"
+  local legacy_ms legacy8_ms
+  legacy_ms=$(awk '{ print $1 + $5 }' "$work/legacy.txt" | median)
+  legacy8_ms=$(awk '{ print $1 + $5 }' "$work/legacy8.txt" | median)
+  report "start-up + exit, 100 MiB in CP932" "$legacy_ms" "$legacy8_ms" ms "<= 1.3x the same pages in UTF-8" \
+    "$(holds "$legacy_ms <= 1.3 * $legacy8_ms")"
   if [ "$strace_ok" = 1 ]; then
     echo "   exit, 1 MiB, settings as stored: $(calls exit); first start (new settings file): $(calls small);" \
       "floor: $(calls durable)"
@@ -337,6 +348,10 @@ store_figures() {
   report "all pages ready, 100 MiB" "$ready" "$wholeread" ms "<= 1.2x the whole read before" \
     "$(holds "$ready <= 1.2 * $wholeread")"
   report "  first page ready, 100 MiB" "$(ms "$csv" FirstPage/100)" "$wholeread" ms "(the store's making)" -
+  local legacy utf8
+  legacy=$(ms "$csv" "StartExit/mib:100/legacy:1"); utf8=$(ms "$csv" "StartExit/mib:100/legacy:0")
+  report "start-up and exit, 100 MiB in CP932" "$legacy" "$utf8" ms "<= 1.3x the same pages in UTF-8" \
+    "$(holds "$legacy <= 1.3 * $utf8")"
   local l10 l100 s10 s100
   l10=$(ms "$csv" Load/10); l100=$(ms "$csv" Load/100)
   s10=$(ms "$csv" Save/10); s100=$(ms "$csv" Save/100)

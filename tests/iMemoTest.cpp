@@ -930,3 +930,214 @@ TEST_F(MemoListTest, TheBackupIsTheFileByteForByteInEveryForm)
 }
 
 } // namespace
+
+namespace {
+
+// A page file from Windows in code page 932: a second byte of 0x5C, half-width katakana, the
+// NEC row 13, the IBM extensions, the user-defined area, and signs in their second forms (the
+// NEC ∵, the IBM ∵, the NEC-selected ⅰ), on three pages.
+const std::string LegacyFile = "\x95\x5C\x83\x5C \xB1\xB2\xB3\r\n\x87\x40\x87\x8A\xFA\x40\xF0\x40\r\n\x01\r\n"
+                               "\x87\x9A\xFA\x5B\xEE\xEF\r\n\x01\r\n"
+                               "\x93\xFA\x96\x7B\x8C\xEA\x82\xCC\x8C\x9F\x8D\xF5\r\n\x01\r\n";
+const std::vector<std::string> LegacyPages = {"表ソ ｱｲｳ\r\n①㈱ⅰ\xEE\x80\x80\r\n", "∵∵ⅰ\r\n",
+                                              "日本語の検索\r\n"};
+
+} // namespace
+
+TEST_F(MemoListTest, ALegacyFileIsShownAsItsCharactersAndWrittenBackByteForByte)
+{
+    WriteBytes(file, LegacyFile);
+    TMemoList store(editor, file);
+    EXPECT_EQ(editor.Lines(), (std::vector<std::string>{"表ソ ｱｲｳ", "①㈱ⅰ\xEE\x80\x80"}));
+    ASSERT_EQ(store.PageCount(), 3);
+    EXPECT_EQ(store.Encoding().Name(), "CP932");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(store.PageText(i), LegacyPages[static_cast<size_t>(i)]) << i;
+    // Find folds the characters as in any text: the full-width word finds the half-width one.
+    const std::optional<TFound> found =
+        store.Find(TFindPattern("アイウ", TCaseSense::Ignore), TFindDirection::Forward, 0);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->Page, 0);
+    EXPECT_EQ(found->Match, (TMatch{std::string("表ソ ").size(), std::string("表ソ ｱｲｳ").size()}));
+    // Flipping through every page, the doubly mapped one included, changes no byte.
+    EXPECT_EQ(store.SelectPage(1), 1);
+    EXPECT_EQ(store.SelectPage(2), 2);
+    EXPECT_EQ(store.SelectPage(0), 0);
+    EXPECT_FALSE(store.SaveIfChanged());
+    store.Close();
+    EXPECT_EQ(ReadBytes(file), LegacyFile);
+    EXPECT_TRUE(TBackupFolder(file).Names().empty());
+    EXPECT_FALSE(store.TakeNotice());
+}
+
+TEST_F(MemoListTest, AChangedLegacyPageIsWrittenInTheCodePageAndTheOthersKeepTheirBytes)
+{
+    WriteBytes(file, LegacyFile);
+    TMemoList store(editor, file);
+    EXPECT_EQ(store.SelectPage(1), 1);
+    // Typed, ∵ takes the JIS form and ⅰ the IBM one, as Windows writes them.
+    editor.SetText("∵ⅰ 表\r\n");
+    EXPECT_EQ(store.SelectPage(2), 2);
+    ASSERT_TRUE(store.SaveIfChanged());
+    const std::string written = ReadBytes(file);
+    EXPECT_EQ(written, LegacyFile.substr(0, LegacyFile.find("\x87\x9A")) +
+                           "\x81\xE6\xFA\x40 \x95\x5C\r\n\x01\r\n" +
+                           LegacyFile.substr(LegacyFile.find("\x93\xFA")));
+    // Find sees characters, at their places in the text the editor holds.
+    const std::optional<TFound> found =
+        store.Find(TFindPattern("検索", TCaseSense::Ignore), TFindDirection::Forward, 0);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->Page, 2);
+    EXPECT_EQ(found->Match, (TMatch{std::string("日本語の").size(), std::string("日本語の検索").size()}));
+    EXPECT_FALSE(store.TakeNotice());
+    store.Close();
+    EXPECT_EQ(ReadBytes(file), written);
+}
+
+TEST_F(MemoListTest, ACharacterTheCodePageCannotHoldTurnsTheFileIntoUtf8AndTheBackupKeepsIt)
+{
+    WriteBytes(file, LegacyFile);
+    TMemoList store(editor, file);
+    editor.SetText("表 한 😀\r\n");
+    ASSERT_TRUE(store.SaveIfChanged());
+    EXPECT_EQ(ReadBytes(file), FormatPages({"表 한 😀\r\n", LegacyPages[1], LegacyPages[2]}));
+    const std::vector<std::string> names = TBackupFolder(file).Names();
+    ASSERT_EQ(names.size(), 1u);
+    const std::string backup = BackupFolderOf(file) + names[0];
+    EXPECT_EQ(ReadBytes(backup), LegacyFile);
+    const std::optional<std::string> notice = store.TakeNotice();
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(*notice, "ファイル " + file +
+                           " には CP932 で書けない文字があるため, UTF-8 で保存しました.\n元のファイルは " +
+                           backup + " に保存しました");
+    // From then on the file is UTF-8.
+    EXPECT_EQ(store.Encoding().Name(), "UTF-8");
+    editor.SetText("表\r\n");
+    store.Close();
+    EXPECT_EQ(ReadBytes(file), FormatPages({"表\r\n", LegacyPages[1], LegacyPages[2]}));
+    EXPECT_FALSE(store.TakeNotice()) << "said once";
+    TStringList again;
+    TMemoList reread(again, file);
+    EXPECT_EQ(reread.Encoding().Name(), "UTF-8");
+    EXPECT_EQ(again.Lines(), (std::vector<std::string>{"表"}));
+}
+
+struct TLegacyReadCase {
+    const char* name;
+    std::string file;
+    std::string_view encoding;
+    std::vector<std::string> shown; // the first page in the editor once the file is read
+};
+
+// Whatever the first page alone suggests, the whole file decides, and the first page follows.
+const TLegacyReadCase LegacyReadCases[] = {
+    {"ASCII first page", "abc\r\n\x01\r\n\x95\x5C\r\n\x01\r\n", "CP932", {"abc"}},
+    {"first page valid in both", "\xC3\xA9\r\n\x01\r\n\x95\x5C\r\n\x01\r\n", "CP932", {"ﾃｩ"}},
+    {"valid in both throughout", "\xC3\xA9\r\n\x01\r\n", "UTF-8", {"é"}},
+    {"invalid in both later", "\x95\x5C\r\n\x01\r\n\xFF\r\n\x01\r\n", "UTF-8", {"\x95\x5C"}},
+    {"a lead byte at the end of a line", "\x95\x5C\x82\r\n\x01\r\n", "UTF-8", {"\x95\x5C\x82"}},
+};
+
+TEST_F(MemoListTest, TheWholeLegacyFileDecidesItsEncodingAndUnchangedItIsWrittenBack)
+{
+    for (const TLegacyReadCase& c : LegacyReadCases) {
+        WriteBytes(file, c.file);
+        TStringList shown;
+        TMemoList store(shown, file);
+        store.WaitUntilLoaded();
+        EXPECT_EQ(store.Encoding().Name(), c.encoding) << c.name;
+        EXPECT_EQ(shown.Lines(), c.shown) << c.name;
+        store.Close();
+        EXPECT_EQ(ReadBytes(file), c.file) << c.name;
+    }
+}
+
+namespace {
+
+// An editor that knows whether its lines changed since a page went in, as the real one does.
+class TTrackedLines final : public TStrings {
+public:
+    int Count() const override { return static_cast<int>(m_lines.size()); }
+    std::string Strings(int index) const override { return m_lines.at(static_cast<size_t>(index)); }
+    void Clear() override
+    {
+        m_lines.clear();
+        m_changed = true;
+    }
+    void Add(const std::string& line) override
+    {
+        m_lines.push_back(line);
+        m_changed = true;
+    }
+    void SetText(const std::string& text) override
+    {
+        TStrings::SetText(text);
+        m_changed = false;
+    }
+    bool Changed() const override { return m_changed; }
+    void MarkUnchanged() override { m_changed = false; }
+    const std::vector<std::string>& Lines() const { return m_lines; }
+
+private:
+    std::vector<std::string> m_lines;
+    bool m_changed = true;
+};
+
+} // namespace
+
+TEST_F(MemoListTest, AFirstPageShownBeforeTheFileShowedItsEncodingFollowsItOrKeepsWhatWasTyped)
+{
+    // The first page is valid in both encodings and read in the first piece; only a later
+    // piece shows the file to be code page 932.
+    std::string padding;
+    while (padding.size() <= ReadChunkSize)
+        padding += "plain words on a line\r\n";
+    const std::string tail = padding + "\x95\x5C\r\n\x01\r\n";
+    const std::string bytes = "\xC3\xA9\r\n\x01\r\n" + tail;
+    for (const bool typed : {false, true}) {
+        WriteBytes(file, bytes);
+        TTrackedLines shown;
+        TMemoList store(shown, file);
+        EXPECT_EQ(shown.Lines(), (std::vector<std::string>{"é"})) << "as the first piece tells it";
+        if (typed)
+            shown.Add("typed");
+        store.WaitUntilLoaded();
+        EXPECT_EQ(store.Encoding().Name(), "CP932");
+        if (!typed) {
+            EXPECT_EQ(shown.Lines(), (std::vector<std::string>{"ﾃｩ"})) << "shown again as the file is";
+            store.Close();
+            EXPECT_EQ(ReadBytes(file), bytes);
+            continue;
+        }
+        // What the user saw and typed stays: code page 932 has no é, so the file turns UTF-8.
+        EXPECT_EQ(shown.Lines(), (std::vector<std::string>{"é", "typed"}));
+        store.Close();
+        EXPECT_EQ(ReadBytes(file), "é\r\ntyped\r\n\x01\r\n" + padding + "表\r\n\x01\r\n");
+        EXPECT_TRUE(store.TakeNotice());
+    }
+}
+
+TEST_F(MemoListTest, LinesNotTouchedOnAChangedLegacyPageKeepTheFormsOfTheirSigns)
+{
+    WriteBytes(file, LegacyFile);
+    TMemoList store(editor, file);
+    EXPECT_EQ(store.SelectPage(1), 1);
+    editor.SetText("新\r\n∵∵ⅰ\r\n∵\r\n");
+    store.Close();
+    EXPECT_EQ(ReadBytes(file), LegacyFile.substr(0, LegacyFile.find("\x87\x9A")) +
+                                   "\x90\x56\r\n\x87\x9A\xFA\x5B\xEE\xEF\r\n\x81\xE6\r\n\x01\r\n" +
+                                   LegacyFile.substr(LegacyFile.find("\x93\xFA")));
+}
+
+TEST_F(MemoListTest, TheRescueFileOfALegacyFileIsInItsCodePage)
+{
+    TTempDir places;
+    TPrivateHome home(places);
+    WriteBytes(file, LegacyFile);
+    TMemoList store(editor, file);
+    editor.SetText("新\r\n");
+    store.StoreCurrent();
+    const std::optional<std::string> rescued = store.Rescue();
+    ASSERT_TRUE(rescued);
+    EXPECT_EQ(ReadBytes(*rescued), "\x90\x56\r\n\x01\r\n" + LegacyFile.substr(LegacyFile.find("\x87\x9A")));
+}

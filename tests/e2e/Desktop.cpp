@@ -433,8 +433,11 @@ void TDesktop::SetKeyboardLayout(const std::string& layout) const
 
 void TDesktop::Type(const std::string& text) const
 {
-    // The text may begin with a dash: it is never an option.
-    RunOrThrow({"xdotool", "type", "--delay", std::to_string(TypeGapMs), "--", text});
+    // The text may begin with a dash: it is never an option. xdotool reads the text by the locale: in the
+    // tools' plain environment it takes ASCII only, so Japanese is typed under a UTF-8 one.
+    if (!Run({"xdotool", "type", "--delay", std::to_string(TypeGapMs), "--", text},
+             {EnvEntry("PATH"), "DISPLAY=" + m_display, EnvEntry("HOME", "/"), "LANG=C.UTF-8"}))
+        throw std::runtime_error("failed: xdotool type");
 }
 
 void TDesktop::Key(const std::string& keys) const

@@ -2158,6 +2158,96 @@ TEST_F(E2ETest, ANoticeLeftOpenAtTheExitIsShownThereAgain)
     EXPECT_EQ(ReadBytes(File(".dat")), std::string("xshown\r\n") + Separator);
 }
 
+// A page file from Windows, in code page 932, of three pages: "表ソ ｱｲｳ" / "①㈱",
+// "ページ２" with the NEC form of ∵, and "日本語の検索".
+const std::string LegacyPage1 = "\x95\x5C\x83\x5C \xB1\xB2\xB3\r\n\x87\x40\x87\x8A\r\n";
+const std::string LegacyPage2 = "\x83\x79\x81\x5B\x83\x57\x82\x51\x87\x9A\r\n";
+const std::string LegacyPage3 = "\x93\xFA\x96\x7B\x8C\xEA\x82\xCC\x8C\x9F\x8D\xF5\r\n";
+const std::string LegacyPages = LegacyPage1 + Separator + LegacyPage2 + Separator + LegacyPage3 + Separator;
+
+TEST_F(E2ETest, ALegacyPageIsCopiedAsItsCharactersAndEscLeavesTheFileByteForByte)
+{
+    WriteBytes(File(".dat"), LegacyPages);
+    TProcess app = Start();
+    const TWindow main = MainWindow(app);
+    Focus(main);
+    desktop.Key("ctrl+a");
+    desktop.Key("ctrl+c");
+    std::optional<std::string> copied;
+    WaitFor([&] { return (copied = desktop.Run({"xclip", "-o", "-selection", "clipboard"})).has_value(); });
+    ASSERT_TRUE(copied) << "nothing on the clipboard";
+    EXPECT_EQ(*copied, "表ソ ｱｲｳ\n①㈱\n");
+    EXPECT_EQ(CloseWithEsc(app, main), 0);
+    EXPECT_EQ(ReadBytes(File(".dat")), LegacyPages);
+    EXPECT_FALSE(fs::exists(folder.File(".pagememo.dat.backups")));
+}
+
+TEST_F(E2ETest, ACharacterOutsideTheCodePageTurnsTheFileIntoUtf8AndTheBackupKeepsTheOriginal)
+{
+    WriteBytes(File(".dat"), LegacyPages);
+    TProcess app = Start();
+    const TWindow main = MainWindow(app);
+    // Pasted: xdotool may drop a character it types by a key it maps for the moment.
+    ASSERT_TRUE(desktop.Run({"bash", "-c", "printf %s 한 | xclip -selection clipboard -i >/dev/null 2>&1"},
+                            {EnvEntry("PATH"), "DISPLAY=" + desktop.Display(), "LANG=C.UTF-8"}));
+    Focus(main);
+    desktop.Key("ctrl+v");
+    const TWindow box = ErrorBox(app); // at the autosave
+    EXPECT_EQ(desktop.Title(box), AppTitle);
+    Focus(box);
+    desktop.Key("Return");
+    EXPECT_TRUE(WaitFor([&] { return !VisibleWindow(app, TKind::ErrorBox); }));
+    Focus(main);
+    desktop.Type("-");
+    EXPECT_EQ(CloseWithEsc(app, main), 0);
+    EXPECT_FALSE(VisibleWindow(app, TKind::ErrorBox)) << "said once";
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(folder.File(".pagememo.dat.backups")))
+        found.push_back(entry.path());
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(ReadBytes(found[0]), LegacyPages);
+    EXPECT_EQ(ReadBytes(File(".dat")), std::string("한-表ソ ｱｲｳ\r\n①㈱\r\n") + Separator + "ページ２∵\r\n" +
+                                           Separator + "日本語の検索\r\n" + Separator);
+}
+
+struct TTodaysFile {
+    const char* name;
+    std::string pages;
+};
+
+void PrintTo(const TTodaysFile& file, std::ostream* out)
+{
+    *out << file.name;
+}
+
+class E2ETodaysFileTest : public E2ETest, public ::testing::WithParamInterface<TTodaysFile> {};
+
+// Files that are not legacy ones behave as they always have: UTF-8 and ASCII files, and a
+// file valid in neither encoding, whose bytes survive as stand-ins.
+TEST_P(E2ETodaysFileTest, LeftAsItWasUnchangedAndTypedIntoByteForByte)
+{
+    const std::string& pages = GetParam().pages;
+    for (const bool typed : {false, true}) {
+        WriteBytes(File(".dat"), pages);
+        TProcess app = Start();
+        const TWindow main = MainWindow(app);
+        Focus(main);
+        if (typed)
+            desktop.Type("x");
+        EXPECT_EQ(CloseWithEsc(app, main), 0);
+        EXPECT_EQ(ReadBytes(File(".dat")), typed ? "x" + pages : pages) << (typed ? "typed" : "unchanged");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, E2ETodaysFileTest,
+    ::testing::Values(TTodaysFile{"Utf8",
+                                  std::string("表ソ ｱｲｳ①\r\n") + Separator + "日本語\r\n" + Separator},
+                      TTodaysFile{"Ascii", std::string("plain\r\n") + Separator + "text\r\n" + Separator},
+                      TTodaysFile{"InvalidInBoth", std::string("\x95\x5C\xFF\x82\r\n") + Separator +
+                                                       "\x87\x40\r\n" + Separator}),
+    [](const ::testing::TestParamInfo<TTodaysFile>& param) { return param.param.name; });
+
 TEST_F(E2ETest, AutosavedTextSurvivesAKillAndNothingUnchangedIsWritten)
 {
     const std::string pages = std::string("old\r\n") + Separator;
@@ -2842,6 +2932,40 @@ TEST_F(E2EInputMethodTest, FindBoxTakesAComposedWordAndTheNextEnterFindsIt)
     EXPECT_EQ(ReadBytes(File(".dat")), before + "the か page\r\n" + Separator);
 }
 
+TEST_F(E2EInputMethodTest, JapaneseComposedOnALegacyPageIsWrittenInTheCodePageAndFindReachesPage3)
+{
+    const std::string page3 =
+        "\x93\xFA\x96\x7B\x8C\xEA\x82\xCC\x82\xAA\x82\xA2\x82\xC7\r\n"; // 日本語のがいど
+    WriteBytes(File(".dat"), LegacyPage1 + Separator + LegacyPage2 + Separator + page3 + Separator);
+    TProcess app = StartWithInputMethod();
+    const TWindow main = MainWindow(app);
+    Focus(main);
+    desktop.Key("ctrl+n");
+    Compose(main, "sakura");
+    desktop.Key("Return"); // commits さくら
+    // Find folds and matches the legacy page's characters and selects the match on page 3:
+    // typing replaces exactly it.
+    const TWindow box = OpenFindBox(app, main);
+    Focus(box);
+    const std::optional<TPoint> corner = ClientCorner(box);
+    ASSERT_TRUE(corner.has_value());
+    Compose(*corner + FindFieldRow, "gaido");
+    desktop.Key("Return"); // commits
+    desktop.Key("Return"); // finds
+    desktop.Key("Escape");
+    EXPECT_TRUE(WaitFor([&] { return desktop.VisibleWindows(app.Pid()).size() == 1; })) << "the box stayed";
+    Focus(main);
+    desktop.Type("ka"); // over the word found
+    desktop.Key("Return");
+    EXPECT_EQ(CloseWithEsc(app, main), 0);
+    // Page 2 is written in the code page, the NEC form of ∵ in the line typed into becoming the
+    // JIS one Windows writes; the untouched page 1 keeps every byte.
+    EXPECT_EQ(ReadBytes(File(".dat")), LegacyPage1 + Separator + "\x82\xB3\x82\xAD\x82\xE7" +
+                                           "\x83\x79\x81\x5B\x83\x57\x82\x51\x81\xE6\r\n" + Separator +
+                                           "\x93\xFA\x96\x7B\x8C\xEA\x82\xCC\x82\xA9\r\n" +
+                                           Separator); // 日本語のか
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Flips, E2ECompositionFlipTest,
     ::testing::Values(TFlip{"CtrlN", TFlipBy::CtrlN, TAnthyFocusOut::Clear},
@@ -2918,7 +3042,9 @@ public:
         }
         const std::string image = scratch + "/slow.img";
         fs::create_directory(m_at);
-        if (!tools.Run({"truncate", "-s", "64M", image}) || !tools.Run({"mkfs.ext4", "-q", "-F", image}) ||
+        // Room for the program (its debug build is large), the page file, its backup and the
+        // file as written anew.
+        if (!tools.Run({"truncate", "-s", "160M", image}) || !tools.Run({"mkfs.ext4", "-q", "-F", image}) ||
             !tools.Run({"mount", "-o", "loop", image, m_at})) {
             m_why = "no ext4 file system on a loop device can be mounted here";
             return;
