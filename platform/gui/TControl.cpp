@@ -51,7 +51,7 @@ void TControl::FireMouseDown(QMouseEvent* event)
     TMouseButton button;
     if (OnMouseDown && ToButton(event->button(), button)) {
         const QPoint at = event->position().toPoint();
-        OnMouseDown(this, button, TShiftState::FromMouse(*event), at.x(), at.y());
+        OnMouseDown(this, button, ShiftStateOf(*event), at.x(), at.y());
     }
 }
 

@@ -237,7 +237,7 @@ void TForm::PreviewKey(QKeyEvent& event)
     // same rule gives a virtual-key code to a letter typed without Ctrl.
     uint16_t key = VirtualKeyOf(ShortcutKey(event.key(), event.nativeScanCode()));
     if (key != 0)
-        OnKeyDown(this, key, TShiftState::FromKey(event));
+        OnKeyDown(this, key, ShiftStateOf(event));
 }
 
 namespace {

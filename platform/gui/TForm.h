@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Types.h"
+#include "qt/Convert.h"
 
 #include <QWidget>
 

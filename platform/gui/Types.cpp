@@ -1,8 +1,9 @@
-#include "Types.h"
+#include "qt/Convert.h"
 
 #include <QFont>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QWidget>
 
 namespace {
@@ -21,22 +22,22 @@ unsigned ModifierFlags(Qt::KeyboardModifiers modifiers)
 
 } // namespace
 
-TShiftState TShiftState::FromKey(const QKeyEvent& event)
+TShiftState ShiftStateOf(const QKeyEvent& event)
 {
     return TShiftState(ModifierFlags(event.modifiers()));
 }
 
-TShiftState TShiftState::FromMouse(const QMouseEvent& event)
+TShiftState ShiftStateOf(const QMouseEvent& event)
 {
     unsigned flags = ModifierFlags(event.modifiers());
     if (event.buttons() & Qt::LeftButton)
-        flags |= Left;
+        flags |= TShiftState::Left;
     if (event.buttons() & Qt::RightButton)
-        flags |= Right;
+        flags |= TShiftState::Right;
     if (event.buttons() & Qt::MiddleButton)
-        flags |= Middle;
+        flags |= TShiftState::Middle;
     if (event.type() == QEvent::MouseButtonDblClick)
-        flags |= Double;
+        flags |= TShiftState::Double;
     return TShiftState(flags);
 }
 
@@ -88,4 +89,67 @@ void SetWidgetColor(QWidget& widget, const QColor& color)
     palette.setColor(QPalette::Window, color);
     widget.setPalette(palette);
     widget.setAutoFillBackground(true);
+}
+
+QColor SystemColor(const QWidget& widget, TSysColor color)
+{
+    switch (color) {
+    case TSysColor::Window: return widget.palette().color(QPalette::Base);
+    case TSysColor::BtnFace: return widget.palette().color(QPalette::Button);
+    }
+    return {};
+}
+
+QImage ToQt(const TPicture& picture)
+{
+    if (picture.Empty())
+        return {};
+    QImage image(picture.Width, picture.Height, QImage::Format_ARGB32);
+    for (int y = 0; y < picture.Height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < picture.Width; ++x)
+            row[x] = picture.Pixels[static_cast<size_t>(y) * static_cast<size_t>(picture.Width) +
+                                    static_cast<size_t>(x)];
+    }
+    return image;
+}
+
+TPicture FromQt(const QImage& image)
+{
+    if (image.isNull())
+        return {};
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    TPicture picture{argb.width(), argb.height(), {}};
+    picture.Pixels.reserve(static_cast<size_t>(argb.width()) * static_cast<size_t>(argb.height()));
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        picture.Pixels.insert(picture.Pixels.end(), row, row + argb.width());
+    }
+    return picture;
+}
+
+Qt::CursorShape ToQt(TCursor cursor)
+{
+    switch (cursor) {
+    case TCursor::Arrow: return Qt::ArrowCursor;
+    case TCursor::HandPoint: return Qt::PointingHandCursor;
+    case TCursor::SizeAll: return Qt::SizeAllCursor;
+    }
+    return Qt::ArrowCursor;
+}
+
+Qt::Alignment ToQt(TAlignment alignment, TTextLayout layout)
+{
+    Qt::Alignment flags;
+    switch (alignment) {
+    case TAlignment::LeftJustify: flags = Qt::AlignLeft; break;
+    case TAlignment::Center: flags = Qt::AlignHCenter; break;
+    case TAlignment::RightJustify: flags = Qt::AlignRight; break;
+    }
+    switch (layout) {
+    case TTextLayout::Top: flags |= Qt::AlignTop; break;
+    case TTextLayout::Center: flags |= Qt::AlignVCenter; break;
+    case TTextLayout::Bottom: flags |= Qt::AlignBottom; break;
+    }
+    return flags;
 }

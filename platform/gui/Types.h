@@ -5,19 +5,63 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-
-class QKeyEvent;
-class QMouseEvent;
-class QColor;
-class QWidget;
+#include <vector>
 
 using TObject = QObject;
 
-/// A point in a window's client coordinates.
+/// A point in a window's client coordinates (or on the screen, where said).
 struct TPoint {
     int X = 0;
     int Y = 0;
     bool operator==(const TPoint&) const = default;
+};
+
+/// A width and a height in pixels.
+struct TSize {
+    int Width = 0;
+    int Height = 0;
+    bool operator==(const TSize&) const = default;
+};
+
+/// A rectangle: its top-left corner and its size.
+struct TRect {
+    int Left = 0;
+    int Top = 0;
+    int Width = 0;
+    int Height = 0;
+    bool operator==(const TRect&) const = default;
+};
+
+/// A colour of 8 bits a channel; A is its opacity (255 opaque).
+struct TColor {
+    uint8_t R = 0;
+    uint8_t G = 0;
+    uint8_t B = 0;
+    uint8_t A = 255;
+    bool operator==(const TColor&) const = default;
+};
+
+/// The colours the desktop gives its windows, by what they paint.
+enum class TSysColor {
+    Window,  // the background of text fields and lists
+    BtnFace, // the face of buttons and dialogs
+};
+
+/// The mouse pointer's shape over a control.
+enum class TCursor { Arrow, HandPoint, SizeAll };
+
+/// How a line of text lies across its control, and down it.
+enum class TAlignment { LeftJustify, Center, RightJustify };
+enum class TTextLayout { Top, Center, Bottom };
+
+/// A picture of 32-bit pixels: 0xAARRGGBB, rows from top to bottom. Empty for none.
+struct TPicture {
+    int Width = 0;
+    int Height = 0;
+    std::vector<uint32_t> Pixels;
+
+    bool Empty() const { return Width <= 0 || Height <= 0; }
+    bool operator==(const TPicture&) const = default;
 };
 
 /// Where a control docks inside its parent; see TDockLayout.
@@ -27,13 +71,6 @@ enum class TMouseButton { Left, Right, Middle };
 
 enum class TFontStyle { Regular, Underline };
 
-/// Fills `widget`'s background with `color`.
-void SetWidgetColor(QWidget& widget, const QColor& color);
-/// Gives `widget` (and every child without a font of its own) the font named `name`, `pixels`
-/// high, in `style`.
-void SetWidgetFont(QWidget& widget, const std::string& name, int pixels,
-                   TFontStyle style = TFontStyle::Regular);
-
 /// The modifier keys and mouse buttons held during an event.
 class TShiftState {
 public:
@@ -42,11 +79,7 @@ public:
     TShiftState() = default;
     explicit TShiftState(unsigned flags) : m_flags(flags) {}
     bool Has(Flag flag) const { return (m_flags & flag) != 0; }
-
-    /// The state of a key event.
-    static TShiftState FromKey(const QKeyEvent& event);
-    /// The state of a mouse event.
-    static TShiftState FromMouse(const QMouseEvent& event);
+    unsigned Flags() const { return m_flags; }
 
 private:
     unsigned m_flags = 0;
@@ -63,11 +96,6 @@ constexpr uint16_t P = 0x50;
 constexpr uint16_t F1 = 0x70;
 constexpr uint16_t F3 = 0x72;
 } // namespace VK
-
-/// The virtual-key code of a Qt key, or 0 for a key without one.
-uint16_t VirtualKeyOf(int qtKey);
-/// True for a lone press of Shift, Ctrl, Alt, Meta and the like.
-bool IsModifierKey(int qtKey);
 
 using TNotifyEvent = std::function<void(TObject* sender)>;
 using TKeyEvent = std::function<void(TObject* sender, uint16_t& key, TShiftState shift)>;
