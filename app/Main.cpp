@@ -41,7 +41,7 @@ constexpr size_t BusyFlipBytes = 4 * 1024 * 1024;
 constexpr int AutoSaveLongestWaitMs = 10000;
 // Beside the page number while the pages cannot be written: "not saved".
 constexpr const char* UnsavedMark = " 未保存";
-const QColor UnsavedColor{192, 0, 0};
+constexpr TColor UnsavedColor{192, 0, 0};
 // How often the window looks whether the background read of the page file is over.
 constexpr int LoadWatchMs = 100;
 // A notice the program raises by itself waits for a pause in the typing this long, the same
@@ -66,13 +66,13 @@ TMainForm::TMainForm()
     // takes text only once the store holds the pages (and never when the page file cannot
     // be read, so nothing typed then can be lost).
     memBody->SetReadOnly(true);
-    m_autoSave = new TTimer(this, AutoSaveDelayMs, AutoSaveLongestWaitMs);
+    m_autoSave = std::make_unique<TTimer>(AutoSaveDelayMs, AutoSaveLongestWaitMs);
     m_autoSave->OnTimer = [this](TObject*) { AutoSave(); };
     memBody->OnChange = [this](TObject*) { m_autoSave->Restart(); };
     OnCloseQuery = [this](TObject* sender, bool& canClose) { FormCloseQuery(sender, canClose); };
-    m_noticeWait = new TTimer(this, NoticeLookMs, NoticeLookMs);
+    m_noticeWait = std::make_unique<TTimer>(NoticeLookMs, NoticeLookMs);
     m_noticeWait->OnTimer = [this](TObject*) { ShowNoticesAfterAPause(); };
-    m_loadWatch = new TTimer(this, LoadWatchMs, LoadWatchMs);
+    m_loadWatch = std::make_unique<TTimer>(LoadWatchMs, LoadWatchMs);
     m_loadWatch->OnTimer = [this](TObject*) {
         // A read that fails on the way is the program's own news, not an answer to the user.
         try {
@@ -489,7 +489,7 @@ void TMainForm::imgResizeMouseDown(TObject*, TMouseButton Button, TShiftState, i
 
 void TMainForm::imgShadeClick(TObject*)
 {
-    const int titleHeight = imgCaption->height();
+    const int titleHeight = imgCaption->Height();
     SetHeight(Height() == titleHeight ? UnshadedHeight : titleHeight);
 }
 

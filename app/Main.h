@@ -15,11 +15,11 @@ class TMemo;
 class TMemoList;
 enum class TFindDirection;
 class TPanel;
+class TTimer;
 
 // The memo pad's window: a self-drawn classic frame around a plain text editor that shows
 // one page of the page store at a time.
 class TMainForm final : public TBaseForm {
-    Q_OBJECT
 public:
     TMainForm();
     ~TMainForm() override;
@@ -121,16 +121,16 @@ private:
     void HintPage();
 
     TPageNavigation m_navigation;
-    class TTimer* m_autoSave = nullptr;
+    std::unique_ptr<TTimer> m_autoSave;
     std::string m_findWord; // the word last searched for
     TCaseSense m_findCase = TCaseSense::Ignore;
     std::string m_pageLabel;
-    QColor m_labelColor;
+    TColor m_labelColor;
     bool m_saveFailing = false;
-    class TTimer* m_loadWatch = nullptr;
-    bool m_allRead = false; // the page file has been read to its end: the count of pages is known
-    std::vector<std::string> m_notices;   // held back until typing pauses
-    class TTimer* m_noticeWait = nullptr; // looks whether the typing has paused
+    std::unique_ptr<TTimer> m_loadWatch;
+    bool m_allRead = false;             // the page file has been read to its end: the count of pages is known
+    std::vector<std::string> m_notices; // held back until typing pauses
+    std::unique_ptr<TTimer> m_noticeWait; // looks whether the typing has paused
     // The exit's write of the pages has been made by the close, and what it could not do.
     bool m_exitWritten = false;
     std::optional<std::string> m_exitFailure;

@@ -2,7 +2,6 @@
 
 #include "Main.h"
 
-#include "TDockLayout.h"
 #include "TImage.h"
 #include "TLabel.h"
 #include "TMemo.h"
@@ -28,12 +27,12 @@ constexpr int FootRowHeight = 24;
 enum TImageFlag : unsigned { AutoSize = 1, Stretch = 2, Center = 4, Proportional = 8, Transparent = 16 };
 
 // Where the skin has no picture, a plain one of this grey stands in.
-const QColor MissingPicture{204, 204, 204};
+constexpr TColor MissingPicture{204, 204, 204};
 
 constexpr auto Panel = CreateDocked<TPanel>;
 
-TImage* Image(QWidget* parent, const char* name, const char* picture, TAlign align, int width, int height,
-              unsigned flags, const char* hint = "", Qt::CursorShape cursor = Qt::ArrowCursor)
+TImage* Image(TWinControl* parent, const char* name, const char* picture, TAlign align, int width, int height,
+              unsigned flags, const char* hint = "", TCursor cursor = TCursor::Arrow)
 {
     auto* image = new TImage(parent, name);
     image->SetDesignSize(width, height);
@@ -47,7 +46,7 @@ TImage* Image(QWidget* parent, const char* name, const char* picture, TAlign ali
     if (align == TAlign::Client)
         image->SetDesignSize(width, height);
     image->SetHint(hint);
-    image->setCursor(cursor);
+    image->SetCursor(cursor);
     image->SetAlign(align);
     return image;
 }
@@ -56,21 +55,21 @@ TImage* Image(QWidget* parent, const char* name, const char* picture, TAlign ali
 
 void TMainForm::CreateLayout()
 {
-    setGeometry(DesignLeft, DesignTop, DesignWidth, DesignHeight);
+    SetBounds(DesignLeft, DesignTop, DesignWidth, DesignHeight);
     SetCaption("MainForm");
     SetBorderStyle(TBorderStyle::None);
-    const QColor window = palette().color(QPalette::Base);
+    const TColor window = SystemColor(TSysColor::Window);
     SetColor(window);
-    setMinimumSize(MinWidth, 0);
+    SetMinimumSize({MinWidth, 0});
     // Shaded, the window is its title bar; otherwise it is at least the title and the footer.
-    SetSizeBounds(QSize(MinWidth, TitleHeight + FooterHeight), TitleHeight);
+    SetSizeBounds({MinWidth, TitleHeight + FooterHeight}, TitleHeight);
     SetTitleHeight(TitleHeight);
     SetFont(FontName, FontPixels);
 
     const int W = DesignWidth;
     const int bodyHeight = DesignHeight - TitleHeight;
     const int edgeHeight = bodyHeight - FooterHeight;
-    const Qt::CursorShape sizeAll = Qt::SizeAllCursor;
+    const TCursor sizeAll = TCursor::SizeAll;
 
     // clang-format off
     //        parent       name           picture        align           size                  flags / hint / cursor
@@ -96,7 +95,7 @@ void TMainForm::CreateLayout()
     imgBottom = Image(pnlFootBody, "imgBottom", "imgBottom", TAlign::Bottom, 224, 6, Stretch, "resize", sizeAll);
     lblPage = new TLabel(pnlFootBody, "lblPage");
     lblPage->SetDesignSize(180, FootRowHeight);
-    lblPage->SetAlignment(Qt::AlignCenter);
+    lblPage->SetAlignment(TAlignment::Center, TTextLayout::Center);
     lblPage->SetCaption("page");
     lblPage->SetAlign(TAlign::Client);
     imgPage = Image(pnlFootBody, "imgPage", "imgPage", TAlign::Left, 24, 24, AutoSize, "<<->>");
@@ -107,5 +106,5 @@ void TMainForm::CreateLayout()
     for (TPanel* panel : {pnlBody, pnlMemo, pnlFooter, pnlFootBody})
         panel->SetColor(window);
     memBody->SetFont(FontName, FontPixels);
-    memBody->setFocus();
+    memBody->SetFocus();
 }

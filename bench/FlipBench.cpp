@@ -12,9 +12,11 @@
 #include "TMemo.h"
 #include "TPanel.h"
 #include "iMemo.h"
+#include "qt/Widgets.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -63,13 +65,13 @@ void Settle()
 struct TMemoWindow {
     TMemoWindow() : window(nullptr, "window"), memo(new TMemo(&window, "memBody"))
     {
-        window.setFont(MainFont());
-        memo->Editor()->setFont(MainFont());
+        Widget(window).setFont(MainFont());
+        EditorOf(*memo)->setFont(MainFont());
         memo->SetDesignSize(MemoWidth, MemoHeight);
         memo->SetAlign(TAlign::Client);
-        window.setWindowFlags(Qt::FramelessWindowHint);
-        window.resize(MemoWidth, MemoHeight);
-        window.show();
+        Widget(window).setWindowFlags(Qt::FramelessWindowHint);
+        Widget(window).resize(MemoWidth, MemoHeight);
+        Widget(window).show();
         Settle();
     }
     TPanel window;
@@ -255,7 +257,7 @@ void LongLineType(benchmark::State& state)
     TLongLineSetup setup(state);
     setup.store->SelectPage(1);
     Settle();
-    QPlainTextEdit* editor = setup.shown.memo->Editor();
+    QPlainTextEdit* editor = EditorOf(*setup.shown.memo);
     editor->setFocus();
     for (auto _ : state) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
@@ -284,7 +286,7 @@ void FirstKey(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         auto setup = std::make_unique<TStoreSetup>(PageBytes(state));
-        QPlainTextEdit* editor = setup->shown.memo->Editor();
+        QPlainTextEdit* editor = EditorOf(*setup->shown.memo);
         editor->setFocus();
         Settle();
         const size_t before = HeapInUse();

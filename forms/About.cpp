@@ -25,11 +25,11 @@ constexpr int HeaderHeight = 49;
 constexpr int MemoryLineHeight = 20;
 constexpr int NoteHeight = 98;
 constexpr int NoteBorder = 5;
-constexpr QPoint IconAt{16, 8};
+constexpr TPoint IconAt{16, 8};
 constexpr int LayoutIconSize = 33; // until the icon is in
 constexpr int IconSize = 32;
-constexpr QPoint NameAt{72, 16};
-const QColor HotLight{0, 102, 204};
+constexpr TPoint NameAt{72, 16};
+constexpr TColor HotLight{0, 102, 204};
 constexpr const char* Address = "https://pagememo.example/";
 constexpr const char* Note = "P  M  D  V    2  0  0  3\r\n"
                              "Win2000  service  pack 2\r\n"
@@ -37,15 +37,15 @@ constexpr const char* Note = "P  M  D  V    2  0  0  3\r\n"
                              "------------------------\r\n"
                              "no Registory (only .ini)\r\n";
 
-TPanel* Panel(QWidget* parent, const char* name, TAlign align, int height)
+TPanel* Panel(TWinControl* parent, const char* name, TAlign align, int height)
 {
     return CreateDocked<TPanel>(parent, name, align, ClientWidth, height);
 }
 
-TLabel* Label(QWidget* parent, const char* name, TAlign align, int height, const char* caption)
+TLabel* Label(TWinControl* parent, const char* name, TAlign align, int height, const char* caption)
 {
     auto* label = CreateDocked<TLabel>(parent, name, align, ClientWidth, height);
-    label->SetAlignment(Qt::AlignCenter);
+    label->SetAlignment(TAlignment::Center, TTextLayout::Center);
     label->SetCaption(caption);
     return label;
 }
@@ -74,8 +74,8 @@ void TAboutBox::CreateLayout()
     SetStayOnTop(true);
     SetKeyPreview(true);
     SetCenterOnFirstShow(true);
-    setFixedSize(ClientWidth, ClientHeight);
-    const QColor window = palette().color(QPalette::Base);
+    SetFixedSize({ClientWidth, ClientHeight});
+    const TColor window = SystemColor(TSysColor::Window);
     SetColor(window);
     SetFont(FontName, FontPixels);
 
@@ -84,13 +84,13 @@ void TAboutBox::CreateLayout()
     ImgExe = new TImage(Panel1, "ImgExe");
     ImgExe->SetDesignSize(LayoutIconSize, LayoutIconSize);
     ImgExe->SetAutoSize(true);
-    ImgExe->move(IconAt);
+    ImgExe->SetPosition(IconAt);
     LblCopy = new TLabel(Panel1, "LblCopy");
     LblCopy->SetFont(FontName, CopyFontPixels);
-    LblCopy->SetAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    LblCopy->SetAlignment(TAlignment::LeftJustify, TTextLayout::Center);
     LblCopy->SetAutoSize(true);
     LblCopy->SetCaption("ExeName");
-    LblCopy->move(NameAt);
+    LblCopy->SetPosition(NameAt);
     Label1 = Label(this, "Label1", TAlign::Top, MemoryLineHeight, "Label1");
     Label2 = Label(this, "Label2", TAlign::Top, MemoryLineHeight, "Label2");
     Panel2 = Panel(this, "Panel2", TAlign::Bottom, NoteHeight);
@@ -108,8 +108,8 @@ void TAboutBox::CreateLayout()
     LblURL = Label(this, "LblURL", TAlign::Client, addressHeight, Address);
     LblURL->SetFont(FontName, FontPixels, TFontStyle::Underline);
     LblURL->SetTextColor(HotLight);
-    LblURL->setCursor(Qt::PointingHandCursor);
-    Memo1->setFocus();
+    LblURL->SetCursor(TCursor::HandPoint);
+    Memo1->SetFocus();
 }
 
 void TAboutBox::BindHandlers()
@@ -129,8 +129,9 @@ std::string TAboutBox::ProgramName(const std::string& exeName)
 
 void TAboutBox::FormCreate(TObject*)
 {
-    if (Application && !Application->Icon().isNull())
-        ImgExe->SetPicture(Application->Icon().pixmap(IconSize, IconSize).toImage());
+    if (Application)
+        if (const TPicture icon = Application->Icon(IconSize); !icon.Empty())
+            ImgExe->SetPicture(icon);
     LblCopy->SetCaption(ProgramName(ApplicationExeName()));
 }
 

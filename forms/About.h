@@ -13,7 +13,6 @@ class TPanel;
 // memory and swap as each showing finds them, the maker's web page (a click opens it) and a
 // fixed note. It is shown modally, stays on top, and Esc closes it whatever has the focus.
 class TAboutBox final : public TForm {
-    Q_OBJECT
 public:
     TAboutBox();
 

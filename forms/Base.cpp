@@ -37,9 +37,9 @@ std::shared_ptr<TIniFile> SharedSettings(const std::string& fileName)
 
 TBaseForm::TBaseForm(const char* name) : TForm(name)
 {
-    setGeometry(DesignLeft, DesignTop, DesignWidth, DesignHeight);
+    SetBounds(DesignLeft, DesignTop, DesignWidth, DesignHeight);
     SetCaption("BaseForm");
-    SetColor(palette().color(QPalette::Button));
+    SetColor(SystemColor(TSysColor::BtnFace));
     SetFont(FontName, FontPixels);
     SetKeyPreview(true);
     OnCreate = [this](TObject* sender) { FormCreate(sender); };
@@ -101,10 +101,10 @@ void TBaseForm::FormKeyDown(TObject*, uint16_t& Key, TShiftState)
 
 void TBaseForm::LoadBounds()
 {
-    m_readPosition.setY(ReadSetting("Top", Top()));
-    SetTop(m_readPosition.y());
-    m_readPosition.setX(ReadSetting("Left", Left()));
-    SetLeft(m_readPosition.x());
+    m_readPosition.Y = ReadSetting("Top", Top());
+    SetTop(m_readPosition.Y);
+    m_readPosition.X = ReadSetting("Left", Left());
+    SetLeft(m_readPosition.X);
     SetWidth(ReadSetting("Width", Width()));
     SetHeight(ReadSetting("Height", Height()));
 }
@@ -120,9 +120,9 @@ void TBaseForm::SaveBounds()
     // Where the window system keeps the window's place to itself (Wayland), the form's own
     // position means nothing, and writing it would lose the one stored by a session that
     // knew it: the position read at the start goes back instead.
-    const QPoint position = PositionKnown() ? QPoint(Left(), Top()) : m_readPosition;
-    WriteSetting("Top", position.y());
-    WriteSetting("Left", position.x());
+    const TPoint position = PositionKnown() ? TPoint{Left(), Top()} : m_readPosition;
+    WriteSetting("Top", position.Y);
+    WriteSetting("Left", position.X);
     WriteSetting("Width", Width());
     WriteSetting("Height", Height());
     try {
@@ -165,7 +165,7 @@ void TBaseForm::TakeCommandLine()
 
 void TBaseForm::FilesDropped(const TDroppedFiles& drop)
 {
-    DropPoint = {drop.Point.x(), drop.Point.y()};
+    DropPoint = drop.Point;
     DropTarget = FindDragTarget(*this, drop.Point);
     Files->Clear();
     Folders->Clear();
@@ -189,7 +189,7 @@ void TBaseForm::SortPath(const std::string& path)
 void TBaseForm::ExtendSystemMenu()
 {
     if (!m_systemMenu) {
-        m_systemMenu = new TWindowMenu(*this);
+        m_systemMenu = std::make_unique<TWindowMenu>(*this);
         m_systemMenu->OnCommand = [this](int id) { SysMenuCommand(id); };
     }
     m_systemMenu->AppendSeparator();

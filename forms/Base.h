@@ -26,7 +26,6 @@ constexpr int InstallFolder = 103;
 // (Alt+Space) ends with the about box, the desktop's about dialog and the folder that holds
 // the executable.
 class TBaseForm : public TForm {
-    Q_OBJECT
 public:
     explicit TBaseForm(const char* name);
     ~TBaseForm() override;
@@ -64,7 +63,7 @@ public:
     /// form's own commands, then the standard handling.
     void SysMenuCommand(int id);
     /// The window menu, made by the creation step.
-    TWindowMenu* SystemMenu() const { return m_systemMenu; }
+    TWindowMenu* SystemMenu() const { return m_systemMenu.get(); }
 
     bool EscapeCloses = true;
     std::unique_ptr<TStringList> Files;
@@ -78,7 +77,7 @@ public:
     std::shared_ptr<TIniFile> Settings;
 
 private:
-    QPoint m_readPosition; // Left and Top as LoadBounds read them
+    TPoint m_readPosition; // Left and Top as LoadBounds read them
     std::unique_ptr<TFileDropTarget> m_dropTarget;
-    TWindowMenu* m_systemMenu = nullptr;
+    std::unique_ptr<TWindowMenu> m_systemMenu;
 };

@@ -33,13 +33,13 @@ constexpr const char* NotFoundText = "見つかりません";
 constexpr auto Panel = CreateDocked<TPanel>;
 
 // An empty strip that keeps the controls around it apart.
-void Spacer(QWidget* parent, const char* name)
+void Spacer(TWinControl* parent, const char* name)
 {
     Panel(parent, name, TAlign::Top, Gap, Gap);
 }
 
 template <typename T>
-T* Control(QWidget* parent, const char* name, int height)
+T* Control(TWinControl* parent, const char* name, int height)
 {
     return CreateDocked<T>(parent, name, TAlign::Top, ClientWidth, height);
 }

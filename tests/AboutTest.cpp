@@ -7,6 +7,8 @@
 #include "TMemoryStatus.h"
 #include "TPanel.h"
 #include "TestSupport.h"
+#include "qt/ApplicationImpl.h"
+#include "qt/Widgets.h"
 
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -45,9 +47,9 @@ protected:
     // Runs the box modally; `whileShown` runs inside the modal run and should end it.
     void ShowModal(std::function<void()> whileShown)
     {
-        QTimer::singleShot(0, box, [this, whileShown] {
+        QTimer::singleShot(0, &Widget(*box), [this, whileShown] {
             whileShown();
-            if (box->isVisible()) {
+            if (Widget(*box).isVisible()) {
                 ADD_FAILURE() << "the box is still open";
                 box->Close();
             }
@@ -56,8 +58,8 @@ protected:
     }
     void Reshow()
     {
-        box->hide();
-        box->show();
+        Widget(*box).hide();
+        Widget(*box).show();
     }
 
     TMemoryStatus figures;
@@ -72,13 +74,13 @@ protected:
 
 TEST_F(AboutTest, TheLayoutPlacesEveryComponent)
 {
-    Create().show();
-    EXPECT_EQ(box->size(), QSize(305, 226));
+    Widget(Create()).show();
+    EXPECT_EQ(Widget(*box).size(), QSize(305, 226));
     EXPECT_EQ(box->Caption(), "バージョン情報");
-    EXPECT_TRUE(box->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(Widget(*box).windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     struct TCase {
         const char* name;
-        QWidget* control;
+        TWinControl* control;
         QRect geometry;
     };
     const TCase cases[] = {
@@ -88,16 +90,16 @@ TEST_F(AboutTest, TheLayoutPlacesEveryComponent)
         {"Memo1", box->Memo1, {5, 5, 295, 88}},
     };
     for (const TCase& c : cases)
-        EXPECT_EQ(c.control->geometry(), c.geometry) << c.name;
-    EXPECT_EQ(box->LblCopy->pos(), QPoint(72, 16));
-    EXPECT_EQ(box->LblCopy->font().pixelSize(), 16);
-    EXPECT_EQ(box->font().family(), QStringLiteral("Courier New"));
-    EXPECT_EQ(box->font().pixelSize(), 13);
+        EXPECT_EQ(Widget(*c.control).geometry(), c.geometry) << c.name;
+    EXPECT_EQ(Widget(*box->LblCopy).pos(), QPoint(72, 16));
+    EXPECT_EQ(Widget(*box->LblCopy).font().pixelSize(), 16);
+    EXPECT_EQ(Widget(*box).font().family(), QStringLiteral("Courier New"));
+    EXPECT_EQ(Widget(*box).font().pixelSize(), 13);
 
     EXPECT_EQ(box->LblURL->Caption(), "https://pagememo.example/");
-    EXPECT_TRUE(box->LblURL->font().underline());
-    EXPECT_EQ(box->LblURL->palette().color(QPalette::WindowText), QColor(0, 102, 204));
-    EXPECT_EQ(box->LblURL->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_TRUE(Widget(*box->LblURL).font().underline());
+    EXPECT_EQ(Widget(*box->LblURL).palette().color(QPalette::WindowText), QColor(0, 102, 204));
+    EXPECT_EQ(Widget(*box->LblURL).cursor().shape(), Qt::PointingHandCursor);
 
     EXPECT_EQ(box->Memo1->Lines().Text(), "P  M  D  V    2  0  0  3\r\n"
                                           "Win2000  service  pack 2\r\n"
@@ -106,7 +108,7 @@ TEST_F(AboutTest, TheLayoutPlacesEveryComponent)
                                           "no Registory (only .ini)\r\n");
     for (int i = 0; i < box->Memo1->Lines().Count(); ++i)
         EXPECT_EQ(box->Memo1->Lines().Strings(i).size(), 24u) << "line " << i + 1;
-    QPlainTextEdit* memo = box->Memo1->Editor();
+    QPlainTextEdit* memo = EditorOf(*box->Memo1);
     EXPECT_TRUE(memo->isReadOnly());
     // Every line of the note is centred; they are all equally long.
     const int lineWidth = memo->fontMetrics().horizontalAdvance(QString(24, QLatin1Char('-')));
@@ -117,7 +119,7 @@ TEST_F(AboutTest, TheLayoutPlacesEveryComponent)
 TEST_F(AboutTest, EveryShowingReadsTheMemoryFiguresAfresh)
 {
     figures = {6 * GiB, 16 * GiB, 0, 2 * GiB};
-    Create().show();
+    Widget(Create()).show();
     EXPECT_EQ(box->Label1->Caption(), "RAM :6144.0MB(16384.0MB)");
     EXPECT_EQ(box->Label2->Caption(), "SWAP:0.0KB(2048.0MB)");
 
@@ -144,53 +146,53 @@ TEST_F(AboutTest, TheNameIsTheExecutablesWithoutFolderAndLastExtension)
 
 TEST_F(AboutTest, ThePictureIsTheApplicationsIcon)
 {
-    const QIcon previous = Application->Icon();
+    const QIcon previous = Application->Impl().Icon();
     QPixmap icon(32, 32);
     icon.fill(Qt::red);
-    Application->SetIcon(QIcon(icon));
+    Application->Impl().SetIcon(QIcon(icon));
     Create();
-    Application->SetIcon(previous);
-    EXPECT_EQ(box->ImgExe->Picture().size(), QSize(32, 32));
-    EXPECT_EQ(box->ImgExe->Picture().pixelColor(5, 5), QColor(Qt::red));
-    EXPECT_EQ(box->ImgExe->size(), QSize(32, 32));
+    Application->Impl().SetIcon(previous);
+    EXPECT_EQ(PictureOf(*box->ImgExe).size(), QSize(32, 32));
+    EXPECT_EQ(PictureOf(*box->ImgExe).pixelColor(5, 5), QColor(Qt::red));
+    EXPECT_EQ(Widget(*box->ImgExe).size(), QSize(32, 32));
 }
 
 TEST_F(AboutTest, EscClosesTheModalBoxFromTheReadOnlyMemo)
 {
     Create();
-    QPlainTextEdit* memo = box->Memo1->Editor();
+    QPlainTextEdit* memo = EditorOf(*box->Memo1);
     const std::string note = box->Memo1->Lines().Text();
     bool shownWhileModal = false;
     ShowModal([&] {
-        shownWhileModal = box->isVisible() && QApplication::activeModalWidget() == box;
+        shownWhileModal = Widget(*box).isVisible() && QApplication::activeModalWidget() == &Widget(*box);
         memo->setFocus();
         QTest::keyClicks(memo, QStringLiteral("x\t"));
         QTest::keyClick(memo, Qt::Key_Return);
-        EXPECT_TRUE(box->isVisible()) << "only Esc closes";
+        EXPECT_TRUE(Widget(*box).isVisible()) << "only Esc closes";
         QTest::keyClick(memo, Qt::Key_Escape);
     });
     EXPECT_TRUE(shownWhileModal);
-    EXPECT_FALSE(box->isVisible());
+    EXPECT_FALSE(Widget(*box).isVisible());
     EXPECT_EQ(box->Memo1->Lines().Text(), note);
 }
 
 TEST_F(AboutTest, TheBoxOpensCentredAndThenWhereItWasLeft)
 {
-    Create().show();
-    const QRect screen = box->screen()->availableGeometry();
+    Widget(Create()).show();
+    const QRect screen = Widget(*box).screen()->availableGeometry();
     // Centred as a whole; the window system's frame may shift the client area a little.
-    EXPECT_LE((box->frameGeometry().center() - screen.center()).manhattanLength(), 4);
-    box->hide();
-    box->move(10, 20);
-    box->show();
-    EXPECT_EQ(box->pos(), QPoint(10, 20));
+    EXPECT_LE((Widget(*box).frameGeometry().center() - screen.center()).manhattanLength(), 4);
+    Widget(*box).hide();
+    Widget(*box).move(10, 20);
+    Widget(*box).show();
+    EXPECT_EQ(Widget(*box).pos(), QPoint(10, 20));
 }
 
 TEST_F(AboutTest, AClickOnTheAddressOpensIt)
 {
-    Create().show();
-    const QPoint at = box->LblURL->mapTo(box, box->LblURL->rect().center());
-    QTest::mouseClick(box->windowHandle(), Qt::LeftButton, {}, at);
+    Widget(Create()).show();
+    const QPoint at = Widget(*box->LblURL).mapTo(&Widget(*box), Widget(*box->LblURL).rect().center());
+    QTest::mouseClick(Widget(*box).windowHandle(), Qt::LeftButton, {}, at);
     EXPECT_EQ(opened, std::vector<std::string>{"https://pagememo.example/"});
 }
 

@@ -10,9 +10,11 @@
 #include "TPanel.h"
 #include "TWindowMenu.h"
 #include "TestSupport.h"
+#include "qt/Widgets.h"
 
 #include <QAction>
 #include <QDropEvent>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -52,7 +54,7 @@ public:
         off->SetAlign(TAlign::Right);
         inner = new TLabel(off, "inner");
         inner->SetAlign(TAlign::Client);
-        off->setEnabled(false);
+        off->SetEnabled(false);
     }
     std::string ClassName() const override { return "TProbeForm"; }
     bool PositionKnown() const override { return positionKnown; }
@@ -89,13 +91,13 @@ protected:
         programParams.emplace(std::move(params));
         form = new TProbeForm();
         form->DoCreate();
-        form->show();
+        Widget(*form).show();
         return *form;
     }
     void ShowAgain()
     {
-        form->hide();
-        form->show();
+        Widget(*form).hide();
+        Widget(*form).show();
     }
 
     static std::unique_ptr<QMimeData> FileUrls(const TLines& paths)
@@ -109,20 +111,21 @@ protected:
     }
     // Drags `data` onto the centre of `onto` and drops it there; Qt hands both events on to
     // the form, which takes drops for its controls. Returns the point in the form.
-    QPoint Drop(QWidget* onto, const QMimeData& data)
+    QPoint Drop(TWinControl* control, const QMimeData& data)
     {
+        QWidget* onto = &Widget(*control);
         const QPoint at = onto->rect().center();
         QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(onto, &enter);
         QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(onto, &drop);
-        return onto->mapTo(form, at);
+        return onto->mapTo(&Widget(*form), at);
     }
-    QPoint Drop(QWidget* onto, const TLines& paths) { return Drop(onto, *FileUrls(paths)); }
+    QPoint Drop(TWinControl* onto, const TLines& paths) { return Drop(onto, *FileUrls(paths)); }
     bool DragEnterAccepted(const QMimeData& data)
     {
         QDragEnterEvent enter(QPoint(1, 1), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(form, &enter);
+        QCoreApplication::sendEvent(&Widget(*form), &enter);
         return enter.isAccepted();
     }
 
@@ -207,8 +210,8 @@ TEST_F(BaseFormTest, TheDropTargetIsTheInnermostEnabledControl)
     Open({});
     struct TCase {
         const char* name;
-        QWidget* onto;
-        QWidget* target;
+        TWinControl* onto;
+        TWinControl* target;
     };
     const TCase cases[] = {
         {"the memo's own editor", form->memo, form->memo},
@@ -278,9 +281,9 @@ TEST_F(BaseFormTest, OnlyDragsOfLocalFilesAreTakenAndOnlyWhileRegistered)
     Drop(form, web);
     EXPECT_EQ(form->intakes.size(), 1u);
 
-    EXPECT_TRUE(form->acceptDrops());
+    EXPECT_TRUE(Widget(*form).acceptDrops());
     form->DoDestroy();
-    EXPECT_FALSE(form->acceptDrops());
+    EXPECT_FALSE(Widget(*form).acceptDrops());
     Drop(form, {fileA});
     EXPECT_EQ(form->intakes.size(), 1u);
     delete form;
@@ -313,20 +316,20 @@ TEST_F(BaseFormTest, TheWindowMenuEndsWithTheFormsThreeCommands)
         {103, "インストールフォルダ"},
     };
     EXPECT_EQ(form->SystemMenu()->Items(), expected);
-    for (QAction* action : form->SystemMenu()->Menu().actions())
+    for (QAction* action : MenuOf(*form->SystemMenu()).actions())
         EXPECT_TRUE(action->isEnabled() && !action->isCheckable()) << action->text().toStdString();
 }
 
 TEST_F(BaseFormTest, AltSpacePopsTheMenuUpAndGoesNoFurther)
 {
     Open({});
-    QPlainTextEdit* editor = form->memo->Editor();
-    QMenu& menu = form->SystemMenu()->Menu();
+    QPlainTextEdit* editor = EditorOf(*form->memo);
+    QMenu& menu = MenuOf(*form->SystemMenu());
     QTest::keyClick(editor, Qt::Key_Space);
     EXPECT_FALSE(menu.isVisible());
     QTest::keyClick(editor, Qt::Key_Space, Qt::AltModifier);
     EXPECT_TRUE(menu.isVisible());
-    EXPECT_EQ(menu.pos(), form->mapToGlobal(QPoint(0, 0)));
+    EXPECT_EQ(menu.pos(), Widget(*form).mapToGlobal(QPoint(0, 0)));
     EXPECT_EQ(editor->toPlainText(), QStringLiteral(" "));
     menu.hide();
 }
@@ -334,12 +337,12 @@ TEST_F(BaseFormTest, AltSpacePopsTheMenuUpAndGoesNoFurther)
 TEST_F(BaseFormTest, ChoosingAnItemCarriesOutItsCommand)
 {
     Open({});
-    const QList<QAction*> actions = form->SystemMenu()->Menu().actions();
+    const QList<QAction*> actions = MenuOf(*form->SystemMenu()).actions();
     actions.at(4)->trigger();
     EXPECT_EQ(opened, std::vector<std::string>{ExtractFilePath(ExecutablePath())});
-    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(Widget(*form).isVisible());
     actions.at(0)->trigger();
-    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(Widget(*form).isVisible());
 }
 
 TEST_F(BaseFormTest, CommandsSentWithoutTheMenuAreCarriedOut)
@@ -349,12 +352,12 @@ TEST_F(BaseFormTest, CommandsSentWithoutTheMenuAreCarriedOut)
     TAboutBox about;
     about.DoCreate();
     AboutBox = &about;
-    const bool aboutShown =
-        WithModal([this] { form->SysMenuCommand(101); }, [&](QWidget* modal) { EXPECT_EQ(modal, &about); });
+    const bool aboutShown = WithModal([this] { form->SysMenuCommand(101); },
+                                      [&](QWidget* modal) { EXPECT_EQ(modal, &Widget(about)); });
     AboutBox = nullptr;
     EXPECT_TRUE(aboutShown);
-    EXPECT_FALSE(about.isVisible());
-    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(about.Visible());
+    EXPECT_TRUE(Widget(*form).isVisible());
 
     // The desktop's about dialog, with the title of this moment.
     const std::string title = Application->Title();
@@ -379,11 +382,11 @@ TEST_F(BaseFormTest, CommandsSentWithoutTheMenuAreCarriedOut)
     // Neither an unknown id nor the about box's id without an about box does anything.
     form->SysMenuCommand(104);
     form->SysMenuCommand(101);
-    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(Widget(*form).isVisible());
     EXPECT_EQ(opened.size(), 1u);
 
     form->SysMenuCommand(SC::Close);
-    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(Widget(*form).isVisible());
 }
 
 TEST_F(BaseFormTest, WhereThePositionIsUnknownTheOneReadIsWrittenBack)
@@ -394,8 +397,8 @@ TEST_F(BaseFormTest, WhereThePositionIsUnknownTheOneReadIsWrittenBack)
         Open({});
         form->positionKnown = known;
         // What Wayland leaves a form with, whatever it was told.
-        form->move(0, 0);
-        form->resize(320, 210);
+        Widget(*form).move(0, 0);
+        Widget(*form).resize(320, 210);
         form->DoDestroy();
         delete form;
         form = nullptr;

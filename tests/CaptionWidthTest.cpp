@@ -1,5 +1,6 @@
 #include "CaptionWidth.h"
 #include "TForm.h"
+#include "qt/Widgets.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ public:
     {
         SetCaption(caption);
         SetBorderStyle(TBorderStyle::Dialog);
-        resize(width, 80);
+        Widget(*this).resize(width, 80);
     }
     std::string ClassName() const override { return "TDialog"; }
 };
@@ -36,11 +37,12 @@ TEST(CaptionWidth, ADialogIsAtLeastAsWideAsItsCaptionNeeds)
 {
     for (const TCase& c : Cases) {
         TDialog dialog(c.caption, c.width);
-        dialog.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog)) << c.caption;
+        QWidget& window = Widget(dialog);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window)) << c.caption;
         const int needed = CaptionWidth(QString::fromStdString(c.caption));
-        EXPECT_EQ(dialog.width(), std::max(c.width, needed)) << c.caption;
-        EXPECT_EQ(dialog.minimumWidth(), dialog.maximumWidth()) << "the size stays fixed: " << c.caption;
+        EXPECT_EQ(window.width(), std::max(c.width, needed)) << c.caption;
+        EXPECT_EQ(window.minimumWidth(), window.maximumWidth()) << "the size stays fixed: " << c.caption;
     }
     EXPECT_GT(CaptionWidth("テンプレート のバージョン情報"), CaptionWidth("テンプレート"));
 }

@@ -2,6 +2,7 @@
 #include "TPageDocuments.h"
 #include "TextCodec.h"
 #include "WrapRule.h"
+#include "qt/Widgets.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -28,7 +29,7 @@ const std::string RoundTrips[] = {
 
 TEST(EditorText, BytesSurviveTheEditorUnchanged)
 {
-    QWidget parent;
+    TBareWindow parent;
     TMemo memo(&parent, "memo");
     for (const std::string& bytes : RoundTrips) {
         EXPECT_EQ(TextToBytes(BytesToText(bytes)), bytes);
@@ -41,10 +42,10 @@ TEST(EditorText, BytesSurviveTheEditorUnchanged)
 
 TEST(EditorText, LinesAreTheLogicalLinesWhateverTheWrap)
 {
-    QWidget parent;
+    TBareWindow parent;
     TMemo memo(&parent, "memo");
-    memo.resize(60, 200);
-    parent.show();
+    Widget(memo).resize(60, 200);
+    Widget(parent).show();
     const std::string longLine(5000, 'w');
     memo.Lines().SetText(longLine + "\r\n\r\nend");
     QCoreApplication::processEvents();
@@ -57,10 +58,10 @@ TEST(EditorText, LinesAreTheLogicalLinesWhateverTheWrap)
 // word boundaries; the lines stay exactly the page's.
 TEST(EditorText, ARunWithoutBreakPointsIsWrappedAnywhere)
 {
-    QWidget parent;
+    TBareWindow parent;
     TMemo memo(&parent, "memo");
-    memo.resize(120, 200);
-    parent.show();
+    Widget(memo).resize(120, 200);
+    Widget(parent).show();
     std::string japanese;
     while (japanese.size() < 60000)
         japanese += "今日の予定、会議。";
@@ -80,7 +81,7 @@ TEST(EditorText, ARunWithoutBreakPointsIsWrappedAnywhere)
     for (const auto& c : cases) {
         memo.Lines().SetText(c.page);
         QCoreApplication::processEvents();
-        EXPECT_EQ(memo.Editor()->wordWrapMode(), c.mode) << c.page.substr(0, 20);
+        EXPECT_EQ(EditorOf(memo)->wordWrapMode(), c.mode) << c.page.substr(0, 20);
         EXPECT_EQ(memo.Lines().Text(), c.page);
         EXPECT_FALSE(memo.Lines().Changed());
     }
@@ -89,12 +90,12 @@ TEST(EditorText, ARunWithoutBreakPointsIsWrappedAnywhere)
 // Typing or pasting such a run into a page wrapped at word boundaries switches the wrap.
 TEST(EditorText, PastingARunWithoutBreakPointsSwitchesTheWrap)
 {
-    QWidget parent;
+    TBareWindow parent;
     TMemo memo(&parent, "memo");
-    memo.resize(120, 200);
-    parent.show();
+    Widget(memo).resize(120, 200);
+    Widget(parent).show();
     memo.Lines().SetText("first\r\n" + std::string(4090, 'k') + "\r\nlast\r\n");
-    QPlainTextEdit& editor = *memo.Editor();
+    QPlainTextEdit& editor = *EditorOf(memo);
     ASSERT_EQ(editor.wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
     QTextCursor cursor(editor.document()->findBlockByNumber(1));
     cursor.movePosition(QTextCursor::EndOfBlock);
@@ -110,20 +111,20 @@ TEST(EditorText, PastingARunWithoutBreakPointsSwitchesTheWrap)
 
 TEST(EditorText, OnlyOneTrailingEmptyLineIsLeftOut)
 {
-    QWidget parent;
+    TBareWindow parent;
     TMemo memo(&parent, "memo");
     const struct {
         QString text;
         int count;
     } cases[] = {{"", 0}, {"a", 1}, {"a\n", 1}, {"a\n\n", 2}, {"\n", 1}};
     for (const auto& c : cases) {
-        memo.Editor()->setPlainText(c.text);
+        EditorOf(memo)->setPlainText(c.text);
         EXPECT_EQ(memo.Lines().Count(), c.count) << c.text.toStdString();
     }
     memo.Lines().Clear();
     memo.Lines().Add("x");
     memo.Lines().Add("y");
-    EXPECT_EQ(memo.Editor()->toPlainText(), QStringLiteral("x\ny\n"));
+    EXPECT_EQ(EditorOf(memo)->toPlainText(), QStringLiteral("x\ny\n"));
 }
 
 } // namespace
@@ -132,12 +133,12 @@ namespace {
 
 TEST(EditorText, ChangedTellsEditsFromTheStoredPage)
 {
-    QWidget parent;
+    TBareWindow parent;
     TMemo memo(&parent, "memo");
     TStrings& lines = memo.Lines();
     lines.SetText("stored\r\n");
     EXPECT_FALSE(lines.Changed());
-    QTest::keyClicks(memo.Editor(), QStringLiteral("x"));
+    QTest::keyClicks(EditorOf(memo), QStringLiteral("x"));
     EXPECT_TRUE(lines.Changed());
     lines.MarkUnchanged();
     EXPECT_FALSE(lines.Changed());
@@ -158,9 +159,9 @@ const std::string Kept = "no\xc2\xa0"
 
 TEST(EditorText, CopyCutAndPasteWithinTheMemoKeepTheBytes)
 {
-    QWidget parent;
+    TBareWindow parent;
     TMemo memo(&parent, "memo");
-    QPlainTextEdit* editor = memo.Editor();
+    QPlainTextEdit* editor = EditorOf(memo);
     memo.Lines().SetText(Kept);
 
     memo.SelectAll();
@@ -183,10 +184,10 @@ TEST(EditorText, CopyCutAndPasteWithinTheMemoKeepTheBytes)
 
 TEST(EditorText, TextPastedFromElsewhereTakesEveryLineEnding)
 {
-    QWidget parent;
+    TBareWindow parent;
     TMemo memo(&parent, "memo");
     QGuiApplication::clipboard()->setText(QStringLiteral("one\r\ntwo\nthree\rfour\u00a0five"));
-    memo.Editor()->paste();
+    EditorOf(memo)->paste();
     EXPECT_EQ(memo.Lines().Text(), "one\r\ntwo\r\nthree\r\nfour\xc2\xa0"
                                    "five\r\n");
 }
@@ -199,9 +200,9 @@ namespace {
 // and caret of every page stay.
 TEST(EditorText, KeptHistoriesStayWithinTheirCharacters)
 {
-    QWidget parent;
+    TBareWindow parent;
     TMemo memo(&parent, "memo");
-    QPlainTextEdit& editor = *memo.Editor();
+    QPlainTextEdit& editor = *EditorOf(memo);
     // Three pages of more than half the characters kept: two of them never fit beside each other.
     const size_t lineLength = 1000;
     const size_t lines = static_cast<size_t>(TPageDocuments::KeptCharacters) / 2 / lineLength + 1;
@@ -241,9 +242,9 @@ TEST(EditorText, KeptHistoriesStayWithinTheirCharacters)
 // unchanged: only what was typed since makes them changed.
 TEST(EditorText, PagesOfAnyBytesComeBackAsTheyWereLeft)
 {
-    QWidget parent;
+    TBareWindow parent;
     TMemo memo(&parent, "memo");
-    QPlainTextEdit& editor = *memo.Editor();
+    QPlainTextEdit& editor = *EditorOf(memo);
     std::vector<std::string> pages;
     for (const std::string& bytes : RoundTrips) {
         memo.SetPage(static_cast<int>(pages.size()));
@@ -268,10 +269,10 @@ TEST(EditorText, PagesOfAnyBytesComeBackAsTheyWereLeft)
 // A page kept comes back with its own wrap, whatever the page shown before it wanted.
 TEST(EditorText, KeptPagesComeBackWithTheirOwnWrap)
 {
-    QWidget parent;
+    TBareWindow parent;
     TMemo memo(&parent, "memo");
-    memo.resize(120, 200);
-    parent.show();
+    Widget(memo).resize(120, 200);
+    Widget(parent).show();
     const struct {
         std::string Page;
         QTextOption::WrapMode Mode;
@@ -281,8 +282,8 @@ TEST(EditorText, KeptPagesComeBackWithTheirOwnWrap)
         memo.SetPage(page);
         memo.Lines().SetText(pages[page].Page);
         QCoreApplication::processEvents();
-        EXPECT_EQ(memo.Editor()->wordWrapMode(), pages[page].Mode) << page;
-        EXPECT_EQ(memo.Editor()->document()->defaultTextOption().wrapMode(), pages[page].Mode) << page;
+        EXPECT_EQ(EditorOf(memo)->wordWrapMode(), pages[page].Mode) << page;
+        EXPECT_EQ(EditorOf(memo)->document()->defaultTextOption().wrapMode(), pages[page].Mode) << page;
         EXPECT_EQ(memo.Lines().Text(), pages[page].Page) << page;
     }
 }
@@ -291,27 +292,27 @@ TEST(EditorText, KeptPagesComeBackWithTheirOwnWrap)
 // typing into a wrapped line.
 TEST(EditorText, LinesBreakAsInAPlainEditor)
 {
-    QWidget parent;
-    parent.resize(400, 400);
+    TBareWindow parent;
+    Widget(parent).resize(400, 400);
     TMemo memo(&parent, "memo");
-    memo.setGeometry(0, 0, 180, 300);
-    QPlainTextEdit plain(&parent);
+    Widget(memo).setGeometry(0, 0, 180, 300);
+    QPlainTextEdit plain(&Widget(parent));
     plain.setFrameStyle(0);
     plain.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     plain.setGeometry(180, 0, 180, 300);
-    parent.show();
+    Widget(parent).show();
     const QString text = QStringLiteral("the release notes for the meeting at ten, then lunch\n"
                                         "short\n今日の会議の資料を確認する予定、東京駅で\n\nend");
     memo.Lines().SetText(text.toStdString());
     plain.setPlainText(text);
     for (const int at : {0, 9, 30, 58}) {
-        for (QPlainTextEdit* editor : {memo.Editor(), &plain}) {
+        for (QPlainTextEdit* editor : {EditorOf(memo), &plain}) {
             QTextCursor cursor(editor->document());
             cursor.setPosition(at);
             cursor.insertText(QStringLiteral("word "));
         }
         QCoreApplication::processEvents();
-        QTextBlock mine = memo.Editor()->document()->begin();
+        QTextBlock mine = EditorOf(memo)->document()->begin();
         for (QTextBlock theirs = plain.document()->begin(); theirs.isValid(); theirs = theirs.next()) {
             ASSERT_TRUE(mine.isValid());
             EXPECT_EQ(mine.lineCount(), theirs.lineCount()) << at << " " << theirs.text().toStdString();

@@ -8,6 +8,7 @@
 #include "TMemo.h"
 #include "TestSupport.h"
 #include "iMemo.h"
+#include "qt/Widgets.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -31,7 +32,7 @@ protected:
         form = new TMainForm();
         MainForm = form;
         Application->Guard([this] { form->DoCreate(); });
-        form->show();
+        Widget(*form).show();
         box = new TFindForm();
         FindForm = box;
         Application->Guard([this] { box->DoCreate(); });
@@ -47,8 +48,8 @@ protected:
         EXPECT_TRUE(errors.empty());
     }
 
-    QPlainTextEdit* Editor() const { return form->memBody->Editor(); }
-    QLineEdit* Field() const { return box->edtFind->Editor(); }
+    QPlainTextEdit* Editor() const { return EditorOf(*form->memBody); }
+    QLineEdit* Field() const { return EditorOf(*box->edtFind); }
     std::string Label() const { return form->lblPage->Caption(); }
     QString Selected() const { return Editor()->textCursor().selectedText(); }
     int SelectionStart() const { return Editor()->textCursor().selectionStart(); }
@@ -69,7 +70,7 @@ protected:
         form = new TMainForm();
         MainForm = form;
         Application->Guard([this] { form->DoCreate(); });
-        form->show();
+        Widget(*form).show();
     }
     // Opens the box by Ctrl+F and types `word` into it.
     void Search(const QString& word)
@@ -93,11 +94,11 @@ TEST_F(FindFormTest, CtrlFOpensTheBoxWithTheSelectionSelected)
     cursor.setPosition(10, QTextCursor::KeepAnchor);
     Editor()->setTextCursor(cursor);
     MainKey(Qt::Key_F, Qt::ControlModifier);
-    ASSERT_TRUE(box->isVisible());
+    ASSERT_TRUE(Widget(*box).isVisible());
     EXPECT_EQ(Field()->text(), QStringLiteral("page"));
     EXPECT_EQ(Field()->selectedText(), QStringLiteral("page"));
     EXPECT_FALSE(box->chkCase->Checked());
-    EXPECT_TRUE(form->isVisible()); // not modal: the memo stays usable
+    EXPECT_TRUE(Widget(*form).isVisible()); // not modal: the memo stays usable
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
@@ -151,8 +152,8 @@ TEST_F(FindFormTest, EscInTheBoxClosesOnlyTheBox)
 {
     Search(QStringLiteral("needle"));
     BoxKey(Qt::Key_Escape);
-    EXPECT_FALSE(box->isVisible());
-    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(Widget(*box).isVisible());
+    EXPECT_TRUE(Widget(*form).isVisible());
     // The main window's keys keep their meaning.
     MainKey(Qt::Key_N, Qt::ControlModifier);
     EXPECT_EQ(Label(), "- 2 -");
@@ -167,8 +168,8 @@ TEST_F(FindFormTest, KeysTypedAheadOfTheBoxsClosingGoToTheMainWindow)
     box->chkCase->SetChecked(true);
     BoxKey(Qt::Key_Return);
     BoxKey(Qt::Key_Escape);
-    ASSERT_FALSE(box->isVisible());
-    QTest::keyClick(box->windowHandle(), Qt::Key_X);
+    ASSERT_FALSE(Widget(*box).isVisible());
+    QTest::keyClick(Widget(*box).windowHandle(), Qt::Key_X);
     EXPECT_EQ(Editor()->toPlainText().toStdString(), "third\nthe x and\nneedle\n");
     EXPECT_EQ(Field()->text().toStdString(), "needle");
 }
@@ -221,7 +222,7 @@ TEST_F(FindFormTest, TheMatchIsSelectedExactlyAfterInvalidAndWideCharacters)
     form = new TMainForm();
     MainForm = form;
     Application->Guard([this] { form->DoCreate(); });
-    form->show();
+    Widget(*form).show();
     Search(QStringLiteral("needle"));
     BoxKey(Qt::Key_Return);
     EXPECT_EQ(Selected(), QStringLiteral("needle"));

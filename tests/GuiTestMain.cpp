@@ -1,6 +1,9 @@
 #include "TApplication.h"
 #include "TestSupport.h"
 
+#include <QByteArray>
+#include <QtGlobal>
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>

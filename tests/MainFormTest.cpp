@@ -10,6 +10,7 @@
 #include "TSysCalls.h"
 #include "TestSupport.h"
 #include "iMemo.h"
+#include "qt/Widgets.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -58,7 +59,7 @@ protected:
         form = new TMainForm();
         MainForm = form;
         Application->Guard([this] { form->DoCreate(); });
-        form->show();
+        Widget(*form).show();
         return *form;
     }
     void Destroy()
@@ -71,9 +72,9 @@ protected:
         MainForm = nullptr;
     }
 
-    QPlainTextEdit* Editor() const { return form->memBody->Editor(); }
+    QPlainTextEdit* Editor() const { return EditorOf(*form->memBody); }
     std::string Label() const { return form->lblPage->Caption(); }
-    std::string Hint() const { return form->lblPage->toolTip().toStdString(); }
+    std::string Hint() const { return Widget(*form->lblPage).toolTip().toStdString(); }
     QString Text() const { return Editor()->toPlainText(); }
     void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
@@ -81,11 +82,13 @@ protected:
     }
     void PressAt(TControl* control, QPoint at, Qt::MouseButton button = Qt::LeftButton)
     {
-        QTest::mouseClick(form->windowHandle(), button, {}, control->mapTo(form, at));
+        QTest::mouseClick(Widget(*form).windowHandle(), button, {},
+                          Widget(*control).mapTo(&Widget(*form), at));
     }
     void DoubleClickAt(TControl* control, QPoint at)
     {
-        QTest::mouseDClick(form->windowHandle(), Qt::LeftButton, {}, control->mapTo(form, at));
+        QTest::mouseDClick(Widget(*form).windowHandle(), Qt::LeftButton, {},
+                           Widget(*control).mapTo(&Widget(*form), at));
     }
 
     TDeadline deadline; // the window's waits for the page file's read never hang a test
@@ -489,9 +492,9 @@ TEST_F(MainFormTest, CloseBoxClosesOnADoubleClickOnly)
 {
     Open();
     PressAt(form->imgClose, {8, 8});
-    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(Widget(*form).isVisible());
     DoubleClickAt(form->imgClose, {8, 8});
-    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(Widget(*form).isVisible());
 }
 
 TEST_F(MainFormTest, StoredGeometryIsRestoredAndTheWidthRaisedToItsMinimum)
@@ -501,7 +504,7 @@ TEST_F(MainFormTest, StoredGeometryIsRestoredAndTheWidthRaisedToItsMinimum)
     Open();
     // Read as -20, which would cut the left edge off: a window that fits the screen shows
     // whole, so it stands at the screen's left edge.
-    EXPECT_EQ(form->geometry(), QRect(0, 100, 250, 300));
+    EXPECT_EQ(Widget(*form).geometry(), QRect(0, 100, 250, 300));
 }
 
 struct TPiece {
@@ -525,14 +528,14 @@ TEST_F(MainFormTest, EveryPieceLiesWhereTheFrameNeedsItAtAnySize)
 {
     Open();
     for (QSize size : {QSize(251, 300), QSize(400, 517)}) {
-        form->resize(size);
+        Widget(*form).resize(size);
         QCoreApplication::processEvents();
         const int W = size.width(), H = size.height();
         auto at = [](int v, int extent) { return v < 0 ? extent + v : v; };
         for (const TPiece& p : Pieces) {
-            auto* widget = form->findChild<QWidget*>(QString::fromUtf8(p.name));
+            auto* widget = Widget(*form).findChild<QWidget*>(QString::fromUtf8(p.name));
             ASSERT_NE(widget, nullptr) << p.name;
-            const QRect placed(widget->mapTo(form, QPoint(0, 0)), widget->size());
+            const QRect placed(widget->mapTo(&Widget(*form), QPoint(0, 0)), widget->size());
             const QRect expected(QPoint(at(p.x0, W), at(p.y0, H)), QPoint(at(p.x1, W), at(p.y1, H)));
             EXPECT_EQ(placed, expected) << p.name << " at " << W << "x" << H;
         }
@@ -563,7 +566,7 @@ TEST_F(MainFormTest, UnreadablePageFileIsReportedAndLeftUntouched)
     }
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0], "ファイル " + dir.File("pagememo.dat") + " を開けません.");
-    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(Widget(*form).isVisible());
     EXPECT_EQ(MemoList, nullptr);
     QTest::keyClicks(Editor(), QStringLiteral("typed"));
     EXPECT_TRUE(Editor()->isReadOnly());
@@ -611,9 +614,9 @@ TEST_F(MainFormTest, ACloseThatCanPutThePagesNowhereKeepsTheWindowAndTheText)
     TUnwritableFolder calls;
     {
         const TSysCallsScope scope(calls);
-        EXPECT_FALSE(form->close());
+        EXPECT_FALSE(Widget(*form).close());
     }
-    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(Widget(*form).isVisible());
     EXPECT_EQ(Text(), QStringLiteral("new old\n"));
     EXPECT_EQ(Label(), "- 1 - 未保存");
     ASSERT_FALSE(errors.empty());
@@ -625,7 +628,7 @@ TEST_F(MainFormTest, ACloseThatCanPutThePagesNowhereKeepsTheWindowAndTheText)
     EXPECT_EQ(CountEntries(home.State + "/pagememo"), 0);
     errors.clear();
     QTest::keyClicks(Editor(), QStringLiteral("more "));
-    EXPECT_TRUE(form->close());
+    EXPECT_TRUE(Widget(*form).close());
     EXPECT_EQ(ReadBytes(dir.File("pagememo.dat")), "new more old\r\n\x01\r\n");
     Destroy();
     EXPECT_TRUE(errors.empty()) << errors.front();

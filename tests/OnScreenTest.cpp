@@ -1,4 +1,4 @@
-#include "TForm.h"
+#include "qt/Widgets.h"
 
 #include <gtest/gtest.h>
 
@@ -37,8 +37,8 @@ const TPlacement Placements[] = {
 TEST(OnScreen, StoredPositionsStayReachable)
 {
     for (const TPlacement& p : Placements)
-        EXPECT_EQ(TForm::OnScreenPosition(p.window, 22, Screens), p.expected) << p.name;
-    EXPECT_EQ(TForm::OnScreenPosition({-9000, -9000, 251, 300}, 22, {}), QPoint(-9000, -9000));
+        EXPECT_EQ(TFormWidget::OnScreenPosition(p.window, 22, Screens), p.expected) << p.name;
+    EXPECT_EQ(TFormWidget::OnScreenPosition({-9000, -9000, 251, 300}, 22, {}), QPoint(-9000, -9000));
 }
 
 struct TSizing {
@@ -74,16 +74,17 @@ const TSizing Sizings[] = {
 TEST(BoundedSize, StoredSizesShowTheWholeFrameOnTheLargestScreen)
 {
     for (const TSizing& s : Sizings)
-        EXPECT_EQ(TForm::BoundedSize(s.stored, FrameMinimum, RolledUp, Available), s.expected) << s.name;
+        EXPECT_EQ(TFormWidget::BoundedSize(s.stored, FrameMinimum, RolledUp, Available), s.expected)
+            << s.name;
 }
 
 TEST(BoundedSize, TheFrameWinsOverATinyScreenAndNoScreenCutsNothing)
 {
     const QList<QRect> tiny = {QRect(0, 0, 200, 40)};
-    EXPECT_EQ(TForm::BoundedSize({400, 300}, FrameMinimum, RolledUp, tiny), QSize(250, 52));
-    EXPECT_EQ(TForm::BoundedSize({400, 22}, FrameMinimum, RolledUp, tiny), QSize(250, 22));
-    EXPECT_EQ(TForm::BoundedSize({100000, 0}, FrameMinimum, RolledUp, {}), QSize(100000, 52));
-    EXPECT_EQ(TForm::BoundedSize({10, 0}, QSize(0, 0), 0, {}), QSize(10, 0)) << "no bounds set";
+    EXPECT_EQ(TFormWidget::BoundedSize({400, 300}, FrameMinimum, RolledUp, tiny), QSize(250, 52));
+    EXPECT_EQ(TFormWidget::BoundedSize({400, 22}, FrameMinimum, RolledUp, tiny), QSize(250, 22));
+    EXPECT_EQ(TFormWidget::BoundedSize({100000, 0}, FrameMinimum, RolledUp, {}), QSize(100000, 52));
+    EXPECT_EQ(TFormWidget::BoundedSize({10, 0}, QSize(0, 0), 0, {}), QSize(10, 0)) << "no bounds set";
 }
 
 } // namespace

@@ -31,7 +31,7 @@ protected:
 
     int64_t now = 0;
     bool ran = false;
-    TTimer timer{nullptr, IntervalMs, LongestWaitMs, [this] { return now; }};
+    TTimer timer{IntervalMs, LongestWaitMs, [this] { return now; }};
     void SetUp() override
     {
         timer.OnTimer = [this](TObject*) { ran = true; };

@@ -1,6 +1,7 @@
 #include "ShellAbout.h"
 
 #include "CaptionWidth.h"
+#include "qt/Widgets.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -13,7 +14,7 @@ constexpr int IconSize = 32;
 
 } // namespace
 
-void ShellAbout(QWidget* owner, const std::string& application, const std::string& other)
+void ShellAbout(TForm* owner, const std::string& application, const std::string& other)
 {
     const QString name = QString::fromStdString(application);
     QStringList lines{name};
@@ -21,7 +22,7 @@ void ShellAbout(QWidget* owner, const std::string& application, const std::strin
         lines << QString::fromStdString(other);
     lines << QSysInfo::prettyProductName() << QStringLiteral("Qt %1").arg(QLatin1StringView(qVersion()));
 
-    QMessageBox box(owner);
+    QMessageBox box(owner ? &Widget(*owner) : nullptr);
     box.setWindowTitle(QStringLiteral("%1 のバージョン情報").arg(name));
     box.setTextFormat(Qt::PlainText);
     box.setText(lines.join(QLatin1Char('\n')));

@@ -2,9 +2,9 @@
 
 #include <string>
 
-class QWidget;
+class TForm;
 
 /// Shows the desktop's small standard about dialog for `application`, over `owner`: the
-/// application's name, `other` when given, the operating system and the Qt version. Returns
+/// application's name, `other` when given, the operating system and the toolkit's version. Returns
 /// when the dialog is closed.
-void ShellAbout(QWidget* owner, const std::string& application, const std::string& other);
+void ShellAbout(TForm* owner, const std::string& application, const std::string& other);

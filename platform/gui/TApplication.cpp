@@ -1,5 +1,9 @@
 #include "TApplication.h"
 
+#include "qt/ApplicationImpl.h"
+#include "qt/Convert.h"
+#include "qt/Widgets.h"
+
 #include "CaptionWidth.h"
 #include "LaunchFeedback.h"
 #include "ShortcutKey.h"
@@ -79,16 +83,16 @@ QWindow* TypedAheadTo(QObject* receiver, QEvent::Type type)
 // The arguments Qt is given: the program's own with "-name <program name>" put in after the
 // first, so that X11 has the program's name as the instance of every window's class whatever
 // the executable is called. Qt keeps referring to them while it runs.
-struct TApplication::TQtArguments {
+struct TApplicationImpl::TQtArguments {
     std::string NameOption{"-name"};
     std::string Name;
     std::vector<char*> Values;
     int Count = 0;
 };
 
-TApplication::TQtArguments& TApplication::QtArguments(int argc, char** argv, const std::string& name)
+TApplicationImpl::TQtArguments& TApplicationImpl::QtArguments(int argc, char** argv, const std::string& name)
 {
-    static TApplication::TQtArguments qt;
+    static TApplicationImpl::TQtArguments qt;
     qt.Name = name;
     qt.Values.assign(argv, argv + argc);
     if (!qt.Values.empty())
@@ -98,25 +102,24 @@ TApplication::TQtArguments& TApplication::QtArguments(int argc, char** argv, con
     return qt;
 }
 
-TApplication::TApplication(int& argc, char** argv, const std::string& name)
-    : TApplication(argc, argv, QtArguments(argc, argv, name))
+TApplicationImpl::TApplicationImpl(int& argc, char** argv, const std::string& name, TApplication& owner)
+    : TApplicationImpl(argc, argv, QtArguments(argc, argv, name), owner)
 {
 }
 
-TApplication::TApplication(int& argc, char** argv, TQtArguments& qt)
-    : QApplication(qt.Count, qt.Values.data()), m_exeName(ExecutablePath())
+TApplicationImpl::TApplicationImpl(int& argc, char** argv, TQtArguments& qt, TApplication& owner)
+    : QApplication(qt.Count, qt.Values.data()), m_owner(owner), m_exeName(ExecutablePath())
 {
     GiveBackArguments(qt, argc, argv);
     // The class of every window, and the desktop entry the desktop matches it with.
     setApplicationName(QString::fromStdString(qt.Name));
     setDesktopFileName(QString::fromStdString(qt.Name));
-    Application = this;
     InsertFontSubstitutions();
     LoadToolkitTranslation();
     setQuitOnLastWindowClosed(false);
 }
 
-void TApplication::LoadToolkitTranslation()
+void TApplicationImpl::LoadToolkitTranslation()
 {
     // Every text of the program is Japanese, so the toolkit's own (the editor's context menu,
     // the buttons of the boxes) are Japanese too, whatever the locale; without the
@@ -129,7 +132,7 @@ void TApplication::LoadToolkitTranslation()
         delete translator;
 }
 
-void TApplication::GiveBackArguments(TQtArguments& qt, int& argc, char** argv)
+void TApplicationImpl::GiveBackArguments(TQtArguments& qt, int& argc, char** argv)
 {
     // Only the X11 platform takes "-name" out; elsewhere it is dropped here, and the caller
     // gets what is left of its own arguments.
@@ -143,41 +146,42 @@ void TApplication::GiveBackArguments(TQtArguments& qt, int& argc, char** argv)
     argc = qt.Count;
 }
 
-TApplication::~TApplication()
+TApplicationImpl::~TApplicationImpl() = default;
+
+void TApplicationImpl::Shutdown()
 {
-    for (auto& notice : m_openNotices)
+    for (auto& notice : std::exchange(m_openNotices, {}))
         delete notice.first.data();
     DestroyForms();
-    Application = nullptr;
 }
 
-void TApplication::SetTitle(const std::string& title)
+void TApplicationImpl::SetTitle(const std::string& title)
 {
     m_title = title;
     // Window captions are the title alone, with no application name appended.
     setApplicationDisplayName(QString());
 }
 
-void TApplication::SetIcon(const QIcon& icon)
+void TApplicationImpl::SetIcon(const QIcon& icon)
 {
     m_icon = icon;
     setWindowIcon(icon);
 }
 
-void TApplication::SetIcon(const std::string& path)
+void TApplicationImpl::SetIcon(const std::string& path)
 {
     const QImage picture(QString::fromStdString(path));
     if (!picture.isNull())
         SetIcon(QIcon(QPixmap::fromImage(picture)));
 }
 
-void TApplication::Adopt(TForm* form)
+void TApplicationImpl::Adopt(TForm* form)
 {
     m_forms.push_back(form);
     Guard([form] { form->DoCreate(); });
 }
 
-int TApplication::Run()
+int TApplicationImpl::Run()
 {
     // A polite end (SIGTERM, SIGHUP, SIGINT) closes the main form the normal way, so the run
     // ends as if the user had closed it and everything is written on the way out. The bridge
@@ -185,12 +189,12 @@ int TApplication::Run()
     // process by the default action half way.
     m_signals = std::make_unique<TSignalBridge>(nullptr, [this](int) { PoliteEnd(); });
     connect(this, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
-        if (OnSaveRequest)
-            Guard([this] { OnSaveRequest(this); });
+        if (m_owner.OnSaveRequest)
+            Guard([this] { m_owner.OnSaveRequest(&m_owner); });
     });
     if (TForm* main = MainForm()) {
         main->OnFirstPaint = [this](TObject*) { CreateDeferredForms(); };
-        main->show();
+        Widget(*main).show();
     }
     // Should the main form never paint itself (its children covering all of it), the
     // deferred forms still come, a moment later.
@@ -205,7 +209,7 @@ int TApplication::Run()
     return result;
 }
 
-void TApplication::PoliteEnd()
+void TApplicationImpl::PoliteEnd()
 {
     if (m_running) {
         m_endedBySignal = true;
@@ -216,7 +220,7 @@ void TApplication::PoliteEnd()
             main->Close();
             // A main form that refused to close (it could not put its work anywhere) keeps
             // running, and its boxes are shown to the user as ever.
-            if (main->isVisible())
+            if (main->Visible())
                 m_endedBySignal = false;
         } else {
             Terminate();
@@ -229,13 +233,13 @@ void TApplication::PoliteEnd()
         box->close();
 }
 
-void TApplication::ListenForSecondStarts(int folder)
+void TApplicationImpl::ListenForSecondStarts(int folder)
 {
     m_secondStarts = std::make_unique<TActivationBridge>(
         folder, [this](const std::string& token) { Guard([&] { BringForward(token); }); });
 }
 
-void TApplication::BringForward(const std::string& token)
+void TApplicationImpl::BringForward(const std::string& token)
 {
     // Under X11 the token is the launch's startup notification id: the window the launch
     // was for is on its way, so the launch's busy cursor goes.
@@ -243,19 +247,19 @@ void TApplication::BringForward(const std::string& token)
         EndLaunchFeedback(token);
     TForm* main = MainForm();
     // Before the first showing the window comes up by itself; on the way out it is gone.
-    const bool mainShown = main && m_running && main->isVisible();
+    const bool mainShown = main && m_running && main->Visible();
     // A box that holds the program modal is what the user must answer first (an error box
     // at the exit among them): it comes forward too, above the main form, and takes the token.
     QWidget* box = activeModalWidget();
-    if (box == main)
+    if (main && box == &Widget(*main))
         box = nullptr;
     if (mainShown)
         main->BringForward(box ? std::string() : token);
     if (box)
-        TForm::BringWidgetForward(*box, token);
+        TFormWidget::BringWidgetForward(*box, token);
 }
 
-void TApplication::CreateDeferredForms()
+void TApplicationImpl::CreateDeferredForms()
 {
     std::vector<std::function<void()>> creators;
     creators.swap(m_deferred);
@@ -263,14 +267,14 @@ void TApplication::CreateDeferredForms()
         create();
 }
 
-void TApplication::Terminate()
+void TApplicationImpl::Terminate()
 {
     m_quitting = true;
     TakeOpenNotices();
     quit();
 }
 
-bool TApplication::DestroyForms()
+bool TApplicationImpl::DestroyForms()
 {
     bool done = true;
     m_destroyingForms = true;
@@ -285,12 +289,12 @@ bool TApplication::DestroyForms()
     return done;
 }
 
-void TApplication::Guard(const std::function<void()>& step)
+void TApplicationImpl::Guard(const std::function<void()>& step)
 {
     (void)Attempt(step);
 }
 
-bool TApplication::Attempt(const std::function<void()>& step)
+bool TApplicationImpl::Attempt(const std::function<void()>& step)
 {
     try {
         step();
@@ -303,7 +307,7 @@ bool TApplication::Attempt(const std::function<void()>& step)
     return false;
 }
 
-void TApplication::ShowException(const std::string& message)
+void TApplicationImpl::ShowException(const std::string& message)
 {
     const std::string text = WithFullStop(message);
     if (m_errorSink) {
@@ -320,7 +324,7 @@ void TApplication::ShowException(const std::string& message)
         ShowErrorBox(text);
 }
 
-void TApplication::ShowNotice(const std::string& message)
+void TApplicationImpl::ShowNotice(const std::string& message)
 {
     if (m_errorSink || !m_running) {
         ShowException(message);
@@ -338,13 +342,13 @@ void TApplication::ShowNotice(const std::string& message)
     box->setWindowModality(Qt::NonModal);
     (void)box->winId(); // the native window, to be given its owner
     if (TForm* main = MainForm(); main && box->windowHandle())
-        box->windowHandle()->setTransientParent(main->windowHandle());
+        box->windowHandle()->setTransientParent(Widget(*main).windowHandle());
     box->show();
     std::erase_if(m_openNotices, [](const auto& notice) { return !notice.first; });
     m_openNotices.emplace_back(box, message);
 }
 
-void TApplication::TakeOpenNotices()
+void TApplicationImpl::TakeOpenNotices()
 {
     // A box the user closed is gone (it deletes itself); one still here went unread. The
     // quit closes every window, so the boxes go now and their texts wait for the exit.
@@ -356,14 +360,14 @@ void TApplication::TakeOpenNotices()
     }
 }
 
-void TApplication::ShowUnreadNotices()
+void TApplicationImpl::ShowUnreadNotices()
 {
     TakeOpenNotices();
     for (const std::string& message : std::exchange(m_unreadNotices, {}))
         ShowException(message);
 }
 
-void TApplication::PrintException(const std::string& message)
+void TApplicationImpl::PrintException(const std::string& message)
 {
     const std::string text = WithFullStop(message);
     if (m_errorSink)
@@ -395,7 +399,7 @@ private:
 
 } // namespace
 
-void TApplication::ShowErrorBox(const std::string& text)
+void TApplicationImpl::ShowErrorBox(const std::string& text)
 {
     QMessageBox box(QMessageBox::Critical, QString::fromStdString(m_title), QString::fromStdString(text),
                     QMessageBox::Ok);
@@ -404,7 +408,7 @@ void TApplication::ShowErrorBox(const std::string& text)
     box.exec();
 }
 
-void TApplication::KeepModalWindowUp(QWidget& window)
+void TApplicationImpl::KeepModalWindowUp(QWidget& window)
 {
     // A modal window that the window manager minimised (openbox takes its owner along) leaves
     // the application with no window that takes input, and at the exit with nothing at all on
@@ -421,7 +425,7 @@ void TApplication::KeepModalWindowUp(QWidget& window)
     });
 }
 
-bool TApplication::notify(QObject* receiver, QEvent* event)
+bool TApplicationImpl::notify(QObject* receiver, QEvent* event)
 {
     try {
         if (QWindow* owner = TypedAheadTo(receiver, event->type()))
@@ -441,7 +445,7 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
             KeepModalWindowUp(*static_cast<QWidget*>(receiver));
         if (event->type() == QEvent::KeyPress && receiver->isWidgetType()) {
             // Key preview: the form sees the key before the control it is addressed to.
-            if (auto* form = qobject_cast<TForm*>(static_cast<QWidget*>(receiver)->window()))
+            if (auto* form = qobject_cast<TFormWidget*>(static_cast<QWidget*>(receiver)->window()))
                 form->PreviewKey(*static_cast<QKeyEvent*>(event));
         }
         return QApplication::notify(receiver, event);
@@ -451,6 +455,124 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
         ShowException("unknown error");
     }
     return false;
+}
+
+TApplication::TApplication(int& argc, char** argv, const std::string& name)
+    : m_impl(std::make_unique<TApplicationImpl>(argc, argv, name, *this))
+{
+    Application = this;
+}
+
+TApplication::~TApplication()
+{
+    m_impl->Shutdown();
+    Application = nullptr;
+}
+
+const std::string& TApplication::Title() const
+{
+    return m_impl->Title();
+}
+
+void TApplication::SetTitle(const std::string& title)
+{
+    m_impl->SetTitle(title);
+}
+
+const std::string& TApplication::ExeName() const
+{
+    return m_impl->ExeName();
+}
+
+TPicture TApplication::Icon(int size) const
+{
+    const QIcon& icon = m_impl->Icon();
+    return icon.isNull() ? TPicture{} : FromQt(icon.pixmap(size, size).toImage());
+}
+
+void TApplication::SetIcon(const std::string& path)
+{
+    m_impl->SetIcon(path);
+}
+
+TForm* TApplication::MainForm() const
+{
+    return m_impl->MainForm();
+}
+
+int TApplication::Run()
+{
+    return m_impl->Run();
+}
+
+void TApplication::Terminate()
+{
+    m_impl->Terminate();
+}
+
+bool TApplication::DestroyForms()
+{
+    return m_impl->DestroyForms();
+}
+
+bool TApplication::EndingBySignal() const
+{
+    return m_impl->EndingBySignal();
+}
+
+bool TApplication::DestroyingForms() const
+{
+    return m_impl->DestroyingForms();
+}
+
+void TApplication::Guard(const std::function<void()>& step)
+{
+    m_impl->Guard(step);
+}
+
+bool TApplication::Attempt(const std::function<void()>& step)
+{
+    return m_impl->Attempt(step);
+}
+
+void TApplication::ShowException(const std::string& message)
+{
+    m_impl->ShowException(message);
+}
+
+void TApplication::ShowNotice(const std::string& message)
+{
+    m_impl->ShowNotice(message);
+}
+
+void TApplication::PrintException(const std::string& message)
+{
+    m_impl->PrintException(message);
+}
+
+TApplication::TErrorSink TApplication::SetErrorSink(TErrorSink sink)
+{
+    return m_impl->SetErrorSink(std::move(sink));
+}
+
+std::chrono::steady_clock::time_point TApplication::LastInput() const
+{
+    return m_impl->LastInput();
+}
+
+void TApplication::ListenForSecondStarts(int folder)
+{
+    m_impl->ListenForSecondStarts(folder);
+}
+
+void TApplication::Adopt(TForm* form)
+{
+    m_impl->Adopt(form);
+}
+
+void TApplication::Defer(std::function<void()> create)
+{
+    m_impl->Defer(std::move(create));
 }
 
 std::string ApplicationExeName()

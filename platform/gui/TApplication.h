@@ -1,39 +1,33 @@
 #pragma once
 
-#include <QApplication>
-#include <QIcon>
-#include <QPointer>
-
 #include "Types.h"
 
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
-#include <utility>
-#include <vector>
 
-class TActivationBridge;
+class TApplicationImpl;
 class TForm;
-class TSignalBridge;
 
 // The application object: title, executable name, icon, the forms it owns, the run of the
 // message loop and the standard error box. Every event handler runs inside a catch that
-// shows the error box and goes on, so no exception ever crosses Qt's event loop.
-class TApplication final : public QApplication {
-    Q_OBJECT
+// shows the error box and goes on, so no exception ever crosses the event loop.
+class TApplication final : public TObject {
 public:
-    /// Takes Qt's own options out of argc and argv; `name` is the program's name, which the
-    /// desktop knows its windows by (their class, and the desktop entry's name).
+    /// Takes the toolkit's own options out of argc and argv; `name` is the program's name,
+    /// which the desktop knows its windows by (their class, and the desktop entry's name).
     TApplication(int& argc, char** argv, const std::string& name);
     ~TApplication() override;
+    TApplication(const TApplication&) = delete;
+    TApplication& operator=(const TApplication&) = delete;
 
-    const std::string& Title() const { return m_title; }
+    const std::string& Title() const;
     void SetTitle(const std::string& title);
     /// The running executable's full path.
-    const std::string& ExeName() const { return m_exeName; }
-    const QIcon& Icon() const { return m_icon; }
-    void SetIcon(const QIcon& icon);
+    const std::string& ExeName() const;
+    /// The icon as a picture of `size` x `size` pixels; empty when there is no icon.
+    TPicture Icon(int size) const;
     /// Makes the picture at resource path `path` the icon; nothing changes when there is none.
     void SetIcon(const std::string& path);
 
@@ -52,9 +46,9 @@ public:
     template <typename T>
     void CreateFormAfterFirstPaint(T*& variable)
     {
-        m_deferred.push_back([this, &variable] { CreateForm(variable); });
+        Defer([this, &variable] { CreateForm(variable); });
     }
-    TForm* MainForm() const { return m_forms.empty() ? nullptr : m_forms.front(); }
+    TForm* MainForm() const;
 
     /// Shows the main form and runs the message loop until the main form is closed.
     int Run();
@@ -65,9 +59,9 @@ public:
     /// way out always finish. False when a destroy step failed.
     bool DestroyForms();
     /// True while a polite signal (SIGTERM, SIGHUP, SIGINT), not the user, asks for the end.
-    bool EndingBySignal() const { return m_endedBySignal; }
+    bool EndingBySignal() const;
     /// True while DestroyForms runs: the program is ending.
-    bool DestroyingForms() const { return m_destroyingForms; }
+    bool DestroyingForms() const;
 
     /// Runs `step`, showing the error box for any exception it throws.
     void Guard(const std::function<void()>& step);
@@ -89,11 +83,11 @@ public:
     using TErrorSink = std::function<void(const std::string&)>;
     /// Diverts error boxes to `sink` (tests); an empty sink restores the box. Returns the sink
     /// it replaces.
-    TErrorSink SetErrorSink(TErrorSink sink) { return std::exchange(m_errorSink, std::move(sink)); }
+    TErrorSink SetErrorSink(TErrorSink sink);
 
     /// When the user last typed: pressed a key, or had an input method send text, in any of
     /// the program's windows; long ago before the first time.
-    std::chrono::steady_clock::time_point LastInput() const { return m_lastInput; }
+    std::chrono::steady_clock::time_point LastInput() const;
 
     /// Runs when the session manager asks the program to save its work (a logout, say).
     TNotifyEvent OnSaveRequest;
@@ -103,38 +97,14 @@ public:
     /// holds modal, if any.
     void ListenForSecondStarts(int folder);
 
-    bool notify(QObject* receiver, QEvent* event) override;
+    /// The toolkit's application object: the GUI half's own.
+    TApplicationImpl& Impl() const { return *m_impl; }
 
 private:
-    struct TQtArguments;
-    TApplication(int& argc, char** argv, TQtArguments& qt);
-    static TQtArguments& QtArguments(int argc, char** argv, const std::string& name);
-    static void GiveBackArguments(TQtArguments& qt, int& argc, char** argv);
-    static void KeepModalWindowUp(QWidget& window);
-    void LoadToolkitTranslation();
     void Adopt(TForm* form);
-    void CreateDeferredForms();
-    void ShowErrorBox(const std::string& text);
-    void TakeOpenNotices();
-    void ShowUnreadNotices();
-    void PoliteEnd();
-    void BringForward(const std::string& token);
+    void Defer(std::function<void()> create);
 
-    std::string m_title;
-    std::string m_exeName;
-    QIcon m_icon;
-    std::vector<TForm*> m_forms;
-    std::vector<std::function<void()>> m_deferred;
-    bool m_running = false;
-    bool m_destroyingForms = false;
-    bool m_endedBySignal = false;
-    bool m_quitting = false; // the quit is our own
-    std::unique_ptr<TSignalBridge> m_signals;
-    std::unique_ptr<TActivationBridge> m_secondStarts;
-    TErrorSink m_errorSink;
-    std::chrono::steady_clock::time_point m_lastInput{};
-    std::vector<std::pair<QPointer<QWidget>, std::string>> m_openNotices;
-    std::vector<std::string> m_unreadNotices; // still open when the run ended
+    std::unique_ptr<TApplicationImpl> m_impl;
 };
 
 /// The one application object, set while it exists.

@@ -1,18 +1,17 @@
 #include "TButton.h"
 
-#include "TDockLayout.h"
+#include "qt/WrapperWidget.h"
 
 #include <QPushButton>
 
-TButton::TButton(QWidget* parent, const char* name) : TControl(parent, name), m_button(new QPushButton(this))
+using TButtonWidget = TWrapperWidget<QPushButton>;
+
+TButton::TButton(TWinControl* parent, const char* name) : TControl(new TButtonWidget(parent, name, "Button"))
 {
-    auto* dock = new TDockLayout(this);
-    dock->AddWidget(m_button, TAlign::Client);
-    m_button->setObjectName(objectName() + QStringLiteral("Button"));
+    QPushButton* button = ButtonOf(*this);
     // Enter belongs to the form (it previews keys), so no button is a default one.
-    m_button->setAutoDefault(false);
-    setFocusProxy(m_button);
-    connect(m_button, &QPushButton::clicked, this, [this] {
+    button->setAutoDefault(false);
+    QObject::connect(button, &QPushButton::clicked, &Native(), [this] {
         if (OnClick)
             OnClick(this);
     });
@@ -20,5 +19,10 @@ TButton::TButton(QWidget* parent, const char* name) : TControl(parent, name), m_
 
 void TButton::SetCaption(const std::string& caption)
 {
-    m_button->setText(QString::fromStdString(caption));
+    ButtonOf(*this)->setText(QString::fromStdString(caption));
+}
+
+QPushButton* ButtonOf(const TButton& button)
+{
+    return InnerOf<QPushButton>(button);
 }

@@ -1,28 +1,32 @@
 #include "TCheckBox.h"
 
-#include "TDockLayout.h"
+#include "qt/WrapperWidget.h"
 
 #include <QCheckBox>
 
-TCheckBox::TCheckBox(QWidget* parent, const char* name) : TControl(parent, name), m_box(new QCheckBox(this))
+using TCheckBoxWidget = TWrapperWidget<QCheckBox>;
+
+TCheckBox::TCheckBox(TWinControl* parent, const char* name)
+    : TControl(new TCheckBoxWidget(parent, name, "Box"))
 {
-    auto* dock = new TDockLayout(this);
-    dock->AddWidget(m_box, TAlign::Client);
-    m_box->setObjectName(objectName() + QStringLiteral("Box"));
-    setFocusProxy(m_box);
 }
 
 void TCheckBox::SetCaption(const std::string& caption)
 {
-    m_box->setText(QString::fromStdString(caption));
+    BoxOf(*this)->setText(QString::fromStdString(caption));
 }
 
 bool TCheckBox::Checked() const
 {
-    return m_box->isChecked();
+    return BoxOf(*this)->isChecked();
 }
 
 void TCheckBox::SetChecked(bool on)
 {
-    m_box->setChecked(on);
+    BoxOf(*this)->setChecked(on);
+}
+
+QCheckBox* BoxOf(const TCheckBox& box)
+{
+    return InnerOf<QCheckBox>(box);
 }

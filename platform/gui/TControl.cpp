@@ -1,6 +1,8 @@
 #include "TControl.h"
 
 #include "TDockLayout.h"
+#include "qt/Convert.h"
+#include "qt/Widgets.h"
 
 #include <QMouseEvent>
 
@@ -18,65 +20,80 @@ bool ToButton(Qt::MouseButton qtButton, TMouseButton& button)
 
 } // namespace
 
-TControl::TControl(QWidget* parent, const char* name) : QWidget(parent)
-{
-    setObjectName(QString::fromUtf8(name));
-}
+TControl::TControl(TControlWidget* widget) : TWinControl(widget) {}
 
 void TControl::SetAlign(TAlign align)
+{
+    Widget(*this).SetAlign(align);
+}
+
+void TControl::SetDesignSize(int width, int height)
+{
+    Widget(*this).SetDesignSize(width, height);
+}
+
+void TControl::SetHint(const std::string& hint)
+{
+    Widget(*this).setToolTip(QString::fromStdString(hint));
+}
+
+std::string TControl::Hint() const
+{
+    return Widget(*this).toolTip().toStdString();
+}
+
+TControlWidget::TControlWidget(TWinControl* parent, const char* name)
+    : TNativeWidget(parent ? &parent->Native() : nullptr, {}, name, true)
+{
+}
+
+void TControlWidget::SetAlign(TAlign align)
 {
     if (auto* dock = parentWidget() ? dynamic_cast<TDockLayout*>(parentWidget()->layout()) : nullptr)
         dock->AddWidget(this, align);
 }
 
-void TControl::SetDesignSize(int width, int height)
+void TControlWidget::SetDesignSize(int width, int height)
 {
     m_designSize = QSize(width, height);
     resize(m_designSize);
     updateGeometry();
 }
 
-void TControl::SetHint(const std::string& hint)
-{
-    setToolTip(QString::fromStdString(hint));
-}
-
-void TControl::SetColor(QColor color)
-{
-    SetWidgetColor(*this, color);
-}
-
-void TControl::FireMouseDown(QMouseEvent* event)
+void TControlWidget::FireMouseDown(QMouseEvent* event)
 {
     TMouseButton button;
-    if (OnMouseDown && ToButton(event->button(), button)) {
+    if (!Owner())
+        return;
+    TControl& control = Control();
+    if (control.OnMouseDown && ToButton(event->button(), button)) {
         const QPoint at = event->position().toPoint();
-        OnMouseDown(this, button, ShiftStateOf(*event), at.x(), at.y());
+        control.OnMouseDown(&control, button, ShiftStateOf(*event), at.x(), at.y());
     }
 }
 
-void TControl::mousePressEvent(QMouseEvent* event)
+void TControlWidget::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
         m_clickArmed = true;
     FireMouseDown(event);
 }
 
-void TControl::mouseDoubleClickEvent(QMouseEvent* event)
+void TControlWidget::mouseDoubleClickEvent(QMouseEvent* event)
 {
     // The second press of a double-click: a mouse-down and a double-click, never a click.
     m_clickArmed = false;
     FireMouseDown(event);
-    if (event->button() == Qt::LeftButton && OnDblClick)
-        OnDblClick(this);
+    if (event->button() == Qt::LeftButton && Owner() && Control().OnDblClick)
+        Control().OnDblClick(&Control());
 }
 
-void TControl::mouseReleaseEvent(QMouseEvent* event)
+void TControlWidget::mouseReleaseEvent(QMouseEvent* event)
 {
     const bool click =
         event->button() == Qt::LeftButton && m_clickArmed && rect().contains(event->position().toPoint());
     if (event->button() == Qt::LeftButton)
         m_clickArmed = false;
-    if (click && OnClick)
-        OnClick(this);
+    if (click && Owner() && Control().OnClick)
+        Control().OnClick(&Control());
 }

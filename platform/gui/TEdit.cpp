@@ -1,17 +1,15 @@
 #include "TEdit.h"
 
-#include "TDockLayout.h"
 #include "TextCodec.h"
+#include "qt/WrapperWidget.h"
 
 #include <QLineEdit>
 
-TEdit::TEdit(QWidget* parent, const char* name) : TControl(parent, name), m_editor(new QLineEdit(this))
+using TEditWidget = TWrapperWidget<QLineEdit>;
+
+TEdit::TEdit(TWinControl* parent, const char* name) : TControl(new TEditWidget(parent, name, "Editor"))
 {
-    auto* dock = new TDockLayout(this);
-    dock->AddWidget(m_editor, TAlign::Client);
-    m_editor->setObjectName(objectName() + QStringLiteral("Editor"));
-    setFocusProxy(m_editor);
-    connect(m_editor, &QLineEdit::textChanged, this, [this] {
+    QObject::connect(EditorOf(*this), &QLineEdit::textChanged, &Native(), [this] {
         if (OnChange)
             OnChange(this);
     });
@@ -19,15 +17,20 @@ TEdit::TEdit(QWidget* parent, const char* name) : TControl(parent, name), m_edit
 
 std::string TEdit::Text() const
 {
-    return TextToBytes(m_editor->text());
+    return TextToBytes(EditorOf(*this)->text());
 }
 
 void TEdit::SetText(const std::string& text)
 {
-    m_editor->setText(BytesToText(text));
+    EditorOf(*this)->setText(BytesToText(text));
 }
 
 void TEdit::SelectAll()
 {
-    m_editor->selectAll();
+    EditorOf(*this)->selectAll();
+}
+
+QLineEdit* EditorOf(const TEdit& edit)
+{
+    return InnerOf<QLineEdit>(edit);
 }

@@ -1,19 +1,19 @@
 #pragma once
 
-#include <QObject>
-#include <QPoint>
+#include "Types.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
-class QMimeData;
-class QWidget;
+class TForm;
+class TWinControl;
 
 /// One drop of local files onto a window.
 struct TDroppedFiles {
     /// Where the drop landed, in the window's client coordinates.
-    QPoint Point;
+    TPoint Point;
     /// The full paths, in the order the source lists them.
     std::vector<std::string> Paths;
 };
@@ -24,25 +24,20 @@ using TFilesDroppedEvent = std::function<void(const TDroppedFiles& drop)>;
 // exists. Drags that carry local files are accepted over the whole window (its controls leave
 // drops to it), and each drop runs OnFilesDropped once the drop itself has been accepted.
 // Drags of anything else are refused.
-class TFileDropTarget final : public QObject {
-    Q_OBJECT
+class TFileDropTarget final {
 public:
-    TFileDropTarget(QWidget& window, TFilesDroppedEvent onFilesDropped);
-    ~TFileDropTarget() override;
-
-    /// The local paths among the URLs of `data`, in their order, as bytes and whole.
-    static std::vector<std::string> LocalPaths(const QMimeData* data);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    TFileDropTarget(TForm& window, TFilesDroppedEvent onFilesDropped);
+    ~TFileDropTarget();
+    TFileDropTarget(const TFileDropTarget&) = delete;
+    TFileDropTarget& operator=(const TFileDropTarget&) = delete;
 
 private:
-    QWidget& m_window;
-    TFilesDroppedEvent m_onFilesDropped;
+    struct TImpl; // the watch on the window's drag and drop events
+    std::unique_ptr<TImpl> m_impl;
 };
 
 /// The control of `window` under `clientPoint` that could take a drop: the innermost visible
 /// and enabled control there, or `window` itself over no control. Never a disabled control:
 /// a drop over one goes to the nearest enabled control that holds it. Null when `window`
 /// itself is disabled.
-QWidget* FindDragTarget(QWidget& window, QPoint clientPoint);
+TWinControl* FindDragTarget(TForm& window, TPoint clientPoint);

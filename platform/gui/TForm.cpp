@@ -6,6 +6,8 @@
 #include "TDockLayout.h"
 #include "TaskbarHint.h"
 #include "WholeOnScreen.h"
+#include "qt/Convert.h"
+#include "qt/Widgets.h"
 
 #include <QCloseEvent>
 #include <QCursor>
@@ -19,18 +21,121 @@
 
 #include <algorithm>
 
-TForm::TForm(const char* name) : QWidget(nullptr, Qt::Window)
-{
-    setObjectName(QString::fromUtf8(name));
-    // The form owns its layout, which places the controls in the order they dock.
-    new TDockLayout(this);
-}
+TForm::TForm(const char* name) : TWinControl(new TFormWidget(name)) {}
 
 TForm::~TForm() = default;
 
+std::string TForm::Caption() const
+{
+    return Widget(*this).windowTitle().toStdString();
+}
+
 void TForm::SetCaption(const std::string& caption)
 {
-    setWindowTitle(QString::fromStdString(caption));
+    Widget(*this).setWindowTitle(QString::fromStdString(caption));
+}
+
+bool TForm::PositionKnown() const
+{
+    return !QGuiApplication::platformName().startsWith(QLatin1StringView("wayland"));
+}
+
+void TForm::SetLeft(int left)
+{
+    Widget(*this).SetLeft(left);
+}
+
+void TForm::SetTop(int top)
+{
+    Widget(*this).SetTop(top);
+}
+
+void TForm::SetWidth(int width)
+{
+    Widget(*this).SetWidth(width);
+}
+
+void TForm::SetHeight(int height)
+{
+    Widget(*this).SetHeight(height);
+}
+
+void TForm::SetSizeBounds(TSize minimum, int rolledUpHeight)
+{
+    Widget(*this).SetSizeBounds(ToQt(minimum), rolledUpHeight);
+}
+
+void TForm::SetBorderStyle(TBorderStyle style)
+{
+    Widget(*this).SetBorderStyle(style);
+}
+
+void TForm::SetStayOnTop(bool on)
+{
+    Widget(*this).SetStayOnTop(on);
+}
+
+void TForm::SetTitleHeight(int height)
+{
+    Widget(*this).SetTitleHeight(height);
+}
+
+void TForm::SetKeyPreview(bool on)
+{
+    Widget(*this).SetKeyPreview(on);
+}
+
+void TForm::SetCenterOnFirstShow(bool on)
+{
+    Widget(*this).SetCenterOnFirstShow(on);
+}
+
+void TForm::BeginMouseMove()
+{
+    Widget(*this).BeginMouseMove();
+}
+
+void TForm::Close()
+{
+    Widget(*this).close();
+}
+
+void TForm::Show()
+{
+    Widget(*this).Show();
+}
+
+void TForm::SetOwner(TForm& owner)
+{
+    Widget(*this).SetOwner(Widget(owner));
+}
+
+int TForm::ShowModal()
+{
+    return Widget(*this).ShowModal();
+}
+
+void TForm::BringForward(const std::string& token)
+{
+    TFormWidget::BringWidgetForward(Widget(*this), token);
+}
+
+void TForm::DoCreate()
+{
+    if (OnCreate)
+        OnCreate(this);
+}
+
+void TForm::DoDestroy()
+{
+    if (OnDestroy)
+        OnDestroy(this);
+}
+
+TFormWidget::TFormWidget(const char* name) : TNativeWidget(nullptr, Qt::Window, name, false)
+{
+    // The form owns its layout, which places the controls in the order they dock.
+    new TDockLayout(this);
 }
 
 namespace {
@@ -44,22 +149,17 @@ int Near(int coordinate)
 
 } // namespace
 
-void TForm::SetLeft(int left)
+void TFormWidget::SetLeft(int left)
 {
     move(Near(left), y());
 }
 
-void TForm::SetTop(int top)
+void TFormWidget::SetTop(int top)
 {
     move(x(), Near(top));
 }
 
-bool TForm::PositionKnown() const
-{
-    return !QGuiApplication::platformName().startsWith(QLatin1StringView("wayland"));
-}
-
-void TForm::SetBorderStyle(TBorderStyle style)
+void TFormWidget::SetBorderStyle(TBorderStyle style)
 {
     // Every hint about the frame and its buttons is set afresh: a top-level widget starts
     // with the minimise and maximise buttons among its defaults, and a dialog that kept them
@@ -82,24 +182,19 @@ void TForm::SetBorderStyle(TBorderStyle style)
     setWindowFlags(flags);
 }
 
-void TForm::SetStayOnTop(bool on)
+void TFormWidget::SetStayOnTop(bool on)
 {
     setWindowFlag(Qt::WindowStaysOnTopHint, on);
 }
 
-void TForm::SetColor(QColor color)
-{
-    SetWidgetColor(*this, color);
-}
-
-void TForm::Show()
+void TFormWidget::Show()
 {
     show();
     raise();
     activateWindow();
 }
 
-void TForm::BringWidgetForward(QWidget& window, const std::string& token)
+void TFormWidget::BringWidgetForward(QWidget& window, const std::string& token)
 {
     // Only the minimised state goes: a window rolled up to its title bar stays rolled up.
     if (window.isMinimized())
@@ -114,7 +209,7 @@ void TForm::BringWidgetForward(QWidget& window, const std::string& token)
     window.activateWindow();
 }
 
-void TForm::SetOwner(TForm& owner)
+void TFormWidget::SetOwner(TFormWidget& owner)
 {
     if (windowHandle() && windowHandle()->transientParent() == owner.windowHandle())
         return;
@@ -125,7 +220,7 @@ void TForm::SetOwner(TForm& owner)
         window->setTransientParent(owner.windowHandle());
 }
 
-int TForm::ShowModal()
+int TFormWidget::ShowModal()
 {
     setWindowModality(Qt::ApplicationModal);
     KeepAboveOwner();
@@ -140,19 +235,19 @@ int TForm::ShowModal()
     return 0;
 }
 
-void TForm::KeepAboveOwner()
+void TFormWidget::KeepAboveOwner()
 {
     // A modal form belongs to the application's main form: the window manager keeps it above
     // that window, and a box shown from a hidden or minimised owner comes and goes with it.
     TForm* owner = Application ? Application->MainForm() : nullptr;
-    if (!owner || owner == this)
+    if (!owner || owner == Owner())
         return;
     CreateNativeWindow();
     if (QWindow* window = windowHandle())
-        window->setTransientParent(owner->windowHandle());
+        window->setTransientParent(Widget(*owner).windowHandle());
 }
 
-void TForm::setVisible(bool visible)
+void TFormWidget::setVisible(bool visible)
 {
     // Brought onto a screen before the native window is made (see CreateNativeWindow): under
     // X11, a window moved between the making and the mapping is soon told by the window
@@ -165,7 +260,7 @@ void TForm::setVisible(bool visible)
     QWidget::setVisible(visible);
 }
 
-void TForm::CreateNativeWindow()
+void TFormWidget::CreateNativeWindow()
 {
     if (windowHandle())
         return;
@@ -177,7 +272,7 @@ void TForm::CreateNativeWindow()
     create();
 }
 
-void TForm::BeginMouseMove()
+void TFormWidget::BeginMouseMove()
 {
     QWindow* window = windowHandle();
     if (window && window->startSystemMove())
@@ -188,7 +283,7 @@ void TForm::BeginMouseMove()
     qApp->installEventFilter(this);
 }
 
-bool TForm::eventFilter(QObject* watched, QEvent* event)
+bool TFormWidget::eventFilter(QObject* watched, QEvent* event)
 {
     if (m_manualMove) {
         if (event->type() == QEvent::MouseMove) {
@@ -203,41 +298,29 @@ bool TForm::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-bool TForm::event(QEvent* event)
+bool TFormWidget::event(QEvent* event)
 {
     const bool result = QWidget::event(event);
     if (event->type() == QEvent::Paint && !m_painted) {
         m_painted = true;
         // Queued: the frame is flushed to the screen first.
         QTimer::singleShot(0, this, [this] {
-            if (OnFirstPaint)
-                OnFirstPaint(this);
+            if (Owner() && Form().OnFirstPaint)
+                Form().OnFirstPaint(&Form());
         });
     }
     return result;
 }
 
-void TForm::DoCreate()
+void TFormWidget::PreviewKey(QKeyEvent& event)
 {
-    if (OnCreate)
-        OnCreate(this);
-}
-
-void TForm::DoDestroy()
-{
-    if (OnDestroy)
-        OnDestroy(this);
-}
-
-void TForm::PreviewKey(QKeyEvent& event)
-{
-    if (!m_keyPreview || !OnKeyDown || IsModifierKey(event.key()))
+    if (!m_keyPreview || !Owner() || !Form().OnKeyDown || IsModifierKey(event.key()))
         return;
     // With Ctrl held the application object has made the key its shortcut key already; the
     // same rule gives a virtual-key code to a letter typed without Ctrl.
     uint16_t key = VirtualKeyOf(ShortcutKey(event.key(), event.nativeScanCode()));
     if (key != 0)
-        OnKeyDown(this, key, ShiftStateOf(event));
+        Form().OnKeyDown(&Form(), key, ShiftStateOf(event));
 }
 
 namespace {
@@ -253,7 +336,7 @@ int DistanceBetween(const QRect& a, const QRect& b)
 
 } // namespace
 
-QPoint TForm::OnScreenPosition(const QRect& stored, int titleHeight, const QList<QRect>& screens)
+QPoint TFormWidget::OnScreenPosition(const QRect& stored, int titleHeight, const QList<QRect>& screens)
 {
     // No screen lies anywhere near the ends of the integer range, where the sums below would
     // overflow: a window out there is simply far off, in the same direction.
@@ -278,7 +361,7 @@ QPoint TForm::OnScreenPosition(const QRect& stored, int titleHeight, const QList
     return {x, y};
 }
 
-QSize TForm::BoundedSize(QSize size, QSize minimum, int rolledUpHeight, const QList<QRect>& screens)
+QSize TFormWidget::BoundedSize(QSize size, QSize minimum, int rolledUpHeight, const QList<QRect>& screens)
 {
     const auto area = [](const QRect& r) { return qint64(r.width()) * r.height(); };
     const QRect* largest = nullptr;
@@ -295,13 +378,13 @@ QSize TForm::BoundedSize(QSize size, QSize minimum, int rolledUpHeight, const QL
     return {width, height};
 }
 
-void TForm::SetSizeBounds(QSize minimum, int rolledUpHeight)
+void TFormWidget::SetSizeBounds(QSize minimum, int rolledUpHeight)
 {
     m_minimumSize = minimum;
     m_rolledUpHeight = rolledUpHeight;
 }
 
-QSize TForm::BoundedSize(QSize size) const
+QSize TFormWidget::BoundedSize(QSize size) const
 {
     // A size that cuts off the frame leaves a window without the pieces that move or close
     // it (a height of 0 is never even mapped), and one larger than every screen is no use
@@ -312,7 +395,7 @@ QSize TForm::BoundedSize(QSize size) const
     return BoundedSize(size, m_minimumSize, m_rolledUpHeight, screens);
 }
 
-void TForm::KeepTitleOnScreen()
+void TFormWidget::KeepTitleOnScreen()
 {
     QList<QRect> screens;
     std::vector<TScreenRect> areas;
@@ -330,7 +413,7 @@ void TForm::KeepTitleOnScreen()
         move(at);
 }
 
-void TForm::showEvent(QShowEvent* event)
+void TFormWidget::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (event->spontaneous())
@@ -351,20 +434,24 @@ void TForm::showEvent(QShowEvent* event)
             move(s->availableGeometry().center() - rect().center());
     }
     m_shownOnce = true;
+    if (!Owner())
+        return;
     // A failing show step is reported and the form is shown all the same.
-    if (OnShow && Application)
-        Application->Guard([this] { OnShow(this); });
-    else if (OnShow)
-        OnShow(this);
+    TForm& form = Form();
+    if (form.OnShow && Application)
+        Application->Guard([&form] { form.OnShow(&form); });
+    else if (form.OnShow)
+        form.OnShow(&form);
 }
 
-void TForm::closeEvent(QCloseEvent* event)
+void TFormWidget::closeEvent(QCloseEvent* event)
 {
-    if (OnCloseQuery) {
+    if (Owner() && Form().OnCloseQuery) {
+        TForm& form = Form();
         bool canClose = false;
         const auto ask = [&] {
             canClose = true;
-            OnCloseQuery(this, canClose);
+            form.OnCloseQuery(&form, canClose);
         };
         if (Application && !Application->Attempt(ask))
             canClose = false;
@@ -378,6 +465,6 @@ void TForm::closeEvent(QCloseEvent* event)
     event->accept();
     if (m_modalLoop)
         m_modalLoop->quit();
-    if (Application && Application->MainForm() == this)
+    if (Application && Owner() && Application->MainForm() == Owner())
         Application->Terminate();
 }

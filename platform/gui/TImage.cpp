@@ -1,10 +1,63 @@
 #include "TImage.h"
 
+#include "qt/Convert.h"
+#include "qt/Widgets.h"
+
 #include <QPainter>
 
-TImage::TImage(QWidget* parent, const char* name) : TControl(parent, name) {}
+TImage::TImage(TWinControl* parent, const char* name) : TControl(new TImageWidget(parent, name)) {}
 
-void TImage::SetPicture(const QImage& picture)
+void TImage::SetPicture(const TPicture& picture)
+{
+    Widget(*this).SetPicture(ToQt(picture));
+}
+
+void TImage::LoadPicture(const std::string& path, int width, int height, TColor fill)
+{
+    QImage picture(QString::fromStdString(path));
+    if (picture.isNull()) {
+        picture = QImage(width, height, QImage::Format_RGB32);
+        picture.fill(ToQt(fill));
+    }
+    Widget(*this).SetPicture(picture);
+}
+
+TPicture TImage::Picture() const
+{
+    return FromQt(Widget(*this).Picture());
+}
+
+void TImage::SetAutoSize(bool on)
+{
+    Widget(*this).SetAutoSize(on);
+}
+
+void TImage::SetStretch(bool on)
+{
+    Widget(*this).SetStretch(on);
+}
+
+void TImage::SetCenter(bool on)
+{
+    Widget(*this).SetCenter(on);
+}
+
+void TImage::SetProportional(bool on)
+{
+    Widget(*this).SetProportional(on);
+}
+
+void TImage::SetTransparent(bool on)
+{
+    Widget(*this).SetTransparent(on);
+}
+
+TRect TImage::PictureRect() const
+{
+    return FromQt(Widget(*this).PictureRect());
+}
+
+void TImageWidget::SetPicture(const QImage& picture)
 {
     m_picture = picture;
     Prepare();
@@ -13,31 +66,21 @@ void TImage::SetPicture(const QImage& picture)
     update();
 }
 
-void TImage::LoadPicture(const std::string& path, int width, int height, QColor fill)
-{
-    QImage picture(QString::fromStdString(path));
-    if (picture.isNull()) {
-        picture = QImage(width, height, QImage::Format_RGB32);
-        picture.fill(fill);
-    }
-    SetPicture(picture);
-}
-
-void TImage::SetAutoSize(bool on)
+void TImageWidget::SetAutoSize(bool on)
 {
     m_autoSize = on;
     if (on && !m_picture.isNull())
         SetDesignSize(m_picture.width(), m_picture.height());
 }
 
-void TImage::SetTransparent(bool on)
+void TImageWidget::SetTransparent(bool on)
 {
     m_transparent = on;
     Prepare();
     update();
 }
 
-void TImage::Prepare()
+void TImageWidget::Prepare()
 {
     if (m_picture.isNull() || !m_transparent) {
         m_drawn = m_picture;
@@ -53,7 +96,7 @@ void TImage::Prepare()
     }
 }
 
-QRect TImage::PictureRect() const
+QRect TImageWidget::PictureRect() const
 {
     const QSize size = m_picture.size();
     if (m_stretch)
@@ -67,7 +110,7 @@ QRect TImage::PictureRect() const
                  shown.height());
 }
 
-void TImage::paintEvent(QPaintEvent*)
+void TImageWidget::paintEvent(QPaintEvent*)
 {
     if (m_drawn.isNull())
         return;

@@ -4,30 +4,17 @@
 
 #include <string>
 
-// A line of text drawn in the control's font, aligned as asked. With AutoSize the design
-// size follows the text.
+// A line of text drawn in the control's font, aligned as asked (left and top by default).
+// With AutoSize the design size follows the text.
 class TLabel final : public TControl {
-    Q_OBJECT
 public:
-    TLabel(QWidget* parent, const char* name);
+    TLabel(TWinControl* parent, const char* name);
 
     void SetCaption(const std::string& caption);
-    std::string Caption() const { return m_caption.toStdString(); }
-    /// Qt alignment flags for the text.
-    void SetAlignment(Qt::Alignment alignment) { m_alignment = alignment, update(); }
+    std::string Caption() const;
+    /// Where the text lies across the control and down it.
+    void SetAlignment(TAlignment alignment, TTextLayout layout);
     void SetAutoSize(bool on);
-    void SetTextColor(QColor color);
-    QColor TextColor() const { return palette().color(QPalette::WindowText); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    bool event(QEvent* event) override;
-
-private:
-    void FitText();
-
-    QString m_caption;
-    Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignTop;
-    bool m_autoSize = false;
+    void SetTextColor(TColor color);
+    TColor TextColor() const;
 };

@@ -2,9 +2,12 @@
 
 #include "TDockLayout.h"
 #include "TMemoEditor.h"
+#include "TMemoLines.h"
+#include "TPageDocuments.h"
 #include "TPlainLayout.h"
 #include "TextCodec.h"
 #include "WrapRule.h"
+#include "qt/Widgets.h"
 
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -44,8 +47,8 @@ int Position(const QTextDocument& document, size_t offset)
 
 } // namespace
 
-TMemo::TMemo(QWidget* parent, const char* name)
-    : TControl(parent, name), m_editor(new TMemoEditor(this)),
+TMemoWidget::TMemoWidget(TWinControl* parent, const char* name)
+    : TControlWidget(parent, name), m_editor(new TMemoEditor(this)),
       m_lines(std::make_unique<TMemoLines>(*m_editor))
 {
     auto* dock = new TDockLayout(this);
@@ -67,9 +70,9 @@ TMemo::TMemo(QWidget* parent, const char* name)
     m_lines->SetPages(m_pages.get());
 }
 
-TMemo::~TMemo() = default;
+TMemoWidget::~TMemoWidget() = default;
 
-QTextDocument* TMemo::NewDocument()
+QTextDocument* TMemoWidget::NewDocument()
 {
     // The memo owns its documents, so that one kept for a page outlives the editor's turn to
     // another; each is laid out as a memo's text is.
@@ -88,73 +91,83 @@ QTextDocument* TMemo::NewDocument()
             m_pages->Edited();
     });
     connect(document, &QTextDocument::contentsChanged, this, [this] {
-        if (OnChange)
-            OnChange(this);
+        if (!Owner())
+            return;
+        auto& memo = static_cast<TMemo&>(Control());
+        if (memo.OnChange)
+            memo.OnChange(&memo);
     });
     return document;
 }
 
+TMemo::TMemo(TWinControl* parent, const char* name) : TControl(new TMemoWidget(parent, name)) {}
+
+TStrings& TMemo::Lines()
+{
+    return Widget(*this).Lines();
+}
+
 void TMemo::SetPage(int page)
 {
-    m_pages->Expect(page);
+    Widget(*this).Pages().Expect(page);
 }
 
 void TMemo::SelectAll()
 {
-    m_editor->selectAll();
+    EditorOf(*this)->selectAll();
 }
 
 TByteRange TMemo::SelectionBytes() const
 {
-    const QTextCursor cursor = m_editor->textCursor();
-    const QTextDocument& document = *m_editor->document();
+    const QTextCursor cursor = EditorOf(*this)->textCursor();
+    const QTextDocument& document = *EditorOf(*this)->document();
     const size_t start = ByteOffset(document, cursor.selectionStart());
     return {start, cursor.hasSelection() ? ByteOffset(document, cursor.selectionEnd()) : start};
 }
 
 void TMemo::SelectBytes(size_t start, size_t end)
 {
-    const QTextDocument& document = *m_editor->document();
-    QTextCursor cursor = m_editor->textCursor();
+    const QTextDocument& document = *EditorOf(*this)->document();
+    QTextCursor cursor = EditorOf(*this)->textCursor();
     cursor.setPosition(Position(document, start));
     cursor.setPosition(Position(document, end), QTextCursor::KeepAnchor);
-    m_editor->setTextCursor(cursor);
-    m_editor->ensureCursorVisible();
+    EditorOf(*this)->setTextCursor(cursor);
+    EditorOf(*this)->ensureCursorVisible();
 }
 
 std::string TMemo::SelectedText() const
 {
-    QString text = m_editor->textCursor().selectedText();
+    QString text = EditorOf(*this)->textCursor().selectedText();
     text.replace(QChar::ParagraphSeparator, u'\n');
     return TextToBytes(text);
 }
 
 void TMemo::CommitComposition()
 {
-    static_cast<TMemoEditor*>(m_editor)->CommitComposition();
+    static_cast<TMemoEditor*>(EditorOf(*this))->CommitComposition();
 }
 
 void TMemo::SetReadOnly(bool on)
 {
-    m_editor->setReadOnly(on);
+    EditorOf(*this)->setReadOnly(on);
 }
 
 void TMemo::SetScrollBars(TScrollBars bars)
 {
-    m_editor->setVerticalScrollBarPolicy(bars == TScrollBars::Vertical ? Qt::ScrollBarAlwaysOn
-                                                                       : Qt::ScrollBarAlwaysOff);
+    EditorOf(*this)->setVerticalScrollBarPolicy(bars == TScrollBars::Vertical ? Qt::ScrollBarAlwaysOn
+                                                                              : Qt::ScrollBarAlwaysOff);
 }
 
 void TMemo::SetMargin(int pixels)
 {
-    m_editor->document()->setDocumentMargin(pixels);
+    EditorOf(*this)->document()->setDocumentMargin(pixels);
 }
 
 void TMemo::SetCentered(bool on)
 {
     // The plain editor lays every line out by the document's default option and ignores the
     // alignment of block formats.
-    QTextDocument* document = m_editor->document();
+    QTextDocument* document = EditorOf(*this)->document();
     QTextOption option = document->defaultTextOption();
     option.setAlignment(on ? Qt::AlignHCenter : Qt::AlignLeft);
     document->setDefaultTextOption(option);

@@ -1,15 +1,10 @@
 #pragma once
 
 #include "TControl.h"
-#include "TMemoLines.h"
-#include "TPageDocuments.h"
+#include "TStrings.h"
 
 #include <cstddef>
-#include <memory>
 #include <string>
-
-class QPlainTextEdit;
-class QTextDocument;
 
 enum class TScrollBars { None, Vertical };
 
@@ -22,13 +17,10 @@ struct TByteRange {
 // A plain multi-line editor: word wrap at the control's width, a vertical scroll bar only,
 // no frame. Its Lines are the logical lines of its text. File drops are left to the form.
 class TMemo final : public TControl {
-    Q_OBJECT
 public:
-    TMemo(QWidget* parent, const char* name);
-    ~TMemo() override;
+    TMemo(TWinControl* parent, const char* name);
 
-    TStrings& Lines() { return *m_lines; }
-    QPlainTextEdit* Editor() const { return m_editor; }
+    TStrings& Lines();
 
     void SelectAll();
     /// Commits the input method's open composition (text composed but not yet committed, as
@@ -54,12 +46,4 @@ public:
     void SetScrollBars(TScrollBars bars);
     /// The blank border, in pixels, between the memo's edge and its text.
     void SetMargin(int pixels);
-
-private:
-    /// A new empty document, laid out as the memo's are and set up like the one shown.
-    QTextDocument* NewDocument();
-
-    QPlainTextEdit* m_editor;
-    std::unique_ptr<TMemoLines> m_lines;
-    std::unique_ptr<TPageDocuments> m_pages;
 };

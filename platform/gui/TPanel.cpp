@@ -1,10 +1,14 @@
 #include "TPanel.h"
 
 #include "TDockLayout.h"
+#include "qt/Widgets.h"
 
-TPanel::TPanel(QWidget* parent, const char* name) : TControl(parent, name), m_dock(new TDockLayout(this)) {}
+TPanel::TPanel(TWinControl* parent, const char* name) : TControl(new TControlWidget(parent, name))
+{
+    new TDockLayout(&Native());
+}
 
 void TPanel::SetBorderWidth(int width)
 {
-    m_dock->setContentsMargins(width, width, width, width);
+    Native().layout()->setContentsMargins(width, width, width, width);
 }

@@ -16,28 +16,35 @@ int64_t SteadyMs()
 
 } // namespace
 
-TTimer::TTimer(QObject* owner, int intervalMs, int longestWaitMs, TClock clock)
-    : QObject(owner), m_timer(new QTimer(this)), m_clock(clock ? std::move(clock) : SteadyMs),
+struct TTimer::TImpl {
+    QTimer Timer;
+};
+
+TTimer::TTimer(int intervalMs, int longestWaitMs, TClock clock)
+    : m_impl(std::make_unique<TImpl>()), m_clock(clock ? std::move(clock) : SteadyMs),
       m_intervalMs(intervalMs), m_longestWaitMs(longestWaitMs)
 {
-    m_timer->setSingleShot(true);
-    m_timer->setTimerType(Qt::PreciseTimer);
-    connect(m_timer, &QTimer::timeout, this, [this] {
+    QTimer& timer = m_impl->Timer;
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer, &QTimer::timeout, &timer, [this] {
         if (OnTimer)
             OnTimer(this);
     });
 }
 
+TTimer::~TTimer() = default;
+
 void TTimer::Restart()
 {
     const int64_t now = m_clock();
-    if (!m_timer->isActive())
+    if (!m_impl->Timer.isActive())
         m_pendingSince = now;
     const int64_t left = std::max<int64_t>(0, m_longestWaitMs - (now - m_pendingSince));
-    m_timer->start(static_cast<int>(std::min<int64_t>(m_intervalMs, left)));
+    m_impl->Timer.start(static_cast<int>(std::min<int64_t>(m_intervalMs, left)));
 }
 
 void TTimer::Stop()
 {
-    m_timer->stop();
+    m_impl->Timer.stop();
 }

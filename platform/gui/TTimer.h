@@ -2,25 +2,24 @@
 
 #include "Types.h"
 
-#include <QObject>
-
 #include <cstdint>
 #include <functional>
-
-class QTimer;
+#include <memory>
 
 // A one-shot timer that waits for a pause: Restart() (re)arms it, and OnTimer runs once the
 // interval has passed without a further Restart, or once the longest wait has passed since
 // the first Restart after the last run, whichever comes first. So a steady stream of
 // restarts still gets its run at least every longest wait. Errors from OnTimer are the
-// handler's own business.
-class TTimer final : public QObject {
-    Q_OBJECT
+// handler's own business. It runs from the event loop, and never once it is gone.
+class TTimer final : public TObject {
 public:
     /// Milliseconds on a clock that never goes back; the timer's own by default.
     using TClock = std::function<int64_t()>;
 
-    TTimer(QObject* owner, int intervalMs, int longestWaitMs, TClock clock = {});
+    TTimer(int intervalMs, int longestWaitMs, TClock clock = {});
+    ~TTimer() override;
+    TTimer(const TTimer&) = delete;
+    TTimer& operator=(const TTimer&) = delete;
 
     void Restart();
     void Stop();
@@ -28,7 +27,8 @@ public:
     TNotifyEvent OnTimer;
 
 private:
-    QTimer* m_timer;
+    struct TImpl; // the event loop's timer
+    std::unique_ptr<TImpl> m_impl;
     TClock m_clock;
     int64_t m_pendingSince = 0; // the first Restart of this wait
     int m_intervalMs;

@@ -1,8 +1,11 @@
 #include "TWindowMenu.h"
 
+#include "qt/Widgets.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QWidget>
 
 namespace {
@@ -16,34 +19,65 @@ bool IsMenuKey(const QKeyEvent& key)
 
 } // namespace
 
-TWindowMenu::TWindowMenu(QWidget& window) : QObject(&window), m_window(window)
+// The menu, and the watch on the keys that pops it up.
+struct TWindowMenu::TImpl final : QObject {
+    TImpl(TWindowMenu& owner, TForm& form) : Owner(owner), Form(form), Window(Widget(form)) {}
+
+    void Choose(int id)
+    {
+        if (Owner.OnCommand)
+            Owner.OnCommand(id);
+        else
+            StandardCommand(Form, id);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() == &Window &&
+            IsMenuKey(*static_cast<QKeyEvent*>(event))) {
+            // The menu takes the key; the control it was meant for never sees it.
+            event->accept();
+            Owner.Popup();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+    TWindowMenu& Owner;
+    TForm& Form;
+    QWidget& Window;
+    QMenu Menu;
+};
+
+TWindowMenu::TWindowMenu(TForm& window) : m_impl(std::make_unique<TImpl>(*this, window))
 {
     Append(SC::Close, "閉じる");
     // Keys reach the focused control, not the window: watch them on their way there.
-    qApp->installEventFilter(this);
+    qApp->installEventFilter(m_impl.get());
 }
 
 TWindowMenu::~TWindowMenu()
 {
-    qApp->removeEventFilter(this);
+    qApp->removeEventFilter(m_impl.get());
 }
 
 void TWindowMenu::AppendSeparator()
 {
-    m_menu.addSeparator();
+    m_impl->Menu.addSeparator();
 }
 
 void TWindowMenu::Append(int id, const std::string& text)
 {
-    QAction* action = m_menu.addAction(QString::fromStdString(text));
+    QAction* action = m_impl->Menu.addAction(QString::fromStdString(text));
     action->setData(id);
-    connect(action, &QAction::triggered, this, [this, id] { Choose(id); });
+    QObject::connect(action, &QAction::triggered, m_impl.get(), [this, id] { m_impl->Choose(id); });
 }
 
 std::vector<TMenuItem> TWindowMenu::Items() const
 {
     std::vector<TMenuItem> items;
-    for (const QAction* action : m_menu.actions()) {
+    for (const QAction* action : m_impl->Menu.actions()) {
         if (action->isSeparator())
             items.push_back({});
         else
@@ -54,31 +88,16 @@ std::vector<TMenuItem> TWindowMenu::Items() const
 
 void TWindowMenu::Popup()
 {
-    m_menu.popup(m_window.mapToGlobal(QPoint(0, 0)));
+    m_impl->Menu.popup(m_impl->Window.mapToGlobal(QPoint(0, 0)));
 }
 
-void TWindowMenu::StandardCommand(QWidget& window, int id)
+void TWindowMenu::StandardCommand(TForm& window, int id)
 {
     if (id == SC::Close)
-        window.close();
+        window.Close();
 }
 
-void TWindowMenu::Choose(int id)
+QMenu& MenuOf(TWindowMenu& menu)
 {
-    if (OnCommand)
-        OnCommand(id);
-    else
-        StandardCommand(m_window, id);
-}
-
-bool TWindowMenu::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
-        static_cast<QWidget*>(watched)->window() == &m_window && IsMenuKey(*static_cast<QKeyEvent*>(event))) {
-        // The menu takes the key; the control it was meant for never sees it.
-        event->accept();
-        Popup();
-        return true;
-    }
-    return QObject::eventFilter(watched, event);
+    return menu.Impl().Menu;
 }

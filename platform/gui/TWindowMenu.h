@@ -1,13 +1,11 @@
 #pragma once
 
-#include <QMenu>
-#include <QObject>
-
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
-class QWidget;
+class TForm;
 
 // Ids of the standard window commands that the window menu carries.
 namespace SC {
@@ -26,11 +24,12 @@ struct TMenuItem {
 // pressed anywhere in the window, pops it up at the window's top-left corner. It starts with
 // the standard commands; a form appends its own. Choosing an item runs OnCommand with the
 // item's id, or the standard handling when OnCommand is empty.
-class TWindowMenu final : public QObject {
-    Q_OBJECT
+class TWindowMenu final {
 public:
-    explicit TWindowMenu(QWidget& window);
-    ~TWindowMenu() override;
+    explicit TWindowMenu(TForm& window);
+    ~TWindowMenu();
+    TWindowMenu(const TWindowMenu&) = delete;
+    TWindowMenu& operator=(const TWindowMenu&) = delete;
 
     /// Appends a separator line.
     void AppendSeparator();
@@ -41,20 +40,17 @@ public:
 
     /// Pops the menu up at the window's top-left corner; returns at once.
     void Popup();
-    QMenu& Menu() { return m_menu; }
 
     /// The standard handling of command `id` for `window`: SC::Close closes it; any other id
     /// has no effect.
-    static void StandardCommand(QWidget& window, int id);
+    static void StandardCommand(TForm& window, int id);
 
     std::function<void(int id)> OnCommand;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    /// The window system's menu: the GUI half's own.
+    struct TImpl;
+    TImpl& Impl() const { return *m_impl; }
 
 private:
-    void Choose(int id);
-
-    QWidget& m_window;
-    QMenu m_menu;
+    std::unique_ptr<TImpl> m_impl;
 };

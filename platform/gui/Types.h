@@ -1,13 +1,15 @@
 #pragma once
 
-#include <QObject>
-
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
-using TObject = QObject;
+// The root of the platform's objects: what an event names as its sender.
+class TObject {
+public:
+    virtual ~TObject() = default;
+};
 
 /// A point in a window's client coordinates (or on the screen, where said).
 struct TPoint {
