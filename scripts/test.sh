@@ -5,11 +5,34 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh
 # One format for the whole tree, as .clang-format gives it; "clang-format -i FILE" mends a file.
 git ls-files -z '*.cpp' '*.h' '*.c' | xargs -0 clang-format --dry-run --Werror
-# Qt stays inside platform/: the forms and the program speak the platform layer's vocabulary.
-# The build-time picture generators in app/skin are programs of their own.
-if grep -rnE '^\s*#\s*include\s*[<"]Q' forms app --include='*.cpp' --include='*.h' \
-    | grep -vE '^app/skin/(skingen|icongen)\.cpp:'; then
-  echo "a Qt header is included outside platform/ (above)" >&2
+# Qt stays inside platform/: the forms and the program speak the platform layer's vocabulary,
+# and so does every header they include, directly or through another, so that a second GUI
+# half can implement the same headers. No Qt header, type, namespace, macro or global there,
+# and no private header of the Qt half (platform/gui/qt/). The build-time picture generators
+# in app/skin are programs of their own.
+vocab_files=$(git ls-files forms app | grep -E '\.(cpp|h)$' | grep -vE '^app/skin/(skingen|icongen)\.cpp$')
+vocab_queue=$vocab_files
+while [ -n "$vocab_queue" ]; do
+  vocab_next=""
+  for file in $vocab_queue; do
+    for inc in $(sed -nE 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)".*/\1/p' "$file"); do
+      for dir in platform/gui platform pages util; do
+        [ -f "$dir/$inc" ] || continue
+        case " $vocab_files " in
+        *" $dir/$inc "*) ;;
+        *) vocab_files="$vocab_files $dir/$inc" vocab_next="$vocab_next $dir/$inc" ;;
+        esac
+        break
+      done
+    done
+  done
+  vocab_queue=$vocab_next
+done
+qt_words='\bQ[A-Z][A-Za-z0-9_]*|\bQt::|\bQ_[A-Z_]+\b|\bq(App|Printable|putenv|getenv|Debug|Warning|Version)\b'
+qt_words+='|\bqEnvironmentVariable|^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"](Q|qt/)'
+# shellcheck disable=SC2086 # the list is of paths without spaces, one word each
+if grep -nE "$qt_words" $vocab_files; then
+  echo "Qt is named in forms/, app/ or a header they include (above): use the platform's types" >&2
   exit 1
 fi
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPAGEMEMO_WERROR=ON -DPAGEMEMO_TESTS=ON -DPAGEMEMO_BENCH=ON \
