@@ -31,10 +31,10 @@ class TFaultyCalls final : public TSysCalls {
 public:
     explicit TFaultyCalls(TFault fault) : m_fault(fault) {}
 
-    int Open(const char* path, int flags, mode_t mode) override
+    int Open(const char* path, int flags, TFileMode mode) override
     {
-        if ((m_fault == TFault::CreateTemp && (flags & O_CREAT)) ||
-            (m_fault == TFault::OpenForRead && !(flags & O_CREAT) && !(flags & O_DIRECTORY)))
+        if ((m_fault == TFault::CreateTemp && (flags & CreateNew)) ||
+            (m_fault == TFault::OpenForRead && (flags & ReadOnly)))
             return Fail(EACCES);
         return TSysCalls::Open(path, flags, mode);
     }
@@ -136,9 +136,9 @@ TEST_F(FilesTest, ReplaceWritesEveryByteThroughInterruptedAndPartialWrites)
 // Records the mode every file is created with and the modes and owners given afterwards.
 class TRecordingCalls final : public TSysCalls {
 public:
-    int Open(const char* path, int flags, mode_t mode) override
+    int Open(const char* path, int flags, TFileMode mode) override
     {
-        if (flags & O_CREAT)
+        if (flags & CreateNew)
             created.push_back(mode);
         return TSysCalls::Open(path, flags, mode);
     }
@@ -149,7 +149,7 @@ public:
         modesWhileWriting.push_back(st.st_mode & 07777);
         return TSysCalls::Write(fd, buffer, count);
     }
-    int Fchown(int fd, uid_t owner, gid_t group) override
+    int Fchown(int fd, TUserId owner, TUserId group) override
     {
         chowned = true;
         return TSysCalls::Fchown(fd, owner, group);

@@ -90,10 +90,10 @@ TPrivateHome::TPrivateHome(const TTempDir& dir)
         std::filesystem::create_directories(folder);
 }
 
-int TPieceCalls::Open(const char* path, int flags, mode_t mode)
+int TPieceCalls::Open(const char* path, int flags, TFileMode mode)
 {
     const int fd = TSysCalls::Open(path, flags, mode);
-    if (fd >= 0 && std::string_view(path).ends_with(".dat") && (flags & O_ACCMODE) == O_RDONLY) {
+    if (fd >= 0 && std::string_view(path).ends_with(".dat") && (flags & ReadOnly)) {
         const std::lock_guard lock(m_mutex);
         m_pageFiles.insert(fd);
     }
@@ -109,7 +109,7 @@ int TPieceCalls::Close(int fd)
     return TSysCalls::Close(fd);
 }
 
-ssize_t TPieceCalls::Read(int fd, void* buffer, size_t count)
+std::ptrdiff_t TPieceCalls::Read(int fd, void* buffer, size_t count)
 {
     constexpr auto GiveUp = std::chrono::seconds(20);
     std::unique_lock lock(m_mutex);
@@ -145,12 +145,12 @@ int InChild(const std::function<bool()>& check)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-int TNoFolderLocks::Flock(int fd, int operation)
+int TNoFolderLocks::Flock(int fd)
 {
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    TFileStatus st;
+    if (Fstat(fd, st) == 0 && st.Kind == TFileKind::Folder) {
         errno = EBADF;
         return -1;
     }
-    return TSysCalls::Flock(fd, operation);
+    return TSysCalls::Flock(fd);
 }

@@ -150,7 +150,7 @@ private:
 // writing); files lock as usual.
 class TNoFolderLocks final : public TSysCalls {
 public:
-    int Flock(int fd, int operation) override;
+    int Flock(int fd) override;
 };
 
 /// Sets environment variables for one scope and puts back what was there before.
@@ -194,9 +194,9 @@ public:
     TPieceCalls(const TPieceCalls&) = delete;
     TPieceCalls& operator=(const TPieceCalls&) = delete;
 
-    int Open(const char* path, int flags, mode_t mode) override;
+    int Open(const char* path, int flags, TFileMode mode) override;
     int Close(int fd) override;
-    ssize_t Read(int fd, void* buffer, size_t count) override;
+    std::ptrdiff_t Read(int fd, void* buffer, size_t count) override;
     void Release();
 
 private:

@@ -195,10 +195,10 @@ struct TRescueCase {
 class TTmpRefused final : public TSysCalls {
 public:
     explicit TTmpRefused(std::string mark) : m_mark(std::move(mark)) {}
-    int Open(const char* path, int flags, mode_t mode) override
+    int Open(const char* path, int flags, TFileMode mode) override
     {
         const std::string_view name(path);
-        if ((flags & O_CREAT) && name.starts_with("/tmp/") && name.find(m_mark) != std::string_view::npos) {
+        if ((flags & CreateNew) && name.starts_with("/tmp/") && name.find(m_mark) != std::string_view::npos) {
             errno = EACCES;
             return -1;
         }
@@ -437,10 +437,10 @@ TEST_F(MemoListTest, BackupOnlyWhenTheWriteChangesTheFileAndNoneWithoutAFile)
 class TCopyWatch final : public TSysCalls {
 public:
     TCopyWatch(std::string file, std::string old) : m_file(std::move(file)), m_old(std::move(old)) {}
-    int Open(const char* path, int flags, mode_t mode) override
+    int Open(const char* path, int flags, TFileMode mode) override
     {
         const int fd = TSysCalls::Open(path, flags, mode);
-        if (fd >= 0 && (flags & O_CREAT))
+        if (fd >= 0 && (flags & CreateNew))
             m_paths[fd] = path;
         return fd;
     }

@@ -42,12 +42,12 @@ enum class TAccess { NoOtherWriter, Private };
 
 bool Fits(int fd, TAccess access, uid_t alsoOwner)
 {
-    struct stat st {};
-    if (TSysCalls::Get().Fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode))
+    TFileStatus st;
+    if (TSysCalls::Get().Fstat(fd, st) != 0 || st.Kind != TFileKind::Folder)
         return false;
-    if (st.st_uid != ::getuid() && st.st_uid != alsoOwner)
+    if (st.Owner != ::getuid() && st.Owner != alsoOwner)
         return false;
-    return (st.st_mode & (access == TAccess::Private ? OpenToOthers : WritableByOthers)) == 0;
+    return (st.Mode & (access == TAccess::Private ? OpenToOthers : WritableByOthers)) == 0;
 }
 
 // The home folder, opened; -1 when it is missing or others may change what lies in it. The
@@ -57,7 +57,7 @@ int OpenHome()
     const std::string home = HomeFolder();
     if (home.empty() || home.front() != '/')
         return -1;
-    TFileHandle fd(TSysCalls::Get().Open(home.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+    TFileHandle fd(TSysCalls::Get().Open(home.c_str(), TSysCalls::Folder, 0));
     // A system account's home may belong to root; only root can then put anything in it.
     if (!fd.Valid() || !Fits(fd.Fd(), TAccess::NoOtherWriter, RootUid))
         return -1;
@@ -113,10 +113,9 @@ TLockPlace OpenLockPlace(const std::string& name)
 bool StillNamed(int parent, const std::string& name, int fd)
 {
     struct stat named {};
-    struct stat held {};
+    TFileStatus held;
     return ::fstatat(parent, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-           TSysCalls::Get().Fstat(fd, &held) == 0 && named.st_dev == held.st_dev &&
-           named.st_ino == held.st_ino;
+           TSysCalls::Get().Fstat(fd, held) == 0 && named.st_dev == held.Device && named.st_ino == held.Node;
 }
 
 } // namespace

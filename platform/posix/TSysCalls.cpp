@@ -10,23 +10,50 @@
 
 namespace {
 
-TSysCalls g_realCalls;
-TSysCalls* g_calls = &g_realCalls;
+// The system's flags for each of the seam's kinds of open.
+int OpenFlags(int flags)
+{
+    if (flags & TSysCalls::CreateNew)
+        return O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW;
+    if (flags & TSysCalls::Folder)
+        return O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    // A FIFO would block the open; the reader puts a regular file back in the plain mode.
+    return O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+}
+
+TFileKind KindOf(mode_t mode)
+{
+    return S_ISREG(mode) ? TFileKind::Regular : S_ISDIR(mode) ? TFileKind::Folder : TFileKind::Other;
+}
 
 } // namespace
 
+int TSysCalls::Open(const char* path, int flags, TFileMode mode)
+{
+    return ::open(path, OpenFlags(flags), static_cast<mode_t>(mode));
+}
+
+int TSysCalls::Fstat(int fd, TFileStatus& status)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return -1;
+    status = {KindOf(st.st_mode), st.st_mode & 07777u, st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0,
+              st.st_uid,          st.st_gid,           st.st_dev,
+              st.st_ino};
+    return 0;
+}
+
 // clang-format off
-int TSysCalls::Open(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
-ssize_t TSysCalls::Read(int fd, void* buffer, size_t count) { return ::read(fd, buffer, count); }
-ssize_t TSysCalls::Write(int fd, const void* buffer, size_t count) { return ::write(fd, buffer, count); }
+std::ptrdiff_t TSysCalls::Read(int fd, void* buffer, size_t count) { return ::read(fd, buffer, count); }
+std::ptrdiff_t TSysCalls::Write(int fd, const void* buffer, size_t count) { return ::write(fd, buffer, count); }
 int TSysCalls::Fsync(int fd) { return ::fsync(fd); }
 int TSysCalls::Close(int fd) { return ::close(fd); }
 int TSysCalls::Rename(const char* from, const char* to) { return ::rename(from, to); }
 int TSysCalls::Unlink(const char* path) { return ::unlink(path); }
-int TSysCalls::Fstat(int fd, struct stat* st) { return ::fstat(fd, st); }
-int TSysCalls::Fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
-int TSysCalls::Fchown(int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group); }
-int TSysCalls::Flock(int fd, int operation) { return ::flock(fd, operation); }
+int TSysCalls::Fchmod(int fd, TFileMode mode) { return ::fchmod(fd, mode); }
+int TSysCalls::Fchown(int fd, TUserId owner, TUserId group) { return ::fchown(fd, owner, group); }
+int TSysCalls::Flock(int fd) { return ::flock(fd, LOCK_EX | LOCK_NB); }
 // clang-format on
 
 int TSysCalls::RenameNoReplace(const char* from, const char* to)
@@ -42,25 +69,4 @@ int TSysCalls::RenameNoReplace(const char* from, const char* to)
         return -1;
     }
     return ::rename(from, to);
-}
-
-TSysCalls& TSysCalls::Get()
-{
-    return *g_calls;
-}
-
-TSysCalls* TSysCalls::Install(TSysCalls* calls)
-{
-    TSysCalls* previous = g_calls;
-    g_calls = calls ? calls : &g_realCalls;
-    return previous;
-}
-
-int TFileHandle::Close() noexcept
-{
-    if (m_fd < 0)
-        return 0;
-    const int fd = m_fd;
-    m_fd = -1;
-    return TSysCalls::Get().Close(fd);
 }
