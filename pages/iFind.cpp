@@ -294,7 +294,7 @@ size_t TFindPattern::NextCandidateScalar(std::string_view text, size_t from) con
 // The text is tested a block of bytes at a time: a match can begin only where a byte passes
 // the first tests and the byte after it the second ones. Where the processor has wider
 // vectors the same code runs on them.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__ELF__)
 __attribute__((target_clones("avx2", "default")))
 #endif
 size_t

@@ -18,7 +18,8 @@
 // step, so of two copies started at the same moment exactly one runs. The kernel drops the
 // lock when the process ends, however it ends; the folder is never removed. Where no such
 // folder can be had (no home, a home of someone else, a folder open to others), there is no
-// guard: the lock on the page file's folder still keeps a second copy off the same pages.
+// guard: the lock on the page file's folder still keeps a second copy off the same pages. On
+// Windows the guard is the named mutex "Local\<name>" instead, and there is no folder.
 class TInstanceGuard {
 public:
     explicit TInstanceGuard(const std::string& name);
@@ -29,7 +30,7 @@ public:
     /// True when another process holds the guard: this copy is to end at once.
     bool HeldElsewhere() const { return m_heldElsewhere; }
     /// True when this process holds the guard.
-    bool Held() const { return m_fd >= 0; }
+    bool Held() const { return m_fd >= 0 || m_mutex != nullptr; }
 
     /// The folder that is locked for `name` (made when missing), or empty when there is no
     /// safe one.
@@ -43,4 +44,5 @@ private:
     int m_fd = -1;
     TFileHandle m_lockFile; // where the file system cannot lock the folder itself
     bool m_heldElsewhere = false;
+    void* m_mutex = nullptr; // the named mutex, where the system has them
 };

@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libx11-dev xvfb openbox xdotool x11-utils x11-xkb-utils xauth dbus-daemon dbus-x11 ibus ibus-anthy fonts-ipafont imagemagick desktop-file-utils
   clang libclang-rt-14-dev clang-format
+  g++-mingw-w64-x86-64-posix mingw-w64-tools wine64
 )
 
 missing=()

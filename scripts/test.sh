@@ -16,5 +16,6 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPAGEMEMO_WERROR=ON -DPAG
   -DPAGEMEMO_REQUIRE_E2E=ON
 cmake --build build -j"$(nproc)"
 ctest --test-dir build --no-tests=error --output-on-failure -j"$(nproc)" --timeout 300
+scripts/test-windows.sh
 scripts/sanitize.sh
 scripts/fuzz.sh 60

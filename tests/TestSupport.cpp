@@ -1,12 +1,7 @@
 #include "TestSupport.h"
 
-#include <dirent.h>
 #include <errno.h>
-#include <fcntl.h>
 #include <stdlib.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -18,12 +13,9 @@
 TTempDir::TTempDir()
 {
     const char* root = ::getenv("PAGEMEMO_TEST_TMP");
-    std::string base = root && *root ? root : "/tmp";
+    std::string base = root && *root ? root : TempRoot();
     std::filesystem::create_directories(base);
-    std::string pattern = base + "/pmtest.XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("mkdtemp failed");
-    m_path = pattern;
+    m_path = MakeTempFolder(base + "/pmtest.");
 }
 
 TTempDir::~TTempDir()
@@ -68,7 +60,7 @@ TEnvScope::TEnvScope(const std::vector<std::pair<std::string, std::string>>& val
     for (const auto& [name, value] : values) {
         const char* old = ::getenv(name.c_str());
         m_previous.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        ::setenv(name.c_str(), value.c_str(), 1);
+        SetEnv(name, value);
     }
 }
 
@@ -76,9 +68,9 @@ TEnvScope::~TEnvScope()
 {
     for (const auto& [name, value] : m_previous) {
         if (value)
-            ::setenv(name.c_str(), value->c_str(), 1);
+            SetEnv(name, *value);
         else
-            ::unsetenv(name.c_str());
+            UnsetEnv(name);
     }
 }
 
@@ -133,16 +125,6 @@ void TPieceCalls::Release()
         m_open = true;
     }
     m_released.notify_all();
-}
-
-int InChild(const std::function<bool()>& check)
-{
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(check() ? 0 : 1);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 int TNoFolderLocks::Flock(int fd)

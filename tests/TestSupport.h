@@ -45,7 +45,16 @@ void WriteBytes(const std::string& path, const std::string& data);
 /// Number of entries in a folder (without . and ..).
 int CountEntries(const std::string& folder);
 
-/// Runs `check` in a forked child (a process of its own, as a second copy of the program
+/// The system's folder for temporary files.
+std::string TempRoot();
+/// A new empty folder whose path begins with `prefix`.
+std::string MakeTempFolder(const std::string& prefix);
+/// Sets the environment variable `name` to `value`.
+void SetEnv(const std::string& name, const std::string& value);
+/// Removes the environment variable `name`.
+void UnsetEnv(const std::string& name);
+
+/// POSIX only: runs `check` in a forked child (a process of its own, as a second copy of the program
 /// would be) and returns its exit status: 0 when it held.
 int InChild(const std::function<bool()>& check);
 
