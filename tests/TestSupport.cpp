@@ -51,7 +51,8 @@ int CountEntries(const std::string& folder)
     std::error_code ignored;
     for (auto it = std::filesystem::directory_iterator(folder, ignored);
          it != std::filesystem::directory_iterator(); it.increment(ignored))
-        ++count;
+        if (FolderLockFileName().empty() || it->path().filename() != FolderLockFileName())
+            ++count;
     return count;
 }
 

@@ -42,13 +42,29 @@ private:
 std::string ReadBytes(const std::string& path);
 /// Writes `data` to `path`, replacing it.
 void WriteBytes(const std::string& path, const std::string& data);
-/// Number of entries in a folder (without . and ..).
+/// Number of entries in a folder (without . and .., and without the lock file that holds a
+/// folder where the system cannot lock the folder itself).
 int CountEntries(const std::string& folder);
 
 /// The system's folder for temporary files.
 std::string TempRoot();
 /// A new empty folder whose path begins with `prefix`.
 std::string MakeTempFolder(const std::string& prefix);
+/// Makes a symbolic link at `at` to `target` (relative to the link's folder, or absolute);
+/// false where the system or its rights make none.
+bool MakeLink(const std::string& target, const std::string& at);
+/// Takes every write permission from the file at `path`: a read-only file.
+void MakeReadOnly(const std::string& path);
+/// True where files carry POSIX modes and owners (0600, uid); Windows keeps only read-only.
+bool SystemHasModes();
+/// The flushes one durable replace makes: the file's, and the folder's where the system has
+/// one to flush (POSIX; Windows writes the rename through instead).
+int FlushesPerReplace();
+/// The name of the file in a held folder that holds it (Windows), or empty where the folder
+/// itself is locked (POSIX).
+std::string FolderLockFileName();
+/// True on POSIX systems, whose folders and variables (XDG, HOME, /tmp) some tests are about.
+bool PosixSystem();
 /// Sets the environment variable `name` to `value`.
 void SetEnv(const std::string& name, const std::string& value);
 /// Removes the environment variable `name`.

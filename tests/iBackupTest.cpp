@@ -31,11 +31,11 @@ std::vector<std::string> WeekUpTo(int day)
     return days;
 }
 
-mode_t ModeOf(const std::string& path)
+unsigned ModeOf(const std::string& path)
 {
     struct stat st {};
     ::stat(path.c_str(), &st);
-    return st.st_mode & 07777;
+    return static_cast<unsigned>(st.st_mode) & 07777;
 }
 
 class BackupTest : public ::testing::Test {
@@ -60,6 +60,8 @@ TEST_F(BackupTest, KeepsTheLastTenRunsAndTheNewestOfEachOfTheLastSevenDays)
     EXPECT_EQ(backups.Names(), expected);
     EXPECT_EQ(ReadBytes(backups.Folder() + "pagememo-20261207-200000.dat"), "run 20261207200000");
     EXPECT_EQ(backups.Folder(), dir.File(".pagememo.dat.backups/"));
+    if (!SystemHasModes())
+        return;
     EXPECT_EQ(ModeOf(dir.File(".pagememo.dat.backups")), 0700u);
     for (const std::string& name : backups.Names())
         EXPECT_EQ(ModeOf(backups.Folder() + name), 0600u) << name;
@@ -108,7 +110,8 @@ TEST_F(BackupTest, WhatIsAlreadyAtTheNameStaysAndTheBackupTakesTheNext)
     backups.Keep("first", "20261201-080000", days);
     const std::string outside = dir.File("outside.txt");
     WriteBytes(outside, "outside");
-    ASSERT_EQ(::symlink(outside.c_str(), (backups.Folder() + "pagememo-20261222-080000.dat").c_str()), 0);
+    if (!MakeLink(outside, backups.Folder() + "pagememo-20261222-080000.dat"))
+        GTEST_SKIP() << "this system makes no links here";
     std::filesystem::create_directory(backups.Folder() + "pagememo-20261222-080000-1.dat");
     EXPECT_EQ(backups.Keep("run", "20261222-080000", days),
               backups.Folder() + "pagememo-20261222-080000-2.dat");

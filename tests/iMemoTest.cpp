@@ -101,7 +101,7 @@ TEST_F(MemoListTest, FolderOfThatNameCountsAsNoFile)
 {
     // A folder of its own at the page file's path: the store holds the folder it lies in,
     // and that is the test's own folder, never one that tests running beside it share.
-    ASSERT_EQ(::mkdir(file.c_str(), 0700), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(file));
     TMemoList store(editor, file);
     EXPECT_EQ(store.PageCount(), 1);
 }
@@ -169,7 +169,7 @@ TEST_F(MemoListTest, ReadOnlyFileIsLeftAsItWasAndTheErrorNamesIt)
 {
     TPrivateHome home(dir);
     WriteBytes(file, WorkedExample);
-    ::chmod(file.c_str(), 0444);
+    MakeReadOnly(file);
     TMemoList store(editor, file);
     editor.Add("changed");
     try {
@@ -211,6 +211,8 @@ private:
 
 TEST_F(MemoListTest, FailedEndGoesToTheFirstRescuePlaceThatTakesItAndTheErrorSaysWhere)
 {
+    if (!PosixSystem())
+        GTEST_SKIP() << "the rescue places of POSIX systems (XDG, HOME, TMPDIR, /tmp)";
     const TRescueCase cases[] = {
         {"all open", 0, false, "state/pagememo/"},
         {"state blocked", 1, false, "data/pagememo/"},
@@ -254,7 +256,9 @@ TEST_F(MemoListTest, FailedEndGoesToTheFirstRescuePlaceThatTakesItAndTheErrorSay
             EXPECT_EQ(ReadBytes(rescue), expected) << c.name;
             struct stat st {};
             EXPECT_EQ(::stat(rescue.c_str(), &st), 0);
-            EXPECT_EQ(st.st_mode & 0777, 0600u) << c.name;
+            if (SystemHasModes()) {
+                EXPECT_EQ(st.st_mode & 0777, 0600u) << c.name;
+            }
             if (c.expectedIn[0] == '/')
                 std::filesystem::remove(rescue); // outside the test's folder
         } catch (const EFCreateError&) {

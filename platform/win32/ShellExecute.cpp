@@ -7,6 +7,9 @@
 
 #include <utility>
 
+// The shell's header names its call ShellExecute as well, through a macro; ours is meant here.
+#undef ShellExecute
+
 // Opening goes through the shell's own association (ShellExecuteW "open"), which returns at
 // once; a program of our choosing starts detached with CreateProcessW.
 

@@ -60,10 +60,27 @@ size_t RootLength(std::string_view path)
     return !path.empty() && IsDelimiter(path[0]) ? 1 : 0;
 }
 
+DWORD OwnAttributes(const std::wstring& wide)
+{
+    return wide.empty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesW(wide.c_str());
+}
+
+// The attributes of what `path` leads to, links followed; a link to nothing has none.
 DWORD Attributes(const std::string& path)
 {
     const std::wstring wide = LongPath(path);
-    return wide.empty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesW(wide.c_str());
+    const DWORD own = OwnAttributes(wide);
+    if (own == INVALID_FILE_ATTRIBUTES || !(own & FILE_ATTRIBUTE_REPARSE_POINT))
+        return own;
+    const HANDLE handle =
+        ::CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return INVALID_FILE_ATTRIBUTES;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool known = ::GetFileInformationByHandle(handle, &info);
+    ::CloseHandle(handle);
+    return known ? info.dwFileAttributes : INVALID_FILE_ATTRIBUTES;
 }
 
 } // namespace
@@ -98,7 +115,7 @@ bool DirectoryExists(const std::string& path)
 
 bool NameTaken(const std::string& path)
 {
-    return Attributes(path) != INVALID_FILE_ATTRIBUTES;
+    return OwnAttributes(LongPath(path)) != INVALID_FILE_ATTRIBUTES;
 }
 
 std::string ExecutablePath()

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +20,36 @@ std::string MakeTempFolder(const std::string& prefix)
     if (::mkdtemp(pattern.data()) == nullptr)
         throw std::runtime_error("mkdtemp failed");
     return pattern;
+}
+
+bool MakeLink(const std::string& target, const std::string& at)
+{
+    return ::symlink(target.c_str(), at.c_str()) == 0;
+}
+
+void MakeReadOnly(const std::string& path)
+{
+    ::chmod(path.c_str(), 0444);
+}
+
+bool SystemHasModes()
+{
+    return true;
+}
+
+int FlushesPerReplace()
+{
+    return 2;
+}
+
+std::string FolderLockFileName()
+{
+    return {};
+}
+
+bool PosixSystem()
+{
+    return true;
 }
 
 void SetEnv(const std::string& name, const std::string& value)

@@ -1,7 +1,9 @@
 #include "TestSupport.h"
 
 #include <stdlib.h>
+#include <windows.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <stdexcept>
@@ -24,6 +26,66 @@ std::string MakeTempFolder(const std::string& prefix)
             return path;
     }
     throw std::runtime_error("no temporary folder could be made");
+}
+
+namespace {
+
+std::filesystem::path FromUtf8(const std::string& text)
+{
+    std::wstring wide(text.size(), L'\0');
+    const int length = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                             wide.data(), static_cast<int>(wide.size()));
+    wide.resize(static_cast<size_t>(std::max(length, 0)));
+    return wide;
+}
+
+} // namespace
+
+bool MakeLink(const std::string& target, const std::string& at)
+{
+    const std::filesystem::path link = FromUtf8(at);
+    std::filesystem::path to = FromUtf8(target);
+    std::error_code error;
+    const bool folder = std::filesystem::is_directory(to.is_absolute() ? to : link.parent_path() / to, error);
+    DWORD flags = SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE;
+    if (folder)
+        flags |= SYMBOLIC_LINK_FLAG_DIRECTORY;
+    if (!::CreateSymbolicLinkW(link.c_str(), to.make_preferred().c_str(), flags))
+        return false;
+    // Wine makes a host link that the Win32 calls do not see as one: that is no link here.
+    const DWORD attributes = ::GetFileAttributesW(link.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return true;
+    std::filesystem::remove(link, error);
+    return false;
+}
+
+void MakeReadOnly(const std::string& path)
+{
+    std::filesystem::permissions(FromUtf8(path),
+                                 std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                     std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove);
+}
+
+bool SystemHasModes()
+{
+    return false;
+}
+
+int FlushesPerReplace()
+{
+    return 1;
+}
+
+std::string FolderLockFileName()
+{
+    return ".pagememo.lock";
+}
+
+bool PosixSystem()
+{
+    return false;
 }
 
 void SetEnv(const std::string& name, const std::string& value)
