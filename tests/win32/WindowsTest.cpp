@@ -1,6 +1,7 @@
 // What the plain platform half does on Windows where it differs from POSIX: the path rules of
 // drives, shares and long paths, the durable replace over MoveFileExW, the read-only refusal
 // the program makes itself, the guard's named mutex and the folder's lock file.
+#include "AppFiles.h"
 #include "Exception.h"
 #include "Files.h"
 #include "SysUtils.h"
@@ -260,6 +261,48 @@ TEST(WindowsFolderLock, AnotherProcessFindsTheFolderHeldUntilItIsLetGo)
     }
     EXPECT_EQ(RunProbe("folder", dir.Path()), ProbeHeld);
     EXPECT_EQ(TFolderLock(dir.File("missing")).State(), TFolderLock::TState::Failed);
+}
+
+TEST(WindowsPlaces, TheFilesLiveBesideTheExecutableWhoseFolderCanBeWritten)
+{
+    EXPECT_EQ(AppFileName(".dat"), ChangeFileExt(ExecutablePath(), ".dat"));
+    EXPECT_EQ(AppFileName(".ini"), ChangeFileExt(ExecutablePath(), ".ini"));
+}
+
+TEST(WindowsPlaces, RescuesGoToLocalAppDataTheProfileAndTheTemporaryFolder)
+{
+    TTempDir dir;
+    const std::string local = dir.File("local");
+    const std::string profile = dir.File("profile");
+    std::filesystem::create_directories(local);
+    std::filesystem::create_directories(profile);
+    const TEnvScope env({{"LOCALAPPDATA", local}, {"USERPROFILE", profile}});
+    const std::vector<std::string> names = RescueFileNames("C:\\notes\\pagememo.dat");
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_TRUE(names[0].starts_with(local + "\\pagememo\\pagememo-rescue-")) << names[0];
+    EXPECT_TRUE(DirectoryExists(local + "\\pagememo"));
+    EXPECT_TRUE(names[1].starts_with(profile + "\\pagememo-rescue-")) << names[1];
+    EXPECT_TRUE(names[2].starts_with(std::filesystem::temp_directory_path().string())) << names[2];
+    for (const std::string& name : names)
+        EXPECT_TRUE(name.ends_with(".dat")) << name;
+
+    // A folder where the page file should be: the pages go to the first of them.
+    const std::string file = dir.File("pagememo.dat");
+    std::filesystem::create_directory(file);
+    TStringList editor;
+    TMemoList store(editor, file);
+    editor.Add("typed");
+    try {
+        store.Close();
+        FAIL() << "no error";
+    } catch (const ERescued& e) {
+        const std::string prefix = "ファイル " + file + " を作成できません.\nページを ";
+        ASSERT_TRUE(e.Message().starts_with(prefix)) << e.Message();
+        const std::string rescue =
+            e.Message().substr(prefix.size(), e.Message().rfind(" に保存しました") - prefix.size());
+        EXPECT_TRUE(rescue.starts_with(local + "\\pagememo\\")) << rescue;
+        EXPECT_EQ(ReadBytes(rescue), "typed\r\n\x01\r\n");
+    }
 }
 
 TEST(WindowsMemory, TheFourFiguresComeFromTheSystem)
