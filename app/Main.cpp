@@ -12,6 +12,9 @@
 #include "TTimer.h"
 #include "iMemo.h"
 
+#include <chrono>
+#include <utility>
+
 TMainForm* MainForm = nullptr;
 std::unique_ptr<TMemoList> MemoList;
 
@@ -28,7 +31,7 @@ size_t PageBytes(TMemoList& store)
 {
     size_t bytes = 0;
     for (int page = 0; page < store.PageCount(); ++page)
-        bytes += store.PageText(page).size();
+        bytes += store.PageSize(page); // the file's bytes: a legacy page is not decoded for this
     return bytes;
 }
 // A flip that leaves or shows pages of this many bytes in all takes long enough (the editor
@@ -41,12 +44,20 @@ constexpr const char* UnsavedMark = " 未保存";
 const QColor UnsavedColor{192, 0, 0};
 // How often the window looks whether the background read of the page file is over.
 constexpr int LoadWatchMs = 100;
+// A notice the program raises by itself waits for a pause in the typing this long, the same
+// pause after which the pages are written, for as long as the typing goes on (the mark on the
+// page label tells at once); the window looks this often whether the pause has come.
+constexpr auto NoticePause = std::chrono::milliseconds(AutoSaveDelayMs);
+constexpr int NoticeLookMs = 100;
 
 } // namespace
 
 TMainForm::TMainForm()
     : TBaseForm("MainForm"), m_navigation([this](const std::string& text) { LabelPage(text); },
-                                          [this] { memBody->CommitComposition(); })
+                                          [this](int page) {
+                                              memBody->CommitComposition();
+                                              memBody->SetPage(page);
+                                          })
 {
     CreateLayout();
     BindHandlers();
@@ -58,8 +69,18 @@ TMainForm::TMainForm()
     m_autoSave = new TTimer(this, AutoSaveDelayMs, AutoSaveLongestWaitMs);
     m_autoSave->OnTimer = [this](TObject*) { AutoSave(); };
     memBody->OnChange = [this](TObject*) { m_autoSave->Restart(); };
+    OnCloseQuery = [this](TObject* sender, bool& canClose) { FormCloseQuery(sender, canClose); };
+    m_noticeWait = new TTimer(this, NoticeLookMs, NoticeLookMs);
+    m_noticeWait->OnTimer = [this](TObject*) { ShowNoticesAfterAPause(); };
     m_loadWatch = new TTimer(this, LoadWatchMs, LoadWatchMs);
-    m_loadWatch->OnTimer = [this](TObject*) { WatchLoad(); };
+    m_loadWatch->OnTimer = [this](TObject*) {
+        // A read that fails on the way is the program's own news, not an answer to the user.
+        try {
+            WatchLoad();
+        } catch (const std::exception& failure) {
+            Notify(failure.what());
+        }
+    };
 }
 
 void TMainForm::WatchLoad()
@@ -74,12 +95,15 @@ void TMainForm::WatchLoad()
     }
     try {
         MemoList->WaitUntilLoaded();
+        m_allRead = true;
+        HintPage();
     } catch (const Exception& failure) {
         // As with a file that cannot be read at the start: no store, and no typing that
         // would be lost. What was typed into the pages read so far never goes to the page
         // file, so it goes to a rescue file, and the error says where.
         const std::unique_ptr<TMemoList> store = std::move(MemoList);
         m_navigation.Start(nullptr);
+        HintPage();
         memBody->SetReadOnly(true);
         store->StoreCurrent();
         if (store->Unsaved())
@@ -96,7 +120,7 @@ void TMainForm::AutoSave()
     try {
         MemoList->SaveIfChanged();
         SetSaveFailing(false);
-        ShowNotice(*MemoList);
+        NotifyStoreNotice();
     } catch (const Exception& failure) {
         ReportSaveFailure(failure.Message());
     }
@@ -109,12 +133,13 @@ void TMainForm::SaveRequest()
     try {
         MemoList->SaveIfChanged();
         SetSaveFailing(false);
-        ShowNotice(*MemoList);
+        NotifyStoreNotice();
     } catch (const Exception& failure) {
         // The session may end without another word to us (the display goes and takes the
         // process with it), so what cannot go where it belongs goes to a rescue file now.
         const std::optional<std::string> rescued = MemoList->Rescue();
-        ReportSaveFailure(rescued ? ERescued(failure.Message(), *rescued).Message() : failure.Message());
+        ReportSaveFailure(rescued ? ERescued(failure.Message(), *rescued).Message()
+                                  : ENowhereWritten(failure.Message()).Message());
     }
 }
 
@@ -138,7 +163,10 @@ void TMainForm::WriteAtAbruptEnd()
         } catch (...) {
             // The way out goes on whatever the rescue meets; the old file stays whole.
         }
-        say(rescued ? ERescued(failure.Message(), *rescued).Message() : failure.Message());
+        // Without a window there is nowhere left to keep the pages: standard error says so
+        // plainly, for whoever reads the session's log.
+        say(rescued ? ERescued(failure.Message(), *rescued).Message()
+                    : EPagesLost(failure.Message()).Message());
     } catch (const std::exception& failure) {
         say(failure.what());
     }
@@ -152,6 +180,40 @@ void TMainForm::ShowNotice(TMemoList& store)
         Application->ShowException(*notice);
 }
 
+void TMainForm::NotifyStoreNotice()
+{
+    if (MemoList)
+        if (const std::optional<std::string> notice = MemoList->TakeNotice())
+            Notify(*notice);
+}
+
+void TMainForm::Notify(const std::string& text)
+{
+    m_notices.push_back(text);
+    ShowNoticesAfterAPause();
+}
+
+void TMainForm::ShowNoticesAfterAPause()
+{
+    // A box that comes up under the user's fingers takes the next keys, and a space or an
+    // Enter among them dismisses it unread: it waits until the typing has paused.
+    if (!Application || std::chrono::steady_clock::now() - Application->LastInput() >= NoticePause)
+        ShowNotices();
+    else
+        m_noticeWait->Restart();
+}
+
+void TMainForm::ShowNotices()
+{
+    m_noticeWait->Stop();
+    std::vector<std::string> notices;
+    notices.swap(m_notices);
+    if (!Application)
+        return;
+    for (const std::string& notice : notices)
+        Application->ShowNotice(notice);
+}
+
 void TMainForm::ReportSaveFailure(const std::string& message)
 {
     // One box for a spell of failures; the mark on the page label stays until a write
@@ -159,8 +221,8 @@ void TMainForm::ReportSaveFailure(const std::string& message)
     // box does not come back at every change.
     const bool first = !m_saveFailing;
     SetSaveFailing(true);
-    if (first && Application)
-        Application->ShowException(message);
+    if (first)
+        Notify(message);
 }
 
 void TMainForm::SetSaveFailing(bool failing)
@@ -176,6 +238,18 @@ void TMainForm::LabelPage(const std::string& text)
 {
     m_pageLabel = text;
     lblPage->SetCaption(m_saveFailing ? text + UnsavedMark : text);
+    HintPage();
+}
+
+void TMainForm::HintPage()
+{
+    // The count waits for nothing: until the background read is over it is not yet known.
+    if (!MemoList) {
+        lblPage->SetHint("");
+        return;
+    }
+    lblPage->SetHint(
+        PageHint(MemoList->Current(), m_allRead ? std::optional<int>(MemoList->PageCount()) : std::nullopt));
 }
 
 TMainForm::~TMainForm() = default;
@@ -197,6 +271,8 @@ void TMainForm::BindHandlers()
 void TMainForm::FormShow(TObject* Sender)
 {
     TBaseForm::FormShow(Sender);
+    // The store puts its first page in as it is made.
+    memBody->SetPage(0);
     MemoList = std::make_unique<TMemoList>(memBody->Lines(), AppFileName(".dat"));
     memBody->SetReadOnly(false);
     // A flip, an autosave or the exit that needs a page still being read waits for it.
@@ -210,6 +286,47 @@ void TMainForm::FormShow(TObject* Sender)
         Application->OnSaveRequest = [this](TObject*) { SaveRequest(); };
 }
 
+void TMainForm::FormCloseQuery(TObject*, bool& CanClose)
+{
+    if (!MemoList || m_exitWritten)
+        return;
+    // A word still being composed is part of the text the user sees: it goes with the pages.
+    memBody->CommitComposition();
+    try {
+        MemoList->WaitUntilLoaded();
+    } catch (const Exception&) {
+        // The read failed part way: reported (with the rescue of what was typed) as the
+        // watch on the read reports it, and the window stays for the user to read it.
+        WatchLoad();
+    }
+    try {
+        MemoList->Close();
+    } catch (const ERescued& rescued) {
+        // The pages are safe, though not where they belong: the exit says where.
+        m_exitFailure = rescued.Message();
+    } catch (const Exception& failure) {
+        // No place took the pages: the window stays open with the text in it, however the
+        // close was asked for, until a close finds room for them.
+        CanClose = false;
+        SetSaveFailing(true);
+        ShowNotices();
+        if (Application) {
+            ShowNotice(*MemoList);
+            const ENowhereWritten nowhere(failure.Message());
+            Application->PrintException(nowhere.Message());
+            // A close that the user asked for gets its answer at once; one that a signal
+            // asked for comes to the user like any other news of the program's own.
+            if (Application->EndingBySignal())
+                Notify(nowhere.Message());
+            else
+                Application->ShowException(nowhere.Message());
+        }
+        return;
+    }
+    m_exitWritten = true;
+    m_autoSave->Stop();
+}
+
 void TMainForm::FormDestroy(TObject* Sender)
 {
     TBaseForm::FormDestroy(Sender);
@@ -217,8 +334,18 @@ void TMainForm::FormDestroy(TObject* Sender)
     if (Application)
         Application->OnSaveRequest = nullptr;
     m_loadWatch->Stop();
+    // What was held back for a pause in the typing is told now, in the boxes of the exit.
+    m_noticeWait->Stop();
+    for (const std::string& notice : std::exchange(m_notices, {}))
+        if (Application)
+            Application->ShowException(notice);
     // The store goes whatever happens; its last write may still fail and is reported.
-    if (std::unique_ptr<TMemoList> store = std::move(MemoList)) {
+    if (std::unique_ptr<TMemoList> store = std::move(MemoList); store && m_exitWritten) {
+        // The close has written the pages already.
+        ShowNotice(*store);
+        if (m_exitFailure)
+            throw Exception(*m_exitFailure);
+    } else if (store) {
         // The backup that holds the bytes after a NUL is made before the page file is
         // written; the user hears of it even when that write then fails, or would copy the
         // rescue file over the page file without knowing what only the backup holds.
@@ -288,19 +415,22 @@ void TMainForm::FindWord(TFindDirection direction)
     std::optional<TBusyCursor> busy;
     if (PageBytes(*MemoList) >= BusySearchBytes)
         busy.emplace();
-    // Forward from the end of the selection, backward from its start, so a word just found
-    // is passed over.
+    // Forward to the first match that starts after the selection's start (at the caret when
+    // nothing is selected), backward to the last that starts before it: each press moves on,
+    // also to a match that overlaps the one just found.
     const TByteRange selection = memBody->SelectionBytes();
     const bool forward = direction == TFindDirection::Forward;
-    const std::optional<TFound> found =
-        MemoList->Find(pattern, direction, forward ? selection.End : selection.Start);
+    const size_t from = forward && selection.End > selection.Start ? selection.Start + 1 : selection.Start;
+    const std::optional<TFound> found = MemoList->Find(pattern, direction, from);
     if (FindForm)
         FindForm->ShowNotFound(!found);
     if (!found)
         return;
     // A flip like any other: the page left is stored and the label follows.
-    if (found->Page != MemoList->Current())
+    if (found->Page != MemoList->Current()) {
         m_navigation.Go(found->Page);
+        ShowNotices();
+    }
     memBody->SelectBytes(found->Match.Start, found->Match.End);
 }
 
@@ -318,6 +448,7 @@ void TMainForm::StepPage(int delta)
             busy.emplace();
     }
     m_navigation.Step(delta);
+    ShowNotices();
 }
 
 void TMainForm::StartMove()

@@ -5,7 +5,9 @@
 #include "iFind.h"
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 class TImage;
 class TLabel;
@@ -26,6 +28,10 @@ public:
 
     void FormShow(TObject* Sender) override;
     void FormDestroy(TObject* Sender) override;
+    /// Writes the pages as the exit writes them (to the page file, or else to a rescue file)
+    /// before the window may close. When no place at all takes them, the window stays open
+    /// with the text in it, and the box says that closing again once there is room writes it.
+    void FormCloseQuery(TObject* Sender, bool& CanClose);
     void FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift) override;
     void PathsReceived() override {}
 
@@ -65,6 +71,12 @@ public:
     /// it belongs goes to a rescue file, and what there is to say goes to standard error.
     /// The store is gone afterwards. Nothing happens once the store has ended.
     static void WriteAtAbruptEnd();
+    /// Tells the user `text` in a box that the program raises by itself (not in answer to a
+    /// key or a click): held back while the user types, and shown once typing has paused for
+    /// a moment, at the next page flip or at the exit, whichever comes first.
+    void Notify(const std::string& text);
+    /// Shows every notice held back, now.
+    void ShowNotices();
     /// True while the last write of the pages failed.
     bool SaveFailing() const { return m_saveFailing; }
     /// Follows the background read of the page file until it is over; a read that failed
@@ -102,8 +114,11 @@ private:
 
     void ReportSaveFailure(const std::string& message);
     static void ShowNotice(TMemoList& store);
+    void NotifyStoreNotice();
+    void ShowNoticesAfterAPause();
     void SetSaveFailing(bool failing);
     void LabelPage(const std::string& text);
+    void HintPage();
 
     TPageNavigation m_navigation;
     class TTimer* m_autoSave = nullptr;
@@ -113,6 +128,12 @@ private:
     QColor m_labelColor;
     bool m_saveFailing = false;
     class TTimer* m_loadWatch = nullptr;
+    bool m_allRead = false; // the page file has been read to its end: the count of pages is known
+    std::vector<std::string> m_notices;   // held back until typing pauses
+    class TTimer* m_noticeWait = nullptr; // looks whether the typing has paused
+    // The exit's write of the pages has been made by the close, and what it could not do.
+    bool m_exitWritten = false;
+    std::optional<std::string> m_exitFailure;
 };
 
 /// The main window, once created.

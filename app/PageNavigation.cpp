@@ -2,9 +2,17 @@
 
 #include "iMemo.h"
 
+#include <algorithm>
+
 std::string PageLabel(int index)
 {
     return "- " + std::to_string(static_cast<long long>(index) + 1) + " -";
+}
+
+std::string PageHint(int index, std::optional<int> count)
+{
+    const std::string pages = count ? std::to_string(*count) : std::string("…");
+    return std::to_string(static_cast<long long>(index) + 1) + " / " + pages + " ページ";
 }
 
 void TPageNavigation::Start(TMemoList* store)
@@ -38,8 +46,10 @@ void TPageNavigation::ShowPage()
 {
     if (!m_store)
         return;
+    // The store shows the first page for an index below it, and the page it appends for one
+    // at the end, which a step from the page shown is at most.
     if (m_beforeLeave)
-        m_beforeLeave();
+        m_beforeLeave(std::max(m_pageNo, 0));
     // The requested index follows the page actually shown, so a step forward always moves
     // on from the page in view, however often the first page was stepped back from.
     m_pageNo = m_store->SelectPage(m_pageNo);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 class TMemoList;
@@ -10,10 +11,11 @@ class TMemoList;
 class TPageNavigation {
 public:
     using TSetLabel = std::function<void(const std::string&)>;
-    using TBeforeLeave = std::function<void()>;
+    using TBeforeLeave = std::function<void(int page)>;
 
     /// `beforeLeave` runs before every flip, ahead of the store's copy of the editor's text
-    /// into the page being left: the place to finish what the editor holds only half.
+    /// into the page being left: the place to finish what the editor holds only half. It is
+    /// given the index of the page the store is about to show.
     explicit TPageNavigation(TSetLabel setLabel, TBeforeLeave beforeLeave = {})
         : m_setLabel(std::move(setLabel)), m_beforeLeave(std::move(beforeLeave))
     {
@@ -41,3 +43,6 @@ private:
 
 /// The page label's text for a 0-based page index.
 std::string PageLabel(int index);
+/// The page label's hint for a 0-based page index and the count of pages ("3 / 8 ページ"),
+/// with an ellipsis for a count not yet known.
+std::string PageHint(int index, std::optional<int> count);

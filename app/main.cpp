@@ -6,14 +6,18 @@
 #include "AppFiles.h"
 #include "Files.h"
 #include "Find.h"
+#include "InfoOptions.h"
 #include "Params.h"
 #include "SessionBus.h"
 #include "SysUtils.h"
+#include "TActivationChannel.h"
 #include "TApplication.h"
 #include "TFolderLock.h"
 #include "TInstanceGuard.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <iostream>
 
 namespace {
 
@@ -23,6 +27,8 @@ constexpr const char* Title = "テンプレート";
 constexpr const char* ProgramName = "pagememo";
 constexpr const char* MainIcon = ":/skin/MainIcon.bmp";
 constexpr int ExitPagesNotWritten = 1;
+// Said when the copy runs without the single-instance guard: "cannot prevent a second start".
+constexpr const char* NoGuard = "多重起動を防げません: ";
 
 // A settings write killed half way leaves its temporary file beside the settings file. Once
 // this copy holds the settings file's folder (the page file's, where the two share one), no
@@ -39,14 +45,27 @@ void RemoveSettingsLeftovers()
 
 int main(int argc, char** argv)
 {
+    // Answered before the guard: asking a running copy's version neither stops this start
+    // nor disturbs that copy.
+    if (const std::optional<int> answered = AnswerInfoOption(argc, argv, std::cout))
+        return *answered;
     // Held until the process ends, so a copy started while the pages are written still ends.
     static TInstanceGuard guard(GuardName);
-    if (guard.HeldElsewhere())
+    if (guard.HeldElsewhere()) {
+        // Started again, the user most likely wants the window: the running copy brings it
+        // forward. Whether or not the request gets there, this start ends as silently.
+        (void)TActivationChannel::Send(guard.Folder(), TActivationChannel::LauncherToken());
         return 0;
+    }
+    // A copy without the guard runs, but never unseen: whoever started it learns why.
+    if (!guard.Held())
+        std::fprintf(stderr, "%s: %s%s.\n", ProgramName, NoGuard, guard.Refusal().c_str());
     // Whatever the guard decided (it may have found no safe place), a copy whose page file
     // another process keeps as its store ends here as silently, before it reads anything.
-    // Held as long as the guard; the page store takes the same hold for its own life.
-    static TFolderLock pageFolder(ExtractFilePath(AppFileName(".dat")));
+    // The folder is the one of the file that the page file's name leads to, as the store
+    // resolves it, since that is the file read and replaced. Held as long as the guard; the
+    // page store takes the same hold for its own life.
+    static TFolderLock pageFolder(ExtractFilePath(ResolvedFileName(AppFileName(".dat"))));
     if (pageFolder.HeldElsewhere())
         return 0;
     RemoveSettingsLeftovers();
@@ -62,6 +81,8 @@ int main(int argc, char** argv)
     // icon is the skin's, when the skin has one.
     app.SetIcon(std::string(MainIcon));
     app.CreateForm(MainForm);
+    if (guard.Held())
+        app.ListenForSecondStarts(guard.Folder());
     // When the display goes (the X server or the compositor ends, the connection breaks) the
     // toolkit ends the process with exit() from inside the loop: no close, no destroy steps.
     // What was typed since the last autosave is written on that way out too.

@@ -4,7 +4,12 @@
 //   an ASCII word, case ignored, against memmem (which neither folds case nor width) page by
 //   page, and once over the whole file's bytes in one piece;
 //   a Japanese word written in half-width katakana, width folded, against a plain loop that
-//   folds every character of the text and compares the word at each one.
+//   folds every character of the text and compares the word at each one, and against memmem
+//   with the word as the page holds it;
+// and the worst case for a matcher that tries the word at every place: a word that repeats
+// itself over 3 MB that nearly match it everywhere ("00 " x 300 + "01" over "00 00 00 ..."),
+// forward and backward, and the same in kana written in half-width forms, each against memmem
+// with the word as the text holds it over the same bytes.
 
 #include "BenchFolder.h"
 #include "BenchText.h"
@@ -28,6 +33,39 @@ constexpr std::string_view AsciiMissing = "quagga";
 constexpr std::string_view JapaneseOnPage = "ガイドブック";
 constexpr std::string_view JapaneseWord = "ｶﾞｲﾄﾞﾌﾞｯｸ"; // the same word in half-width forms
 constexpr std::string_view JapaneseMissing = "ｶﾞｲﾄﾞﾏｯﾌﾟ";
+constexpr std::string_view JapaneseMissingHeld = "ガイドマップ"; // as a page would hold it
+
+constexpr size_t RepetitiveBytes = 3 * 1000 * 1000;
+constexpr size_t RepetitiveTimes = 300;
+
+std::string Repeat(std::string_view piece, size_t times)
+{
+    std::string out;
+    out.reserve(piece.size() * times);
+    for (size_t i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
+struct TRepetitive {
+    std::string text; // nearly the word at every place
+    std::string word; // as typed
+    std::string held; // the word as the text would hold it
+};
+
+const TRepetitive& AsciiRepetitive()
+{
+    static const TRepetitive r{Repeat("00 ", RepetitiveBytes / 3), Repeat("00 ", RepetitiveTimes) + "01",
+                               Repeat("00 ", RepetitiveTimes) + "01"};
+    return r;
+}
+
+const TRepetitive& KanaRepetitive()
+{
+    static const TRepetitive r{Repeat("ガ", RepetitiveBytes / 3), Repeat("ｶﾞ", RepetitiveTimes) + "ｷ",
+                               Repeat("ガ", RepetitiveTimes) + "キ"};
+    return r;
+}
 
 struct TFixture {
     bench::TBenchFolder folder;
@@ -141,6 +179,31 @@ int FloorFoldingLoop(std::string_view word)
     return -1;
 }
 
+// Searches the whole of a repetitive text, where the word stands nowhere.
+void FindRepetitive(benchmark::State& state, const TRepetitive& r, TFindDirection direction)
+{
+    const TFindPattern pattern(r.word, TCaseSense::Ignore);
+    for (auto _ : state) {
+        const std::optional<TMatch> found =
+            direction == TFindDirection::Forward ? pattern.FindNext(r.text) : pattern.FindLast(r.text);
+        if (found)
+            throw std::runtime_error("wrong result");
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(r.text.size()));
+}
+
+void FloorRepetitive(benchmark::State& state, const TRepetitive& r)
+{
+    for (auto _ : state) {
+        const void* found = memmem(r.text.data(), r.text.size(), r.held.data(), r.held.size());
+        if (found)
+            throw std::runtime_error("wrong floor result");
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(r.text.size()));
+}
+
 void Floor(benchmark::State& state, int (*floor)(std::string_view), std::string_view word, int expectedPage)
 {
     Store();
@@ -161,8 +224,15 @@ void FindAsciiNone(benchmark::State& state) { Find(state, AsciiMissing, -1); }
 void FloorAsciiNone(benchmark::State& state) { Floor(state, FloorMemmem, AsciiMissing, -1); }
 void FindJapaneseLast(benchmark::State& state) { Find(state, JapaneseWord, LastPage); }
 void FloorJapaneseLast(benchmark::State& state) { Floor(state, FloorFoldingLoop, JapaneseOnPage, LastPage); }
+void FloorJapaneseLastMemmem(benchmark::State& state) { Floor(state, FloorMemmem, JapaneseOnPage, LastPage); }
 void FindJapaneseNone(benchmark::State& state) { Find(state, JapaneseMissing, -1); }
 void FloorJapaneseNone(benchmark::State& state) { Floor(state, FloorFoldingLoop, JapaneseMissing, -1); }
+void FloorJapaneseNoneMemmem(benchmark::State& state) { Floor(state, FloorMemmem, JapaneseMissingHeld, -1); }
+void FindRepetitiveForward(benchmark::State& state) { FindRepetitive(state, AsciiRepetitive(), TFindDirection::Forward); }
+void FindRepetitiveBackward(benchmark::State& state) { FindRepetitive(state, AsciiRepetitive(), TFindDirection::Backward); }
+void FloorRepetitive(benchmark::State& state) { FloorRepetitive(state, AsciiRepetitive()); }
+void FindRepetitiveKana(benchmark::State& state) { FindRepetitive(state, KanaRepetitive(), TFindDirection::Forward); }
+void FloorRepetitiveKana(benchmark::State& state) { FloorRepetitive(state, KanaRepetitive()); }
 // clang-format on
 
 } // namespace
@@ -176,5 +246,12 @@ BENCHMARK(FindJapaneseLast)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(FloorJapaneseLast)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(FindJapaneseNone)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(FloorJapaneseNone)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FloorJapaneseLastMemmem)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FloorJapaneseNoneMemmem)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FindRepetitiveForward)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FindRepetitiveBackward)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FloorRepetitive)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FindRepetitiveKana)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FloorRepetitiveKana)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

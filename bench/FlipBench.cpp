@@ -20,6 +20,8 @@
 #include <QPlainTextEdit>
 
 #include <array>
+#include <cstdio>
+#include <malloc.h>
 #include <memory>
 #include <vector>
 
@@ -134,6 +136,46 @@ void FloorFlip(benchmark::State& state)
     SetBytes(state);
 }
 
+// A share of the page's bytes, printed for scripts/bench.sh as "share NAME/SIZE value" (the
+// CSV output takes user counters only when every benchmark of the program has the same).
+void SetShare(const benchmark::State& state, const char* name, double share)
+{
+    std::fprintf(stderr, "share %s/%lld %g\n", name, static_cast<long long>(state.range(0)), share);
+}
+
+// The heap in use, in bytes, large blocks (which the allocator maps on their own) included.
+size_t HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// A flip as the main window makes it, the memo told which page comes: after the first round
+// both pages keep their documents, and a flip turns the editor from one to the other.
+// "kept_heap" is what the page left holds while it is kept (its document, its lines laid
+// out once shown), and what the page shown gained by its turns, as a share of a page's bytes.
+void KeptFlip(benchmark::State& state)
+{
+    TStoreSetup setup(PageBytes(state));
+    TMemo& memo = *setup.shown.memo;
+    const auto flip = [&] {
+        const int next = 1 - setup.store->Current();
+        memo.SetPage(next);
+        setup.store->SelectPage(next);
+        QCoreApplication::processEvents();
+    };
+    const size_t alone = HeapInUse();
+    flip();
+    flip();
+    const size_t kept = HeapInUse();
+    for (auto _ : state)
+        flip();
+    SetBytes(state);
+    SetShare(state, "kept_heap",
+             (kept > alone ? static_cast<double>(kept - alone) : 0.0) /
+                 static_cast<double>(PageBytes(state)));
+}
+
 // The two halves of a flip, to see where the time goes.
 void PartStore(benchmark::State& state)
 {
@@ -224,6 +266,81 @@ void LongLineType(benchmark::State& state)
     }
 }
 
+void TypeKey(QWidget* editor)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    QCoreApplication::sendEvent(editor, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    QCoreApplication::sendEvent(editor, &release);
+    QCoreApplication::processEvents();
+}
+
+// The first key typed on the first page as the store shows it, with the caret where the page
+// puts it (its start), repaint included; "heap_growth" is what the key left allocated, as a
+// share of the page's bytes.
+void FirstKey(benchmark::State& state)
+{
+    double growth = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto setup = std::make_unique<TStoreSetup>(PageBytes(state));
+        QPlainTextEdit* editor = setup->shown.memo->Editor();
+        editor->setFocus();
+        Settle();
+        const size_t before = HeapInUse();
+        state.ResumeTiming();
+        TypeKey(editor);
+        state.PauseTiming();
+        const size_t after = HeapInUse();
+        growth += after > before ? static_cast<double>(after - before) : 0.0;
+        setup.reset();
+        state.ResumeTiming();
+    }
+    SetShare(state, "heap_growth",
+             growth / static_cast<double>(state.iterations()) / static_cast<double>(PageBytes(state)));
+}
+
+// The same first key on a plain QPlainTextEdit of the same size and font that took the page
+// by one setPlainText once shown.
+void FloorFirstKey(benchmark::State& state)
+{
+    const std::string page = Pages(PageBytes(state))[0];
+    QString text = QString::fromUtf8(page.data(), static_cast<qsizetype>(page.size()));
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    double growth = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto window = std::make_unique<QWidget>();
+        window->setFont(MainFont());
+        window->setWindowFlags(Qt::FramelessWindowHint);
+        window->resize(MemoWidth, MemoHeight);
+        auto* editor = new QPlainTextEdit(window.get());
+        editor->setFont(MainFont());
+        editor->setGeometry(0, 0, MemoWidth, MemoHeight);
+        window->show();
+        Settle();
+        editor->setPlainText(text);
+        editor->setFocus();
+        Settle();
+        const size_t before = HeapInUse();
+        state.ResumeTiming();
+        TypeKey(editor);
+        state.PauseTiming();
+        const size_t after = HeapInUse();
+        growth += after > before ? static_cast<double>(after - before) : 0.0;
+        window.reset();
+        state.ResumeTiming();
+    }
+    SetShare(state, "heap_growth",
+             growth / static_cast<double>(state.iterations()) / static_cast<double>(PageBytes(state)));
+}
+
+void FirstKeys(benchmark::internal::Benchmark* b)
+{
+    // Every iteration is a fresh window and page, so a few of them make a repetition.
+    b->Arg(10)->Arg(10240)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+}
+
 void LongLines(benchmark::internal::Benchmark* b)
 {
     // Lines of 1 MB and 10 MB, without break points and of words.
@@ -244,8 +361,11 @@ void Sizes(benchmark::internal::Benchmark* b)
 
 BENCHMARK(Flip)->Apply(Sizes);
 BENCHMARK(FloorFlip)->Apply(Sizes);
+BENCHMARK(KeptFlip)->Apply(Sizes);
 BENCHMARK(PartStore)->Apply(Sizes);
 BENCHMARK(PartShow)->Apply(Sizes);
+BENCHMARK(FirstKey)->Apply(FirstKeys);
+BENCHMARK(FloorFirstKey)->Apply(FirstKeys);
 BENCHMARK(LongLineFlip)->Apply(LongLines);
 BENCHMARK(LongLineType)->Apply(LongLines);
 

@@ -14,6 +14,7 @@
 #include "BenchFolder.h"
 #include "BenchText.h"
 #include "Files.h"
+#include "TEncoding.h"
 #include "TStringList.h"
 #include "iMemo.h"
 
@@ -67,6 +68,36 @@ const std::string& LoadFile(size_t bytes)
     if (it == paths.end())
         it = paths.emplace(bytes, Folder().Write("load-" + std::to_string(bytes) + ".dat", FileText(bytes)))
                  .first;
+    return it->second;
+}
+
+// A legacy page file of about `bytes` bytes in code page 932 and the same pages in UTF-8: the
+// UTF-8 text is made long enough that its code-page form comes to the size asked for.
+struct TTwins {
+    std::string legacy;
+    std::string utf8;
+};
+
+std::string InCp932(const std::string& text)
+{
+    std::string bytes;
+    if (!Cp932Encoding().Encode(text, bytes))
+        throw std::runtime_error("the bench text holds a character code page 932 does not");
+    return bytes;
+}
+
+const TTwins& Twins(size_t bytes)
+{
+    static std::map<size_t, TTwins> twins;
+    auto it = twins.find(bytes);
+    if (it == twins.end()) {
+        const std::string& sample = FileText(bytes);
+        const double ratio = static_cast<double>(InCp932(sample).size()) / static_cast<double>(sample.size());
+        const auto utf8Bytes = static_cast<size_t>(static_cast<double>(bytes) / ratio);
+        std::string utf8 = bench::TTextSource(Seed).PageFile(utf8Bytes, bytes / bench::MiB * PagesPerMiB);
+        std::string legacy = InCp932(utf8);
+        it = twins.emplace(bytes, TTwins{std::move(legacy), std::move(utf8)}).first;
+    }
     return it->second;
 }
 
@@ -133,6 +164,25 @@ void Save(benchmark::State& state)
     for (auto _ : state)
         store.Close();
     SetBytes(state);
+}
+
+// The store's whole life in a run with no edit, as the program's start-up and exit: made (the
+// first page shown), then closed (the rest of the file read, every page written back, durably).
+// The second argument chooses the file: 1 the legacy one in code page 932, 0 the same pages in
+// UTF-8.
+void StartExit(benchmark::State& state)
+{
+    const TTwins& twins = Twins(FileBytes(state));
+    const std::string& text = state.range(1) ? twins.legacy : twins.utf8;
+    const std::string path = Folder().Write(state.range(1) ? "legacy.dat" : "utf8.dat", text);
+    for (auto _ : state) {
+        TStringList editor;
+        TMemoList store(editor, path);
+        benchmark::DoNotOptimize(editor.Count());
+        store.Close();
+    }
+    state.counters["file_MiB"] = static_cast<double>(text.size()) / bench::MiB;
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
 
 // --- the floors ---
@@ -230,6 +280,22 @@ void PartFeed(benchmark::State& state)
     SetBytes(state);
 }
 
+// The page file's encoding told from its text, as the read tells it piece by piece: 0 the UTF-8
+// file, 1 the legacy one of the same pages.
+void PartGuess(benchmark::State& state)
+{
+    const TTwins& twins = Twins(FileBytes(state));
+    const std::string_view text = state.range(1) ? twins.legacy : twins.utf8;
+    for (auto _ : state) {
+        TEncodingGuess guess;
+        for (size_t at = 0; at < text.size(); at += ReadChunkSize)
+            guess.Feed(text.substr(at, ReadChunkSize));
+        guess.Finish();
+        benchmark::DoNotOptimize(&guess.Encoding());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+
 // The list of views over the pages and their separator lines that a save writes.
 std::vector<std::string_view> FileViews(const std::vector<std::string>& pages)
 {
@@ -275,9 +341,21 @@ BENCHMARK(FirstPage)->Apply(Sizes);
 BENCHMARK(WholeReadFirst)->Apply(Sizes);
 BENCHMARK(Save)->Apply(Sizes);
 BENCHMARK(FloorSave)->Apply(Sizes);
+BENCHMARK(StartExit)
+    ->ArgNames({"mib", "legacy"})
+    ->Args({100, 0})
+    ->Args({100, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(PartRead)->Apply(Sizes);
 BENCHMARK(PartFeed)->Apply(Sizes);
 BENCHMARK(PartViews)->Apply(Sizes);
+BENCHMARK(PartGuess)
+    ->ArgNames({"mib", "legacy"})
+    ->Args({100, 0})
+    ->Args({100, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(PartReplace)->Apply(Sizes);
 
 int main(int argc, char** argv)

@@ -25,6 +25,10 @@ inline void Require(bool holds, const char* property)
 /// byte, formatting and parsing again gives the same pages, and formatted text is a fixed point
 /// of parse and format.
 void CheckPageFile(const uint8_t* data, size_t size);
+/// The same, and a legacy file (one in code page 932) is also read by the page store, which
+/// must write back every byte unchanged: on every such file, where CheckPageFile takes a
+/// sample of them.
+void CheckPageFileAndStore(const uint8_t* data, size_t size);
 
 /// The bytes as a settings file: every key in force reads a value, the values survive being
 /// written into a fresh file, a write keeps every other line, and number parsing holds up.

@@ -19,7 +19,7 @@ using TCheck = void (*)(const uint8_t*, size_t);
 TCheck CheckNamed(std::string_view name)
 {
     if (name == "pagefile")
-        return CheckPageFile;
+        return CheckPageFileAndStore;
     if (name == "inifile")
         return CheckIniFile;
     return nullptr;

@@ -1,10 +1,15 @@
 #include "Checks.h"
 
+#include "TStringList.h"
 #include "iMemo.h"
 
 #include <sanitizer/asan_interface.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -16,6 +21,8 @@ constexpr std::string_view LineEnd = "\r\n";
 constexpr std::string_view SeparatorLine = "\x01\r\n";
 // Splits the input into raw pages for the formatting check; any byte would do.
 constexpr char RawPageBreak = '\x02';
+// Of the legacy files, one in this many is also read and written back by a store.
+constexpr size_t StoreSample = 16;
 
 // The file's text as the page file's reading rules see it, written from those rules rather
 // than from the code: cut at the first NUL, every line end (CR LF, lone CR, LF) made CR LF,
@@ -108,9 +115,68 @@ std::vector<std::string> ReadInPieces(const TPieceInput& input)
     return pages;
 }
 
+// A folder of the process's own for the page file the store reads, removed at the end.
+struct TStoreFolder {
+    std::string path;
+    TStoreFolder()
+    {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/pagememo-fuzz-XXXXXX";
+        if (!::mkdtemp(pattern.data()))
+            throw TPropertyViolation("a folder for the page file can be made");
+        path = pattern + "/";
+    }
+    ~TStoreFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
+const std::string& StoreFolder()
+{
+    static const TStoreFolder folder;
+    return folder.path;
+}
+
+// The store on the file, flipped through every page without an edit, writes back exactly the
+// pages it read, in the file's own encoding (a legacy file's bytes are never re-encoded), and
+// whatever encoding it settles on gives every page's characters back when it encodes them.
+void CheckUnchangedStore(std::string_view input, const std::vector<std::string>& pages)
+{
+    const std::string file = StoreFolder() + "pagememo.dat";
+    // A plain write: the store's reading is under test, and a flush each run would only slow
+    // the fuzzer.
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out.write(input.data(), static_cast<std::streamsize>(input.size()));
+        if (!out.flush())
+            throw TPropertyViolation("the page file can be written");
+    }
+    TStringList editor;
+    TMemoList store(editor, file);
+    const int count = store.PageCount();
+    Require(static_cast<size_t>(count) == pages.size(), "the store reads the pages of the file");
+    for (int i = 1; i <= count; ++i)
+        (void)store.SelectPage(i % count);
+    Require(store.FileText() == FormatPages(pages), "an unchanged store writes every byte back");
+    const TEncoding& encoding = store.Encoding();
+    for (int i = 0; i < count; ++i) {
+        const std::string& text = store.PageText(i);
+        std::string bytes;
+        if (!encoding.Encode(text, bytes))
+            continue; // a byte that stands for no character: only UTF-8 keeps it as it is
+        std::string again;
+        encoding.Decode(bytes, again);
+        Require(again == text, "a page's characters encoded read back as the same characters");
+    }
+}
+
 } // namespace
 
-void CheckPageFile(const uint8_t* data, size_t size)
+namespace {
+
+void CheckPageFile(const uint8_t* data, size_t size, size_t storeSample)
 {
     const TPieceInput pieces(std::string_view(reinterpret_cast<const char*>(data), size));
     const std::string_view input = pieces.text;
@@ -131,4 +197,38 @@ void CheckPageFile(const uint8_t* data, size_t size)
 
     const std::string once = FormatPages(ParsePages(FormatPages(RawPages(input))));
     Require(FormatPages(ParsePages(once)) == once, "formatting read pages is stable");
+
+    // A legacy file's pages read as characters that the code page writes back as characters
+    // that read the same.
+    TEncodingGuess guess;
+    guess.Feed(input);
+    guess.Finish();
+    const TEncoding& encoding = guess.Encoding();
+    if (encoding.IsUtf8())
+        return;
+    for (const std::string& page : pages) {
+        std::string characters, written, reread;
+        encoding.Decode(page, characters);
+        Require(encoding.Encode(characters, written), "a legacy page's characters are all the code page's");
+        encoding.Decode(written, reread);
+        Require(reread == characters, "a legacy page's characters written read back the same");
+    }
+    // The store reads a file through a thread and a megabyte's buffer, twenty times slower
+    // than all the checks above: it is run on the files it keeps in their own bytes, the
+    // legacy ones, and of those while fuzzing on one in StoreSample, chosen by the bytes so
+    // that a run repeats.
+    if (std::hash<std::string_view>{}(input) % storeSample == 0)
+        CheckUnchangedStore(input, pages);
+}
+
+} // namespace
+
+void CheckPageFile(const uint8_t* data, size_t size)
+{
+    CheckPageFile(data, size, StoreSample);
+}
+
+void CheckPageFileAndStore(const uint8_t* data, size_t size)
+{
+    CheckPageFile(data, size, 1);
 }

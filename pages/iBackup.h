@@ -11,7 +11,9 @@
 // They live in a hidden folder beside the page file, ".pagememo.dat.backups" for
 // "pagememo.dat": a portable copy keeps its versions with its pages, two copies in two folders
 // never share or prune each other's, and the folder is held with the page file's own (the
-// store's folder lock). Folder 0700, files 0600, each written durably. A backup is named
+// store's folder lock). Folder 0700, files 0600, each written durably. A user who moved the
+// folder elsewhere and left a link of their own to a folder of their own in its place keeps
+// the backups there; a link or anything else of another user's is never written through. A backup is named
 // after the page file and the local date and time it was made, "pagememo-YYYYMMDD-HHMMSS.dat",
 // in the page file's own format, so going back is copying it over the page file.
 class TBackupFolder {

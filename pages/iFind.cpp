@@ -2,10 +2,13 @@
 
 #include "FoldTables.h"
 #include "SysUtils.h"
+#include "Utf8.h"
 
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <numeric>
+#include <utility>
 
 namespace {
 
@@ -25,41 +28,18 @@ constexpr char32_t HalfWidthSemiVoicedMark = 0xFF9F;
 // No character from here up to CaselessLast has a case, and CJK text lives there.
 constexpr char32_t CaselessFirst = 0x3000;
 constexpr char32_t CaselessLast = 0xA63F;
-constexpr char32_t MaxCodePoint = 0x10FFFF;
 
 struct TUnit {
     char32_t Value = Invalid;
     size_t Length = 1;
 };
 
-// The code point of the valid UTF-8 sequence at p[0..left), with its length; length 0 when the
-// bytes there are not valid UTF-8.
+// The character at p[0..left) as a unit, with its length; length 0 when the bytes there are
+// not valid UTF-8.
 TUnit Decode(const unsigned char* p, size_t left)
 {
-    const unsigned char b0 = p[0];
-    size_t length;
-    char32_t cp;
-    char32_t min;
-    if (b0 < 0x80)
-        return {b0, 1};
-    if (b0 >= 0xC2 && b0 <= 0xDF)
-        length = 2, cp = b0 & 0x1Fu, min = 0x80;
-    else if (b0 >= 0xE0 && b0 <= 0xEF)
-        length = 3, cp = b0 & 0x0Fu, min = 0x800;
-    else if (b0 >= 0xF0 && b0 <= 0xF4)
-        length = 4, cp = b0 & 0x07u, min = 0x10000;
-    else
-        return {Invalid, 0};
-    if (left < length)
-        return {Invalid, 0};
-    for (size_t i = 1; i < length; ++i) {
-        if ((p[i] & 0xC0u) != 0x80u)
-            return {Invalid, 0};
-        cp = (cp << 6) | (p[i] & 0x3Fu);
-    }
-    if (cp < min || cp > MaxCodePoint || (cp >= 0xD800 && cp <= 0xDFFF))
-        return {Invalid, 0};
-    return {cp, length};
+    const TUtf8Char c = DecodeUtf8(p, left);
+    return c.Length ? TUnit{c.Value, c.Length} : TUnit{Invalid, 0};
 }
 
 std::string Encode(char32_t cp)
@@ -149,6 +129,196 @@ bool IsUnitStart(std::string_view text, size_t at)
     return prev.Length != at - before || Voiced(FoldCharacter(prev.Value, TCaseSense::Match), mark) == 0;
 }
 
+// How often the bytes of `set` stand in memo text, roughly: ASCII letters, digits and the
+// space, and the bytes that nearly every kana and kanji begin with, count much; the rest little.
+size_t Commonness(const std::bitset<256>& set)
+{
+    size_t common = 0;
+    for (unsigned b = 0; b < 256; ++b) {
+        if (!set[b])
+            continue;
+        const bool frequent = (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == ' ' ||
+                              (b >= 0xE3 && b <= 0xE9) || (b >= 0x80 && b <= 0x83);
+        common += frequent ? 16 : 1;
+    }
+    return common;
+}
+
+// The first unit's start at or after byte `at`: past the rest of a character that `at` lies
+// inside, the LF of a CR LF and a sound mark that the kana before it takes.
+size_t UnitStartFrom(std::string_view text, size_t at)
+{
+    if (at >= text.size())
+        return text.size();
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    size_t lead = at;
+    while (lead > 0 && at - lead < 3 && (p[lead] & 0xC0u) == 0x80u)
+        --lead;
+    if (const TUnit c = Decode(p + lead, text.size() - lead); lead < at && c.Length > at - lead)
+        at = lead + c.Length;
+    if (at < text.size() && !IsUnitStart(text, at))
+        at += UnitAt(text, at, TCaseSense::Match).Length;
+    return at;
+}
+
+// A unit as folded text: the UTF-8 bytes of its folded character, a line end as LF, and a byte
+// of invalid UTF-8 as 0xFF, which no character's bytes hold. UTF-8 is a prefix code and no
+// character's bytes begin with a continuation byte, so the folded word's bytes stand in the
+// folded text exactly where its units stand, never across a unit's middle.
+void AppendFolded(char32_t unit, std::string& out)
+{
+    char bytes[4];
+    size_t length;
+    if (unit == Invalid) {
+        bytes[0] = static_cast<char>(0xFF), length = 1;
+    } else if (unit < 0x80) {
+        bytes[0] = static_cast<char>(unit), length = 1;
+    } else if (unit < 0x800) {
+        bytes[0] = static_cast<char>(0xC0 | (unit >> 6)), length = 2;
+    } else if (unit < 0x10000) {
+        bytes[0] = static_cast<char>(0xE0 | (unit >> 12)), length = 3;
+    } else {
+        bytes[0] = static_cast<char>(0xF0 | (unit >> 18)), length = 4;
+    }
+    for (size_t i = 1; i < length; ++i)
+        bytes[i] = static_cast<char>(0x80 | ((unit >> (6 * (length - 1 - i))) & 0x3F));
+    out.append(bytes, length);
+}
+
+// The tries of the quick scan may cost this many units per byte of text passed, and this many
+// in all besides, before the rest is searched as folded text; each stop of the scan costs as
+// much as comparing this many units.
+constexpr size_t TriesPerByte = 4;
+constexpr size_t TriesBesides = 4096;
+constexpr size_t StopCost = 16;
+// Folded text is searched a block at a time (never less than twice the folded word): the
+// first block small, so a match close by is found at once, and each next one twice as large
+// up to the largest.
+constexpr size_t FirstBlockBytes = 4 * 1024;
+constexpr size_t LargestBlockBytes = 256 * 1024;
+// Plain ASCII (no CR, nothing at or above 0x80) is folded this many bytes at a time.
+constexpr size_t PlainRun = 32;
+
+bool PlainAscii(const unsigned char* p)
+{
+    unsigned other = 0;
+    for (size_t i = 0; i < PlainRun; ++i)
+        other |= (p[i] & 0x80u) | (p[i] == '\r' ? 1u : 0u);
+    return other == 0;
+}
+
+void FoldPlainAscii(const unsigned char* p, char* out, TCaseSense caseSense)
+{
+    if (caseSense == TCaseSense::Match) {
+        std::memcpy(out, p, PlainRun);
+        return;
+    }
+    for (size_t i = 0; i < PlainRun; ++i)
+        out[i] = static_cast<char>(p[i] + (static_cast<unsigned>(p[i] - 'A') < 26u ? 'a' - 'A' : 0));
+}
+
+// Kana and kanji, most of a Japanese page, are three bytes from 0xE3 to 0xE9 (U+3000 to
+// U+9FFF), which neither case nor width folding changes, but for the ideographic space.
+constexpr size_t CjkBytes = 3;
+
+bool IsSoundMarkAt(const unsigned char* p)
+{
+    return (p[0] == 0xE3 && p[1] == 0x82 && (p[2] == 0x99 || p[2] == 0x9A)) ||
+           (p[0] == 0xEF && p[1] == 0xBE && (p[2] == 0x9E || p[2] == 0x9F));
+}
+
+// True when the character at p[0..left) is a kana or kanji that folds to itself and takes no
+// sound mark from after it: its folded bytes are its own.
+bool KeptAsItIs(const unsigned char* p, size_t left)
+{
+    if (left < CjkBytes || p[0] < 0xE3 || p[0] > 0xE9 || (p[1] & 0xC0u) != 0x80u || (p[2] & 0xC0u) != 0x80u)
+        return false;
+    const char32_t c = ((p[0] & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
+    if (c == IdeographicSpace)
+        return false;
+    return c < KanaFirst || c > KanaLast || left < 2 * CjkBytes || !IsSoundMarkAt(p + CjkBytes);
+}
+
+// A stretch of page text as folded text, with where each of its units stands in the page.
+class TFoldedText {
+public:
+    /// Empties it for units from byte `at` of the page text on.
+    void Start(size_t at)
+    {
+        m_bytes.clear();
+        m_breaks.assign(1, {0, at});
+    }
+    /// Folds the units of `text` from `at` (a unit's start) while they start before
+    /// `untilStart`, or the folded text is shorter than `atLeast`; returns where it stopped.
+    size_t Add(std::string_view text, size_t at, size_t untilStart, size_t atLeast, TCaseSense caseSense);
+    /// Where the unit at folded offset `folded` (a unit's start, or the end) stands in the page.
+    size_t Original(size_t folded) const
+    {
+        const auto it = std::upper_bound(m_breaks.begin(), m_breaks.end(), folded,
+                                         [](size_t key, const TBreak& b) { return key < b.Folded; });
+        return std::prev(it)->Original + (folded - std::prev(it)->Folded);
+    }
+    /// The first unit's start at or after folded offset `folded`.
+    size_t UnitStartFrom(size_t folded) const
+    {
+        while (folded < m_bytes.size() && (static_cast<unsigned char>(m_bytes[folded]) & 0xC0u) == 0x80u)
+            ++folded;
+        return folded;
+    }
+    const std::string& Bytes() const { return m_bytes; }
+    /// The match of folded text [start, start + length) in the page.
+    TMatch Match(size_t start, size_t length) const { return {Original(start), Original(start + length)}; }
+
+private:
+    // From each break on, folded and page offsets advance together.
+    struct TBreak {
+        size_t Folded;
+        size_t Original;
+    };
+    std::string m_bytes;
+    std::vector<TBreak> m_breaks;
+};
+
+size_t TFoldedText::Add(std::string_view text, size_t at, size_t untilStart, size_t atLeast,
+                        TCaseSense caseSense)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    m_bytes.reserve(std::max(atLeast, untilStart > at ? untilStart - at : 0) + PlainRun);
+    // Where the text is not plain ASCII it goes unit by unit for a run's length at least.
+    size_t unitsUntil = at;
+    while (at < text.size() && (at < untilStart || m_bytes.size() < atLeast)) {
+        if (at >= unitsUntil && at + PlainRun <= text.size() &&
+            (at + PlainRun <= untilStart || m_bytes.size() < atLeast)) {
+            if (PlainAscii(p + at)) {
+                const size_t size = m_bytes.size();
+                m_bytes.resize(size + PlainRun);
+                FoldPlainAscii(p + at, m_bytes.data() + size, caseSense);
+                at += PlainRun;
+                continue;
+            }
+            unitsUntil = at + PlainRun;
+        }
+        if (KeptAsItIs(p + at, text.size() - at)) {
+            // A run of them at once, never past a unit not asked for.
+            const size_t limit = m_bytes.size() < atLeast ? unitsUntil + PlainRun
+                                                          : std::min(unitsUntil + PlainRun, untilStart);
+            size_t run = at + CjkBytes;
+            while (run < limit && KeptAsItIs(p + run, text.size() - run))
+                run += CjkBytes;
+            m_bytes.append(text.data() + at, run - at);
+            at = run;
+            continue;
+        }
+        const TUnit unit = UnitAt(text, at, caseSense);
+        const size_t size = m_bytes.size();
+        AppendFolded(unit.Value, m_bytes);
+        at += unit.Length;
+        if (m_bytes.size() - size != unit.Length)
+            m_breaks.push_back({m_bytes.size(), at});
+    }
+    return at;
+}
+
 } // namespace
 
 char32_t FoldCharacter(char32_t c, TCaseSense caseSense)
@@ -172,9 +342,11 @@ TFindPattern::TFindPattern(std::string_view word, TCaseSense caseSense) : m_case
         const TUnit unit = UnitAt(word, at, caseSense);
         if (unit.Value == Invalid) {
             m_units.clear();
+            m_folded.clear();
             return;
         }
         m_units += unit.Value;
+        AppendFolded(unit.Value, m_folded);
         at += unit.Length;
     }
     if (!m_units.empty())
@@ -183,17 +355,17 @@ TFindPattern::TFindPattern(std::string_view word, TCaseSense caseSense) : m_case
 
 // Every character, as bytes, that folds to `unit` on its own or as the start of a kana with
 // its sound mark.
-std::vector<std::string> TFindPattern::Originals(char32_t unit) const
+std::vector<TFindPattern::TOriginal> TFindPattern::Originals(char32_t unit) const
 {
     if (unit == LineBreak)
-        return {"\r", "\n"};
-    std::vector<char32_t> found;
+        return {{"\r"}, {"\n"}};
+    std::vector<std::pair<char32_t, bool>> found;
     const auto consider = [&](char32_t c) {
         if (FoldCharacter(c, m_case) == unit)
-            found.push_back(c);
+            found.emplace_back(c, false);
         for (int mark = 0; mark <= 1; ++mark) {
             if (Voiced(FoldCharacter(c, m_case), mark) == unit)
-                found.push_back(c);
+                found.emplace_back(c, true);
         }
     };
     consider(unit);
@@ -207,37 +379,60 @@ std::vector<std::string> TFindPattern::Originals(char32_t unit) const
         consider(voiced.Base);
     std::sort(found.begin(), found.end());
     found.erase(std::unique(found.begin(), found.end()), found.end());
-    std::vector<std::string> bytes;
-    for (const char32_t c : found)
-        bytes.push_back(Encode(c));
-    return bytes;
+    std::vector<TOriginal> originals;
+    for (const auto& [c, takesMark] : found)
+        originals.push_back({Encode(c), takesMark});
+    return originals;
 }
 
 void TFindPattern::BuildFilter()
 {
-    TByteSet afterFirstUnit;
-    if (m_units.size() > 1) {
-        for (const std::string& bytes : Originals(m_units[1]))
-            afterFirstUnit.set(static_cast<unsigned char>(bytes[0]));
+    std::vector<std::vector<TOriginal>> originals;
+    for (size_t unit = 0; unit < std::min(m_units.size(), Tested); ++unit)
+        originals.push_back(Originals(m_units[unit]));
+    AddPrefixes(originals, 0, 0);
+    for (size_t k = 0; k < Tested; ++k) {
+        if (!m_sets[k].all())
+            m_tests[k] = Tests(m_sets[k]);
+        if (m_tests[k].size() > MaxTests)
+            m_tests[k].clear();
     }
-    for (const std::string& bytes : Originals(m_units[0])) {
-        m_first.set(static_cast<unsigned char>(bytes[0]));
-        if (bytes.size() > 1) {
-            m_second.set(static_cast<unsigned char>(bytes[1]));
-        } else if (m_units.size() > 1) {
-            m_second |= afterFirstUnit;
-            if (bytes == "\r")
-                m_second.set('\n');
+    m_quick = !m_tests[0].empty();
+    // The offsets with tests, those whose bytes are rarer in memo text first.
+    std::iota(std::begin(m_order), std::end(m_order), size_t{0});
+    std::stable_sort(std::begin(m_order), std::end(m_order), [this](size_t a, size_t b) {
+        return std::pair(m_tests[a].empty(), Commonness(m_sets[a])) <
+               std::pair(m_tests[b].empty(), Commonness(m_sets[b]));
+    });
+}
+
+// Sets the bytes that can stand at offsets `offset` and on of a match, where its unit `unit`
+// begins at that offset.
+void TFindPattern::AddPrefixes(const std::vector<std::vector<TOriginal>>& originals, size_t unit,
+                               size_t offset)
+{
+    if (offset >= Tested)
+        return;
+    if (unit >= m_units.size()) {
+        // The word has ended: anything may follow it.
+        for (size_t k = offset; k < Tested; ++k)
+            m_sets[k].set();
+        return;
+    }
+    for (const TOriginal& original : originals[unit]) {
+        for (size_t k = 0; k < original.Bytes.size() && offset + k < Tested; ++k)
+            m_sets[offset + k].set(static_cast<unsigned char>(original.Bytes[k]));
+        const size_t next = offset + original.Bytes.size();
+        if (next >= Tested)
+            continue;
+        // A sound mark, or the LF of a CR LF, may come before the next unit.
+        if (original.TakesMark || original.Bytes == "\r") {
+            for (size_t k = next; k < Tested; ++k)
+                m_sets[k].set();
         } else {
-            m_second.set(); // a one-byte word: anything may follow
+            AddPrefixes(originals, unit + 1, next);
         }
     }
-    m_firstTests = Tests(m_first);
-    m_secondTests = m_second.all() ? std::vector<TByteTest>{} : Tests(m_second);
-    if (m_secondTests.size() > MaxTests)
-        m_secondTests.clear();
-    if (m_firstTests.size() > MaxTests)
-        m_firstTests.clear();
 }
 
 // The bytes of `set` as tests (byte | Mask) == Value, neighbours that differ in one bit merged.
@@ -267,6 +462,14 @@ std::vector<TFindPattern::TByteTest> TFindPattern::Tests(const TByteSet& set)
 
 std::optional<size_t> TFindPattern::MatchAt(std::string_view text, size_t at) const
 {
+    size_t examined = 0;
+    return MatchEnd(text, at, examined);
+}
+
+// MatchAt, adding what the try costs to `examined`: the units it compares and the stop.
+std::optional<size_t> TFindPattern::MatchEnd(std::string_view text, size_t at, size_t& examined) const
+{
+    examined += StopCost;
     if (MatchesNothing() || at >= text.size() || !IsUnitStart(text, at))
         return std::nullopt;
     size_t end = at;
@@ -274,6 +477,7 @@ std::optional<size_t> TFindPattern::MatchAt(std::string_view text, size_t at) co
         if (end >= text.size())
             return std::nullopt;
         const TUnit unit = UnitAt(text, end, m_case);
+        ++examined;
         if (unit.Value != want)
             return std::nullopt;
         end += unit.Length;
@@ -281,55 +485,73 @@ std::optional<size_t> TFindPattern::MatchAt(std::string_view text, size_t at) co
     return end;
 }
 
+bool TFindPattern::OverBudget(size_t examined, size_t scanned) const
+{
+    return examined > TriesPerByte * scanned + TriesBesides;
+}
+
 size_t TFindPattern::NextCandidateScalar(std::string_view text, size_t from) const
 {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     for (size_t i = from; i < text.size(); ++i) {
-        if (m_first[p[i]] && (i + 1 == text.size() || m_second[p[i + 1]]))
+        bool pass = true;
+        for (size_t k = 0; k < Tested && pass && i + k < text.size(); ++k)
+            pass = m_sets[k][p[i + k]];
+        if (pass)
             return i;
     }
     return std::string_view::npos;
 }
 
 // The text is tested a block of bytes at a time: a match can begin only where a byte passes
-// the first tests and the byte after it the second ones. Where the processor has wider
-// vectors the same code runs on them.
+// the first tests, the byte after it the second ones and the next the third. Where the
+// processor has wider vectors the same code runs on them.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__ELF__)
 __attribute__((target_clones("avx2", "default")))
 #endif
 size_t
 TFindPattern::NextCandidate(std::string_view text, size_t from) const
 {
-    if (m_firstTests.empty())
+    if (!m_quick)
         return NextCandidateScalar(text, from);
     constexpr size_t Lanes = 32;
     using TVec = uint8_t __attribute__((vector_size(Lanes)));
     using TWide = uint64_t __attribute__((vector_size(Lanes)));
-    // Unused test slots repeat a used one, and an empty second list passes every byte.
-    TVec firstMask[MaxTests], firstValue[MaxTests], secondMask[MaxTests], secondValue[MaxTests];
-    for (size_t k = 0; k < MaxTests; ++k) {
-        const TByteTest first = m_firstTests[std::min(k, m_firstTests.size() - 1)];
-        const TByteTest second = m_secondTests.empty() ? TByteTest{0xFF, 0xFF}
-                                                       : m_secondTests[std::min(k, m_secondTests.size() - 1)];
-        for (size_t lane = 0; lane < Lanes; ++lane) {
-            firstMask[k][lane] = first.Mask, firstValue[k][lane] = first.Value;
-            secondMask[k][lane] = second.Mask, secondValue[k][lane] = second.Value;
+    TVec mask[Tested][MaxTests], value[Tested][MaxTests];
+    size_t count[Tested];
+    for (size_t k = 0; k < Tested; ++k) {
+        const size_t offset = m_order[k];
+        count[k] = m_tests[offset].size();
+        for (size_t t = 0; t < count[k]; ++t) {
+            mask[k][t] = TVec{} + m_tests[offset][t].Mask;
+            value[k][t] = TVec{} + m_tests[offset][t].Value;
         }
     }
-    const char* p = text.data();
+    const auto none = [](const TVec& v) {
+        const TWide wide = reinterpret_cast<TWide>(v);
+        return (wide[0] | wide[1] | wide[2] | wide[3]) == 0;
+    };
+    // The lanes whose byte at the k-th tested offset from `at` passes its tests.
+    const auto pass = [&](size_t k, size_t at, TVec& passed) {
+        TVec bytes;
+        std::memcpy(&bytes, text.data() + at + m_order[k], Lanes);
+        passed = TVec{};
+        for (size_t t = 0; t < count[k]; ++t)
+            passed |= reinterpret_cast<TVec>((bytes | mask[k][t]) == value[k][t]);
+    };
     size_t i = from;
-    for (; i + Lanes + 1 <= text.size(); i += Lanes) {
-        TVec here, next;
-        std::memcpy(&here, p + i, Lanes);
-        std::memcpy(&next, p + i + 1, Lanes);
-        TVec a{}, b{};
-        for (size_t k = 0; k < MaxTests; ++k) {
-            a |= reinterpret_cast<TVec>((here | firstMask[k]) == firstValue[k]);
-            b |= reinterpret_cast<TVec>((next | secondMask[k]) == secondValue[k]);
+    for (; i + Lanes + Tested - 1 <= text.size(); i += Lanes) {
+        // The rarest offset first: most blocks end there.
+        TVec hit;
+        pass(0, i, hit);
+        if (none(hit))
+            continue;
+        for (size_t k = 1; k < Tested && count[k]; ++k) {
+            TVec passed;
+            pass(k, i, passed);
+            hit &= passed;
         }
-        const TVec hit = a & b;
-        const TWide wide = reinterpret_cast<TWide>(hit);
-        if ((wide[0] | wide[1] | wide[2] | wide[3]) == 0)
+        if (none(hit))
             continue;
         for (size_t lane = 0; lane < Lanes; ++lane) {
             if (hit[lane])
@@ -343,12 +565,15 @@ std::optional<TMatch> TFindPattern::FindNext(std::string_view text, size_t from)
 {
     if (MatchesNothing())
         return std::nullopt;
+    size_t examined = 0;
     for (size_t at = from; at < text.size(); ++at) {
         at = NextCandidate(text, at);
         if (at == std::string_view::npos)
             break;
-        if (const std::optional<size_t> end = MatchAt(text, at))
+        if (const std::optional<size_t> end = MatchEnd(text, at, examined))
             return TMatch{at, *end};
+        if (OverBudget(examined, at - from))
+            return FindNextFolded(text, at + 1);
     }
     return std::nullopt;
 }
@@ -358,12 +583,72 @@ std::optional<TMatch> TFindPattern::FindLast(std::string_view text, size_t befor
     std::optional<TMatch> last;
     if (MatchesNothing())
         return last;
+    size_t examined = 0;
+    // The scan needs no byte beyond the tested ones of a match that starts before `before`.
+    const std::string_view scanned =
+        before < text.size() ? text.substr(0, std::min(text.size(), before + Tested - 1)) : text;
     for (size_t at = 0; at < text.size() && at < before; ++at) {
-        at = NextCandidate(text, at);
+        at = NextCandidate(scanned, at);
         if (at == std::string_view::npos || at >= before)
             break;
-        if (const std::optional<size_t> end = MatchAt(text, at); end && *end <= before)
+        if (const std::optional<size_t> end = MatchEnd(text, at, examined))
             last = TMatch{at, *end};
+        if (OverBudget(examined, at))
+            return FindLastFolded(text, before);
     }
     return last;
+}
+
+std::optional<TMatch> TFindPattern::FindNextFolded(std::string_view text, size_t from) const
+{
+    if (MatchesNothing() || from >= text.size())
+        return std::nullopt;
+    // The folded text begins where a unit begins, as it does when read from the start.
+    size_t at = UnitStartFrom(text, from);
+    const size_t largest = std::max(LargestBlockBytes, 2 * m_folded.size());
+    size_t block = std::max(FirstBlockBytes, 2 * m_folded.size());
+    TFoldedText folded;
+    for (; at < text.size(); block = std::min(2 * block, largest)) {
+        folded.Start(at);
+        const size_t end = folded.Add(text, at, at, block, m_case);
+        const std::string& bytes = folded.Bytes();
+        if (const void* hit = memmem(bytes.data(), bytes.size(), m_folded.data(), m_folded.size()))
+            return folded.Match(static_cast<size_t>(static_cast<const char*>(hit) - bytes.data()),
+                                m_folded.size());
+        if (end >= text.size())
+            break;
+        // The next block begins with the units a match may still begin with.
+        at = folded.Original(folded.UnitStartFrom(bytes.size() - m_folded.size() + 1));
+    }
+    return std::nullopt;
+}
+
+std::optional<TMatch> TFindPattern::FindLastFolded(std::string_view text, size_t before) const
+{
+    if (MatchesNothing())
+        return std::nullopt;
+    const size_t largest = std::max(LargestBlockBytes, 2 * m_folded.size());
+    size_t block = std::max(FirstBlockBytes, 2 * m_folded.size());
+    const std::string reversedWord(m_folded.rbegin(), m_folded.rend());
+    TFoldedText folded;
+    std::string reversed;
+    // Blocks from `before` back to the start; in each, the last match is the first match of
+    // the word reversed in the block reversed.
+    for (size_t end = std::min(before, text.size()); end > 0; block = std::min(2 * block, largest)) {
+        const size_t at = UnitStartFrom(text, end > block ? end - block : 0);
+        folded.Start(at);
+        const size_t next = folded.Add(text, at, end, 0, m_case);
+        const size_t starts = folded.Bytes().size(); // the folded units that start before `end`
+        folded.Add(text, next, next, starts + m_folded.size() - 1, m_case);
+        const std::string& bytes = folded.Bytes();
+        const size_t length = std::min(bytes.size(), starts + m_folded.size() - 1);
+        reversed.assign(bytes.rend() - static_cast<std::ptrdiff_t>(length), bytes.rend());
+        if (const void* hit =
+                memmem(reversed.data(), reversed.size(), reversedWord.data(), reversedWord.size())) {
+            const size_t fromEnd = static_cast<size_t>(static_cast<const char*>(hit) - reversed.data());
+            return folded.Match(length - fromEnd - m_folded.size(), m_folded.size());
+        }
+        end = at;
+    }
+    return std::nullopt;
 }

@@ -8,7 +8,8 @@
 #include <string_view>
 #include <vector>
 
-// Finding a word in page text, the raw bytes of a page as the page file holds it.
+// Finding a word in page text: a page's characters as UTF-8, as the store gives them out (a
+// page of a legacy file decoded), so match places are places in the text the editor holds.
 //
 // Text and word are compared as units: one character each, folded so that full-width and
 // half-width forms are the same (Ａ = A, ｶﾀｶﾅ = カタカナ, ｶﾞ = ガ, １２３ = 123, the
@@ -16,6 +17,11 @@
 // Hiragana and katakana stay apart. A line end (CR LF, a lone CR or LF) is one unit, so a
 // word may run across lines. A byte that is not part of valid UTF-8 is a unit that matches
 // nothing, and a word holding one is never found.
+//
+// Finding takes time in proportion to the text whatever the word: a quick scan for the bytes a
+// match can begin with serves ordinary text, and where its tries would cost more than the
+// text's length (a word that repeats itself over text that nearly matches it everywhere) the
+// rest is searched as folded text, a block at a time, by memmem's linear search.
 
 enum class TCaseSense { Ignore, Match };
 
@@ -42,8 +48,13 @@ public:
     std::optional<TMatch> FindNext(std::string_view text, size_t from = 0) const;
     /// The match that begins exactly at byte `at`, if one does: where it ends.
     std::optional<size_t> MatchAt(std::string_view text, size_t at) const;
-    /// The last match that ends at or before byte `before`.
+    /// The last match that starts before byte `before`.
     std::optional<TMatch> FindLast(std::string_view text, size_t before = std::string_view::npos) const;
+
+    /// FindNext and FindLast by the search of the folded text alone, which FindNext and
+    /// FindLast fall back on; they give the same matches.
+    std::optional<TMatch> FindNextFolded(std::string_view text, size_t from = 0) const;
+    std::optional<TMatch> FindLastFolded(std::string_view text, size_t before = std::string_view::npos) const;
 
 private:
     // One test of a byte: it passes when (byte | Mask) == Value.
@@ -53,17 +64,30 @@ private:
     };
     using TByteSet = std::bitset<256>;
     static constexpr size_t MaxTests = 4;
+    // The bytes of a match's start that the quick scan tests: a kana's first two bytes are
+    // those of nearly every kana, its third tells them apart.
+    static constexpr size_t Tested = 3;
+    // A character as text may hold it for a unit of the word: its bytes, and whether it is
+    // a kana that stands for the unit only with a sound mark after it.
+    struct TOriginal {
+        std::string Bytes;
+        bool TakesMark = false;
+    };
 
     void BuildFilter();
-    std::vector<std::string> Originals(char32_t unit) const;
+    void AddPrefixes(const std::vector<std::vector<TOriginal>>& originals, size_t unit, size_t offset);
+    std::vector<TOriginal> Originals(char32_t unit) const;
     static std::vector<TByteTest> Tests(const TByteSet& set);
     size_t NextCandidate(std::string_view text, size_t from) const;
     size_t NextCandidateScalar(std::string_view text, size_t from) const;
+    std::optional<size_t> MatchEnd(std::string_view text, size_t at, size_t& examined) const;
+    bool OverBudget(size_t examined, size_t scanned) const;
 
     std::u32string m_units;
+    std::string m_folded; // the word as folded text
     TCaseSense m_case;
-    TByteSet m_first;                     // bytes a match can begin with
-    TByteSet m_second;                    // bytes that can follow them
-    std::vector<TByteTest> m_firstTests;  // m_first as few tests, when it has few
-    std::vector<TByteTest> m_secondTests; // m_second likewise; empty: any byte
+    TByteSet m_sets[Tested];                // the bytes that can stand at each offset of a match
+    std::vector<TByteTest> m_tests[Tested]; // each set as few tests; empty: any byte
+    bool m_quick = false;                   // the tests of the first byte are few enough to scan by
+    size_t m_order[Tested] = {};            // the offsets in the order the scan tests them
 };

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "Files.h"
 #include "TFolderLock.h"
 #include "TStrings.h"
 #include "iFind.h"
+#include "iPageFile.h"
 
 #include <cstddef>
 #include <exception>
@@ -10,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +32,14 @@ struct TFound {
 // holds them. A page with no lines is the empty text; a page with one empty line is "\r\n".
 // Only the page shown lives in the editor, so a large file costs its bytes and little more.
 //
+// The page file is in one encoding, decided when it is read (see TEncodingGuess): UTF-8, or
+// the legacy code page. Everything the store gives out or takes in (the editor's text, find,
+// PageText) is characters as UTF-8; the pages of a legacy file stay in its bytes, each decoded
+// when first needed, so a page the run never changed is written back exactly as it was read.
+// A changed page is encoded when it is written (the lines the user did not touch keep their
+// bytes, so a sign in its second form stays so); when it holds a character the code page cannot
+// hold, that write turns the whole file into UTF-8, and says so once (TakeNotice).
+//
 // The page file is read in the background: the store is made, and the first page shown, as
 // soon as the first page's bytes have been read, and the rest arrives while the window is
 // up. Whatever needs a page not yet read waits for it (through OnWait); a write waits for
@@ -41,10 +52,12 @@ struct TFound {
 class TMemoList {
 public:
     /// Starts reading the page file at `fileName` and shows the first page in `editorLines`
-    /// once it is read. The store holds the page file's folder for its whole life, from before
-    /// the file is read. Throws EFOpenError when the folder cannot be held (another process
-    /// has it) or the file exists but cannot be opened, and EReadError when reading fails
-    /// before the end of the first page.
+    /// once it is read. Where `fileName` is a link, the file it leads to is the page file: it
+    /// is resolved once, here, and the store's lock, read and writes all go to that file, even
+    /// when the link is changed during the run. The store holds the page file's folder for its
+    /// whole life, from before the file is read. Throws EFOpenError when the folder cannot be
+    /// held (another process has it) or the file exists but cannot be opened, and EReadError
+    /// when reading fails before the end of the first page.
     TMemoList(TStrings& editorLines, std::string fileName);
     /// Stops the background read, if it still runs; writes nothing.
     ~TMemoList();
@@ -64,7 +77,8 @@ public:
 
     /// Writes the pages, as Close would write them now, to the first place of
     /// RescueFileNames that takes them, privately and durably, as a new file (never over or
-    /// through anything at the name); its name, or nothing when no place does.
+    /// through anything at the name: a name that is taken gives way to a free one in the same
+    /// place); its name, or nothing when no place does.
     std::optional<std::string> Rescue();
 
     /// Writes the page file as Close would write it now, when a page has changed or been
@@ -75,7 +89,8 @@ public:
 
     /// Finds `pattern` from byte `from` of the page shown, as the editor holds it: forward, the
     /// first match starting at or after `from`, then the following pages in order, then from
-    /// the first page round to the page shown again; backward the same way in reverse. Nothing
+    /// the first page round to the page shown again; backward, the last match starting before
+    /// `from`, then the pages before in reverse order, round to the page shown again. Nothing
     /// is stored, written or shown. A search beyond the page shown waits for the whole file,
     /// like PageCount; it throws nothing of its own.
     std::optional<TFound> Find(const TFindPattern& pattern, TFindDirection direction, size_t from);
@@ -106,7 +121,11 @@ public:
     void ShowCurrent();
     /// Starts reading the page file into the pages and returns once the first page is read.
     void LoadPages();
-    /// Writes every page to the page file.
+    /// Writes every page to the page file. A page file that is no longer the one this store
+    /// read or last wrote (another program renamed or copied another version over it) is kept
+    /// as a version backup first; when it cannot be kept, nothing is written (EFCreateError,
+    /// EWriteError). A page file whose folder is no longer the one held, or that has become a
+    /// link, is not written either (EFCreateError).
     void SavePages();
 
     /// The page file's bytes for the current pages (the current one as last stored).
@@ -118,14 +137,19 @@ public:
     bool Unsaved() const { return m_unsaved; }
     /// The number of pages, once all are read.
     int PageCount();
-    /// Page i as its lines, each followed by CR LF, once it is read.
+    /// Page i as its lines, each followed by CR LF, as characters (UTF-8), once it is read.
     const std::string& PageText(int index);
-    /// The bytes of page i as PageText gives it, once it is read; 0 when there is no such
-    /// page. Waits only for the pages up to i.
+    /// The page file's encoding, as far as the bytes read so far tell it.
+    const TEncoding& Encoding() const { return *m_encoding; }
+    /// The bytes of page i in the page file's encoding (as PageText gives it in a UTF-8 file),
+    /// once it is read; 0 when there is no such page. Waits only for the pages up to i and
+    /// decodes nothing.
     size_t PageSize(int index);
 
-    /// A notice for the user that the last write brought with it (the text after a NUL that
-    /// the read dropped is kept in a backup), once; nothing when there is none.
+    /// A notice for the user that the last write brought with it, once; nothing when there is
+    /// none: the text after a NUL that the read dropped is kept in a backup; the page file had
+    /// been replaced from outside and that version is kept in a backup (the first time of a
+    /// run); no version of the file could be kept (the first time of a run).
     std::optional<std::string> TakeNotice();
 
 private:
@@ -135,8 +159,16 @@ private:
     void NeedPages(size_t count);
     const std::vector<std::string_view>& Pieces();
     void KeepBackup();
+    void KeepOutsideVersion();
+    void AddNotice(const std::string& text);
     void DropAsRead();
     std::vector<std::string_view> AsReadPieces() const;
+    // Page i as characters.
+    const std::string& Text(size_t index) const;
+    void TakeEncoding(const TEncoding& encoding);
+    void EncodeChanged();
+    void ConvertToUtf8();
+    void KeepLoaded(size_t index);
 
     std::vector<std::string> m_pages; // the pages read so far, and any added
     TStrings& m_editorLines;
@@ -156,35 +188,20 @@ private:
     size_t m_loadedPages = 0;
     std::map<size_t, std::string> m_loadedText;
     std::optional<std::string> m_notice;
+    // The page file's encoding. In a legacy one, m_texts caches the pages as characters and
+    // holds the text of the pages in m_changed, whose bytes are made when they are written;
+    // in UTF-8, m_changed holds the pages changed while the encoding may still turn out other.
+    const TEncoding* m_encoding = &Utf8Encoding();
+    mutable std::map<size_t, std::string> m_texts;
+    std::set<size_t> m_changed;
+    bool m_madeUtf8 = false;                 // a write is to turn the legacy file into UTF-8 and say so
+    std::string m_runBackup;                 // the backup this run made of the file as read
     std::unique_ptr<TBackgroundRead> m_read; // until every page has been taken
     std::exception_ptr m_readError;          // the background read failed part way
+
+    // What the page file on disk is known to be, and what the user has been told of it.
+    std::optional<TFileIdentity> m_onDisk;       // the page file as last read or written; none: no file
+    bool m_toldOutside = false;                  // a replacement from outside has been told of
+    bool m_toldNoVersion = false;                // a version that could not be kept has been told of
+    std::optional<std::string> m_versionNotKept; // why the last try to keep a version failed
 };
-
-/// Reads the pages of a page file whose text arrives piece by piece, as the program reads the
-/// file; where a piece ends makes no difference.
-class TPageReader {
-public:
-    TPageReader();
-    ~TPageReader();
-    TPageReader(const TPageReader&) = delete;
-    TPageReader& operator=(const TPageReader&) = delete;
-
-    /// Takes the next piece of the file's text; it need not outlive the call.
-    void Feed(std::string_view piece);
-    /// The pages finished since the last call (or the start), each as its lines followed by
-    /// CR LF, in order; the reader keeps none of them.
-    std::vector<std::string> TakePages();
-    /// The pages not yet taken; content lines after the last separator form one last page,
-    /// and a file that ended no page gives one empty page. The reader is done with after this.
-    std::vector<std::string> Finish();
-
-private:
-    class TState;
-    std::unique_ptr<TState> m_state;
-};
-
-/// The pages that a page file's text holds, each as its lines followed by CR LF; at least one.
-std::vector<std::string> ParsePages(std::string_view fileText);
-
-/// The page file's text for `pages` (each as its lines followed by CR LF).
-std::string FormatPages(const std::vector<std::string>& pages);

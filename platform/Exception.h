@@ -36,6 +36,20 @@ public:
     EWriteError();
 };
 
+// A write failed and no rescue place took the pages either, while the window that holds them
+// stays open; the message gives the failure and says that closing again after space has been
+// freed writes them.
+class ENowhereWritten : public Exception {
+public:
+    explicit ENowhereWritten(const std::string& failure);
+};
+
+// The same, as the process ends without a window to keep the pages in: they are lost.
+class EPagesLost : public Exception {
+public:
+    explicit EPagesLost(const std::string& failure);
+};
+
 // A write failed, and what it was to write went to a rescue file instead; the message gives
 // the failure and the rescue file's name.
 class ERescued : public Exception {

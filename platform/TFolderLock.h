@@ -28,6 +28,9 @@ public:
     bool Held() const { return m_state == TState::Held; }
     /// True when another process holds it: this one is to leave the folder's files alone.
     bool HeldElsewhere() const { return m_state == TState::HeldElsewhere; }
+    /// True while this process holds the folder and `folder` still names it: a folder renamed
+    /// away, or a link put on the way since, names another one.
+    bool StillHolds(const std::string& folder) const;
 
     /// Takes an exclusive flock on the open folder `folder` without waiting. Where the file
     /// system cannot lock a folder (NFS emulates flock with byte-range locks, which need a

@@ -24,6 +24,8 @@ struct TFileStatus {
     // volume's serial number and the file index).
     uint64_t Device = 0;
     uint64_t Node = 0;
+    /// The time of the last change of content, in nanoseconds from the system's own epoch.
+    int64_t ModifiedNs = 0;
 };
 
 // The one seam for the file system calls of the platform layer. Production code uses the

@@ -5,11 +5,16 @@
 #   outside by bench/firstpaint.c, against bench/floor.cpp (also with a 10 MiB first page put
 #   in by one setPlainText), and the first frame with 100 MiB and 1 GiB against 1 MiB;
 #   the exit with a 1 MiB page file against one durable write of its bytes (bench/durable.cpp),
+#   the first frame and the exit with a 100 MiB page file in code page 932 against the same
+#   pages in UTF-8,
 #   with the flushes and renames of both counted by strace;
-#   the page store's load and save against a plain read + split and write + fsync;
+#   the page store's load and save against a plain read + split and write + fsync, and its
+#   start-up and exit with a 100 MiB page file in code page 932 against the same pages in UTF-8;
 #   a page flip in the real editor against one setPlainText + toPlainText;
+#   the first key typed on a 10 MiB page against the first on a 10 KiB page;
 #   a flip to and a key typed on one long line without break points against a line of words;
-#   a search across the pages of 100 MiB against memmem and a plain folding loop.
+#   a search across the pages of 100 MiB against memmem and a plain folding loop, and a word
+#   that repeats itself over 3 MB that nearly match it everywhere against memmem.
 # BENCH_RUNS (start-up runs per case, default 9) and BENCH_REPS (repetitions of each Google
 # Benchmark, default 5) trade time for steadier medians; BENCH_MIN_TIME (seconds) shortens
 # each Google Benchmark for a quick look. BENCH_KEEP=1 keeps the work folder.
@@ -120,6 +125,8 @@ run_once() {
     exit) exe=$build/app/pagememo; data=$work/small.dat; ini=$work/stored.ini ;; # as the last exit left it
     large) exe=$build/app/pagememo; data=$work/large.dat ;;
     huge) exe=$build/app/pagememo; data=$work/huge.dat ;;
+    legacy) exe=$build/app/pagememo; data=$work/legacy.dat ;;  # 100 MiB in code page 932
+    legacy8) exe=$build/app/pagememo; data=$work/legacy8.dat ;; # the same pages in UTF-8
     first10) exe=$build/app/pagememo; data=$work/first10.dat ;;
   esac
   local dir
@@ -190,7 +197,8 @@ startup_figures() {
   "$bin/pm_pagefile" "$work/small.dat" "$SmallFile" "$SmallPages"
   "$bin/pm_pagefile" "$work/large.dat" "$LargeFile" "$LargePages"
   "$bin/pm_pagefile" "$work/first10.dat" "$FirstPageFile" 1
-  local cases="floor none small large floor10 first10 exit" huge_note=""
+  "$bin/pm_pagefile" "$work/legacy.dat" "$LargeFile" "$LargePages" cp932 "$work/legacy8.dat"
+  local cases="floor none small large floor10 first10 exit legacy legacy8" huge_note=""
   if huge_fits; then
     "$bin/pm_pagefile" "$work/huge.dat" "$HugeFile" "$HugePages"
     cases="$cases huge"
@@ -255,6 +263,11 @@ startup_figures() {
   fi
   report "exit, 1 MiB (settings as stored)" "$exit_ms" "$durable_ms" ms "<= 1.5x durable write" \
     "$(holds "$exit_ms <= 1.5 * $durable_ms")"
+  local legacy_ms legacy8_ms
+  legacy_ms=$(awk '{ print $1 + $5 }' "$work/legacy.txt" | median)
+  legacy8_ms=$(awk '{ print $1 + $5 }' "$work/legacy8.txt" | median)
+  report "start-up + exit, 100 MiB in CP932" "$legacy_ms" "$legacy8_ms" ms "<= 1.3x the same pages in UTF-8" \
+    "$(holds "$legacy_ms <= 1.3 * $legacy8_ms")"
   if [ "$strace_ok" = 1 ]; then
     echo "   exit, 1 MiB, settings as stored: $(calls exit); first start (new settings file): $(calls small);" \
       "floor: $(calls durable)"
@@ -311,6 +324,11 @@ ms() {
     print t; found = 1 }
     END { if (!found) print "nan" }' "$1"
 }
+# share LOG NAME: the median of the figures NAME that a benchmark printed to its log, one
+# line "share NAME value" per repetition.
+share() {
+  awk -v want="$2" '$1 == "share" && $2 == want { print $3 }' "$1" | median
+}
 
 store_figures() {
   echo
@@ -330,6 +348,10 @@ store_figures() {
   report "all pages ready, 100 MiB" "$ready" "$wholeread" ms "<= 1.2x the whole read before" \
     "$(holds "$ready <= 1.2 * $wholeread")"
   report "  first page ready, 100 MiB" "$(ms "$csv" FirstPage/100)" "$wholeread" ms "(the store's making)" -
+  local legacy utf8
+  legacy=$(ms "$csv" "StartExit/mib:100/legacy:1"); utf8=$(ms "$csv" "StartExit/mib:100/legacy:0")
+  report "start-up and exit, 100 MiB in CP932" "$legacy" "$utf8" ms "<= 1.3x the same pages in UTF-8" \
+    "$(holds "$legacy <= 1.3 * $utf8")"
   local l10 l100 s10 s100
   l10=$(ms "$csv" Load/10); l100=$(ms "$csv" Load/100)
   s10=$(ms "$csv" Save/10); s100=$(ms "$csv" Save/100)
@@ -365,8 +387,20 @@ flip_figures() {
   report "flip, 1 MiB page" "$f1m" "$(ms "$csv" FloorFlip/1024)" ms "" -
   report "flip, 10 MiB page" "$f10m" "$(ms "$csv" FloorFlip/10240)" ms "<= 1.2x floor" \
     "$(holds "$f10m <= 1.2 * $(ms "$csv" FloorFlip/10240)")"
-  echo "   where the time goes (ms; floor column: the floor's whole flip):"
   local size
+  for size in 10 1024 10240; do
+    report "flip to a kept page, $size KiB" "$(ms "$csv" "KeptFlip/$size")" "$(ms "$csv" "FloorFlip/$size")" ms "" -
+  done
+  report "  memory kept, 10 MiB pages" "$(awk "BEGIN { print 100 * $(share "$work/flip.log" kept_heap/10240) }")" 100 % \
+    "(% of a page's size)" -
+  local k10 k10m g10m
+  k10=$(ms "$csv" FirstKey/10/iterations:5); k10m=$(ms "$csv" FirstKey/10240/iterations:5)
+  g10m=$(awk "BEGIN { print 100 * $(share "$work/flip.log" heap_growth/10240) }")
+  report "first key, 10 KiB page" "$k10" "$(ms "$csv" FloorFirstKey/10/iterations:5)" ms "" -
+  report "first key, 10 MiB page" "$k10m" "$(ms "$csv" FloorFirstKey/10240/iterations:5)" ms \
+    "<= 2x the 10 KiB page" "$(holds "$k10m <= 2 * $k10")"
+  report "  heap it leaves, 10 MiB page" "$g10m" 10 % "<= 10 % of the page's size" "$(holds "$g10m <= 10")"
+  echo "   where the time goes (ms; floor column: the floor's whole flip):"
   for size in 10 1024 10240; do
     report "  store the page left, $size KiB" "$(ms "$csv" "PartStore/$size")" "$(ms "$csv" "FloorFlip/$size")" ms "" -
     report "  show the page, $size KiB" "$(ms "$csv" "PartShow/$size")" "$(ms "$csv" "FloorFlip/$size")" ms "" -
@@ -399,9 +433,19 @@ find_figures() {
   report "  memmem over the file in one piece" "$(ms "$csv" FloorAsciiLastWhole)" "$(ms "$csv" FloorAsciiLast)" ms "" -
   for kind in Last None; do
     local t f
-    t=$(ms "$csv" "FindJapanese$kind"); f=$(ms "$csv" "FloorJapanese$kind")
-    report "find folded Japanese word, $kind" "$t" "$f" ms "<= 300 ms (floor: folding loop)" "$(holds "$t <= 300")"
+    t=$(ms "$csv" "FindJapanese$kind"); f=$(ms "$csv" "FloorJapanese${kind}Memmem")
+    report "find folded Japanese word, $kind" "$t" "$f" ms "<= 1.5x memmem (word as on page)" "$(holds "$t <= 1.5 * $f")"
+    report "  a plain folding loop, $kind" "$(ms "$csv" "FloorJapanese$kind")" "$f" ms "" -
   done
+  echo "   a word that repeats itself (\"00 \" x 300 + \"01\") over 3 MB of \"00 \", against memmem of it:"
+  local dir t f
+  f=$(ms "$csv" FloorRepetitive)
+  for dir in Forward Backward; do
+    t=$(ms "$csv" "FindRepetitive$dir")
+    report "find a repetitive word, $dir" "$t" "$f" ms "<= 2x memmem" "$(holds "$t <= 2 * $f")"
+  done
+  t=$(ms "$csv" FindRepetitiveKana); f=$(ms "$csv" FloorRepetitiveKana)
+  report "find a repetitive kana word" "$t" "$f" ms "<= 3x memmem" "$(holds "$t <= 3 * $f")"
 }
 
 start_display

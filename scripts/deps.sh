@@ -4,10 +4,12 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libx11-dev xvfb openbox xdotool x11-utils x11-xkb-utils xauth dbus-daemon dbus-x11 ibus ibus-anthy fonts-ipafont imagemagick desktop-file-utils
+  libx11-dev xvfb openbox xdotool xclip x11-utils x11-xkb-utils xauth dbus-daemon dbus-x11 ibus ibus-anthy fonts-ipafont imagemagick desktop-file-utils
+  qt6-translations-l10n
   clang libclang-rt-14-dev clang-format
+  e2fsprogs mount
   g++-mingw-w64-x86-64-posix mingw-w64-tools wine64
 )
 

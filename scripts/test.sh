@@ -16,6 +16,17 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPAGEMEMO_WERROR=ON -DPAG
   -DPAGEMEMO_REQUIRE_E2E=ON
 cmake --build build -j"$(nproc)"
 ctest --test-dir build --no-tests=error --output-on-failure -j"$(nproc)" --timeout 300
+# Test names stay the same from build to build: a parameter that gtest prints as its bytes
+# or an address (for want of a PrintTo) would carry padding and pointers into them.
+if ctest --test-dir build -N | grep -E '[0-9]+-byte object <|\b0x[0-9a-f]{8,}\b'; then
+  echo "the test names above print a parameter's bytes: give its type a PrintTo" >&2
+  exit 1
+fi
+# Run as root (CI runs it so), the suite runs once more as an ordinary user, for whom file
+# modes count: what needs root skips there, and what only a user meets runs (see README).
+if [ "$(id -u)" -eq 0 ]; then
+  scripts/test-as-user.sh build
+fi
 scripts/test-windows.sh
 scripts/sanitize.sh
 scripts/fuzz.sh 60

@@ -1,4 +1,5 @@
 #include "TMemo.h"
+#include "TPageDocuments.h"
 #include "TextCodec.h"
 #include "WrapRule.h"
 
@@ -8,6 +9,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -187,6 +189,136 @@ TEST(EditorText, TextPastedFromElsewhereTakesEveryLineEnding)
     memo.Editor()->paste();
     EXPECT_EQ(memo.Lines().Text(), "one\r\ntwo\r\nthree\r\nfour\xc2\xa0"
                                    "five\r\n");
+}
+
+} // namespace
+
+namespace {
+
+// Pages too large to keep all: the history goes for the page left longest ago, and the text
+// and caret of every page stay.
+TEST(EditorText, KeptHistoriesStayWithinTheirCharacters)
+{
+    QWidget parent;
+    TMemo memo(&parent, "memo");
+    QPlainTextEdit& editor = *memo.Editor();
+    // Three pages of more than half the characters kept: two of them never fit beside each other.
+    const size_t lineLength = 1000;
+    const size_t lines = static_cast<size_t>(TPageDocuments::KeptCharacters) / 2 / lineLength + 1;
+    std::vector<std::string> pages;
+    for (char c : {'a', 'b', 'c'}) {
+        std::string page;
+        for (size_t i = 0; i < lines; ++i)
+            page += std::string(lineLength, c) + "\r\n";
+        pages.push_back(page);
+    }
+    const auto show = [&](int page) {
+        memo.SetPage(page);
+        memo.Lines().SetText(pages[static_cast<size_t>(page)]);
+    };
+    for (int page = 0; page < 3; ++page) {
+        show(page);
+        QTextCursor cursor(editor.document());
+        cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 5);
+        cursor.insertText(QStringLiteral("-"));
+        editor.setTextCursor(cursor);
+        pages[static_cast<size_t>(page)] = memo.Lines().Text();
+        memo.Lines().MarkUnchanged();
+    }
+    const struct {
+        int Page;
+        bool History;
+    } visits[] = {{1, true}, {2, true}, {0, false}, {2, true}, {1, false}};
+    for (const auto& visit : visits) {
+        show(visit.Page);
+        EXPECT_EQ(editor.document()->isUndoAvailable(), visit.History) << visit.Page;
+        EXPECT_EQ(editor.textCursor().position(), 6) << visit.Page;
+        EXPECT_EQ(memo.Lines().Text(), pages[static_cast<size_t>(visit.Page)]) << visit.Page;
+    }
+}
+
+// Pages of bytes that are not all UTF-8 come back kept, bytes, caret and history, and as
+// unchanged: only what was typed since makes them changed.
+TEST(EditorText, PagesOfAnyBytesComeBackAsTheyWereLeft)
+{
+    QWidget parent;
+    TMemo memo(&parent, "memo");
+    QPlainTextEdit& editor = *memo.Editor();
+    std::vector<std::string> pages;
+    for (const std::string& bytes : RoundTrips) {
+        memo.SetPage(static_cast<int>(pages.size()));
+        memo.Lines().SetText(bytes + "\r\n");
+        editor.moveCursor(QTextCursor::End);
+        QTest::keyClicks(&editor, QStringLiteral("!"));
+        pages.push_back(memo.Lines().Text());
+        memo.Lines().MarkUnchanged();
+    }
+    for (int page = static_cast<int>(pages.size()) - 1; page >= 0; --page) {
+        memo.SetPage(page);
+        memo.Lines().SetText(pages[static_cast<size_t>(page)]);
+        EXPECT_EQ(memo.Lines().Text(), pages[static_cast<size_t>(page)]) << page;
+        EXPECT_FALSE(memo.Lines().Changed()) << page;
+        EXPECT_EQ(editor.textCursor().position(), editor.document()->characterCount() - 1) << page;
+        editor.undo();
+        EXPECT_EQ(memo.Lines().Text(), RoundTrips[page] + "\r\n") << page;
+        EXPECT_TRUE(memo.Lines().Changed()) << page;
+    }
+}
+
+// A page kept comes back with its own wrap, whatever the page shown before it wanted.
+TEST(EditorText, KeptPagesComeBackWithTheirOwnWrap)
+{
+    QWidget parent;
+    TMemo memo(&parent, "memo");
+    memo.resize(120, 200);
+    parent.show();
+    const struct {
+        std::string Page;
+        QTextOption::WrapMode Mode;
+    } pages[] = {{"words and more words\r\n", QTextOption::WrapAtWordBoundaryOrAnywhere},
+                 {std::string(20000, 'f') + "\r\n", QTextOption::WrapAnywhere}};
+    for (const int page : {0, 1, 0, 1, 0}) {
+        memo.SetPage(page);
+        memo.Lines().SetText(pages[page].Page);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(memo.Editor()->wordWrapMode(), pages[page].Mode) << page;
+        EXPECT_EQ(memo.Editor()->document()->defaultTextOption().wrapMode(), pages[page].Mode) << page;
+        EXPECT_EQ(memo.Lines().Text(), pages[page].Page) << page;
+    }
+}
+
+// The memo lays its lines out as a plain editor of the same width and font does, also after
+// typing into a wrapped line.
+TEST(EditorText, LinesBreakAsInAPlainEditor)
+{
+    QWidget parent;
+    parent.resize(400, 400);
+    TMemo memo(&parent, "memo");
+    memo.setGeometry(0, 0, 180, 300);
+    QPlainTextEdit plain(&parent);
+    plain.setFrameStyle(0);
+    plain.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    plain.setGeometry(180, 0, 180, 300);
+    parent.show();
+    const QString text = QStringLiteral("the release notes for the meeting at ten, then lunch\n"
+                                        "short\n今日の会議の資料を確認する予定、東京駅で\n\nend");
+    memo.Lines().SetText(text.toStdString());
+    plain.setPlainText(text);
+    for (const int at : {0, 9, 30, 58}) {
+        for (QPlainTextEdit* editor : {memo.Editor(), &plain}) {
+            QTextCursor cursor(editor->document());
+            cursor.setPosition(at);
+            cursor.insertText(QStringLiteral("word "));
+        }
+        QCoreApplication::processEvents();
+        QTextBlock mine = memo.Editor()->document()->begin();
+        for (QTextBlock theirs = plain.document()->begin(); theirs.isValid(); theirs = theirs.next()) {
+            ASSERT_TRUE(mine.isValid());
+            EXPECT_EQ(mine.lineCount(), theirs.lineCount()) << at << " " << theirs.text().toStdString();
+            EXPECT_EQ(mine.layout()->lineCount(), theirs.layout()->lineCount()) << at;
+            mine = mine.next();
+        }
+    }
 }
 
 } // namespace

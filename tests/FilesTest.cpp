@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -82,8 +83,10 @@ protected:
 };
 
 struct TFaultCase {
+    const char* name;
     TFault fault;
     bool createError; // EFCreateError rather than EWriteError
+    friend void PrintTo(const TFaultCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class ReplaceFault : public FilesTest, public ::testing::WithParamInterface<TFaultCase> {};
@@ -103,11 +106,12 @@ TEST_P(ReplaceFault, LeavesTheOldFileWholeAndNoTemporary)
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, ReplaceFault,
-                         ::testing::Values(TFaultCase{TFault::ShortWrite, false},
-                                           TFaultCase{TFault::WriteError, false},
-                                           TFaultCase{TFault::Fsync, false},
-                                           TFaultCase{TFault::Rename, false},
-                                           TFaultCase{TFault::CreateTemp, true}));
+                         ::testing::Values(TFaultCase{"ShortWrite", TFault::ShortWrite, false},
+                                           TFaultCase{"WriteError", TFault::WriteError, false},
+                                           TFaultCase{"Fsync", TFault::Fsync, false},
+                                           TFaultCase{"Rename", TFault::Rename, false},
+                                           TFaultCase{"CreateTemp", TFault::CreateTemp, true}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(FilesTest, ReplaceWritesEveryByteThroughInterruptedAndPartialWrites)
 {
@@ -254,6 +258,43 @@ TEST(StaleTemporaries, AFolderThatIsALinkIsLeftAlone)
     WriteBytes(dir.File("own/.notes.txt.tmpab12cd34"), "half");
     RemoveStaleTemporariesIn(dir.File("own/"));
     EXPECT_FALSE(std::filesystem::exists(dir.File("own/.notes.txt.tmpab12cd34")));
+}
+
+struct TOutsideChange {
+    const char* Name;
+    std::function<void(const std::string& file)> Make;
+};
+
+// The identity that a replace or a read reports is the file's until someone else changes it,
+// however they do.
+TEST(FileIdentity, StaysUntilTheFileIsChangedFromOutside)
+{
+    const TOutsideChange changes[] = {
+        {"another file renamed over it",
+         [](const std::string& file) {
+             WriteBytes(file + ".new", "ours");
+             std::filesystem::rename(file + ".new", file);
+         }},
+        {"another version copied into it", [](const std::string& file) { WriteBytes(file, "theirs"); }},
+        {"its time set back",
+         [](const std::string& file) {
+             std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) -
+                                                        std::chrono::hours(24));
+         }},
+        {"removed", [](const std::string& file) { std::filesystem::remove(file); }},
+    };
+    for (const TOutsideChange& change : changes) {
+        SCOPED_TRACE(change.Name);
+        TTempDir dir;
+        const std::string file = dir.File("pagememo.dat");
+        const TFileIdentity written = ReplaceFileDurably(file, std::string("ours"));
+        EXPECT_EQ(FileIdentity(file), written);
+        std::optional<TFileIdentity> read;
+        ASSERT_TRUE(ReadFileChunks(file, read, [](std::string_view) {}));
+        EXPECT_EQ(read, written);
+        change.Make(file);
+        EXPECT_NE(FileIdentity(file), written);
+    }
 }
 
 } // namespace

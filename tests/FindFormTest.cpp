@@ -60,6 +60,17 @@ protected:
     {
         QTest::keyClick(Field(), key, modifiers);
     }
+    // Makes the main window again over a page file of `pages`.
+    void Reopen(const std::string& pages)
+    {
+        Application->Guard([this] { form->DoDestroy(); });
+        delete form;
+        WriteBytes(dir.File("pagememo.dat"), pages);
+        form = new TMainForm();
+        MainForm = form;
+        Application->Guard([this] { form->DoCreate(); });
+        form->show();
+    }
     // Opens the box by Ctrl+F and types `word` into it.
     void Search(const QString& word)
     {
@@ -147,6 +158,21 @@ TEST_F(FindFormTest, EscInTheBoxClosesOnlyTheBox)
     EXPECT_EQ(Label(), "- 2 -");
 }
 
+// Keys typed right after Esc reach the display while the box still has the focus, and so come
+// addressed to the closed box: they go to the main window, where the focus goes, and a letter
+// replaces the match.
+TEST_F(FindFormTest, KeysTypedAheadOfTheBoxsClosingGoToTheMainWindow)
+{
+    Search(QStringLiteral("needle"));
+    box->chkCase->SetChecked(true);
+    BoxKey(Qt::Key_Return);
+    BoxKey(Qt::Key_Escape);
+    ASSERT_FALSE(box->isVisible());
+    QTest::keyClick(box->windowHandle(), Qt::Key_X);
+    EXPECT_EQ(Editor()->toPlainText().toStdString(), "third\nthe x and\nneedle\n");
+    EXPECT_EQ(Field()->text().toStdString(), "needle");
+}
+
 TEST_F(FindFormTest, AnEditedPageIsSearchedAsTypedAndStoredByTheFlip)
 {
     Editor()->moveCursor(QTextCursor::End);
@@ -210,6 +236,29 @@ TEST_F(FindFormTest, TheMatchIsSelectedExactlyAfterInvalidAndWideCharacters)
     EXPECT_EQ(Editor()->textCursor().selectionStart(), 4);
     BoxKey(Qt::Key_Return, Qt::ShiftModifier);
     EXPECT_EQ(Editor()->textCursor().selectionEnd(), 17);
+}
+
+// A word that overlaps itself: each press moves on to the next match, Shift+F3 to the one
+// that starts before the selection, F3 to the one that starts after its start, and round.
+TEST_F(FindFormTest, F3AndShiftF3MoveOnThroughAWordThatOverlapsItself)
+{
+    Reopen("a---b\r\n\x01\r\n");
+    Editor()->moveCursor(QTextCursor::End);
+    Search(QStringLiteral("--"));
+    BoxKey(Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(SelectionStart(), 2);
+    struct TPress {
+        Qt::KeyboardModifiers modifiers;
+        int start;
+    };
+    const TPress presses[] = {{Qt::ShiftModifier, 1}, {Qt::ShiftModifier, 2}, {Qt::ShiftModifier, 1},
+                              {Qt::NoModifier, 2},    {Qt::NoModifier, 1},    {Qt::NoModifier, 2}};
+    for (const TPress& press : presses) {
+        MainKey(Qt::Key_F3, press.modifiers);
+        EXPECT_EQ(SelectionStart(), press.start);
+        EXPECT_EQ(Selected(), QStringLiteral("--"));
+    }
+    EXPECT_EQ(Label(), "- 1 -");
 }
 
 } // namespace

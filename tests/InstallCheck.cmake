@@ -25,12 +25,19 @@ if(NOT result EQUAL 0)
 endif()
 
 file(READ ${PREFIX}/share/applications/pagememo.desktop entry)
-foreach(line "Exec=pagememo %F" "Name[ja]=テンプレート" "Categories=Utility;TextEditor;" "Icon=pagememo")
+foreach(line "Exec=pagememo %F" "Categories=Utility;TextEditor;" "Icon=pagememo" "\nName[ja]="
+    "\nGenericName[ja]=" "\nComment[ja]=" "\nKeywords[ja]=")
   string(FIND "${entry}" "${line}" at)
   if(at LESS 0)
     message(FATAL_ERROR "desktop entry lacks: ${line}")
   endif()
 endforeach()
+# A Japanese menu lists the program by Name[ja]: the window's title ("template") says nothing
+# of what the program is.
+string(FIND "${entry}" "Name[ja]=テンプレート\n" at)
+if(NOT at LESS 0)
+  message(FATAL_ERROR "desktop entry's Japanese name is the window's title")
+endif()
 if(VALIDATE)
   execute_process(COMMAND ${VALIDATE} ${PREFIX}/share/applications/pagememo.desktop
     RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)

@@ -1,19 +1,28 @@
 #include "AppFiles.h"
 #include "Main.h"
+#include "PageNavigation.h"
 #include "TApplication.h"
 #include "TImage.h"
 #include "TLabel.h"
 #include "TMemo.h"
+#include "TPageDocuments.h"
 #include "TPanel.h"
 #include "TSysCalls.h"
 #include "TestSupport.h"
 #include "iMemo.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLibraryInfo>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
@@ -23,6 +32,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 namespace {
@@ -63,6 +73,7 @@ protected:
 
     QPlainTextEdit* Editor() const { return form->memBody->Editor(); }
     std::string Label() const { return form->lblPage->Caption(); }
+    std::string Hint() const { return form->lblPage->toolTip().toStdString(); }
     QString Text() const { return Editor()->toPlainText(); }
     void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
@@ -77,6 +88,7 @@ protected:
         QTest::mouseDClick(form->windowHandle(), Qt::LeftButton, {}, control->mapTo(form, at));
     }
 
+    TDeadline deadline; // the window's waits for the page file's read never hang a test
     TTempDir dir;
     TTempDir homeDir;
     TPrivateHome home{homeDir};
@@ -128,6 +140,8 @@ TEST_F(MainFormTest, TextTypedBeforeAReadFailsPartWayIsRescued)
     for (int waited = 0; MemoList && waited < PatienceMs; waited += 10)
         QTest::qWait(10);
     EXPECT_EQ(MemoList, nullptr);
+    // Told once the typing has paused.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !errors.empty(); }, PatienceMs));
     ASSERT_EQ(errors.size(), 1u);
     const std::string before = "ストリームの読み込みエラー.\nページを ";
     const std::string after = " に保存しました.";
@@ -243,16 +257,58 @@ TEST_F(MainFormTest, PagesKeepTheirTextAcrossFlipsAndTheStepPastTheEndAddsOne)
     EXPECT_TRUE(Text().isEmpty());
     QTest::keyClicks(Editor(), QStringLiteral("second"));
     Key(Qt::Key_P, Qt::ControlModifier);
-    EXPECT_EQ(Text(), QStringLiteral("first\n")); // a shown page ends every line with a break
+    EXPECT_EQ(Text(), QStringLiteral("first")); // back as it was left
     // Stepping back from the first page stays there, and the next step forward moves on.
     Key(Qt::Key_P, Qt::ControlModifier);
     Key(Qt::Key_P, Qt::ControlModifier);
     EXPECT_EQ(Label(), "- 1 -");
     Key(Qt::Key_N, Qt::ControlModifier);
     EXPECT_EQ(Label(), "- 2 -");
-    EXPECT_EQ(Text(), QStringLiteral("second\n"));
+    EXPECT_EQ(Text(), QStringLiteral("second"));
     Destroy();
     EXPECT_EQ(ReadBytes(dir.File("pagememo.dat")), "first\r\n\x01\r\nsecond\r\n\x01\r\n");
+}
+
+// The page label's hint gives the page and the count of pages, once the page file is read,
+// and follows every flip and every page a step past the end adds.
+TEST_F(MainFormTest, PageLabelHintsAtThePageAndTheCountOfPages)
+{
+    WriteBytes(dir.File("pagememo.dat"), "one\r\n\x01\r\ntwo\r\n\x01\r\nthree\r\n\x01\r\n");
+    Open();
+    for (int waited = 0; Hint() != "1 / 3 ページ" && waited < 5000; waited += 10)
+        QTest::qWait(10);
+    EXPECT_EQ(Hint(), "1 / 3 ページ");
+    struct TStep {
+        Qt::Key key;
+        const char* hint;
+    };
+    const TStep steps[] = {{Qt::Key_N, "2 / 3 ページ"},
+                           {Qt::Key_N, "3 / 3 ページ"},
+                           {Qt::Key_N, "4 / 4 ページ"},
+                           {Qt::Key_P, "3 / 4 ページ"},
+                           {Qt::Key_P, "2 / 4 ページ"}};
+    for (const TStep& step : steps) {
+        Key(step.key, Qt::ControlModifier);
+        EXPECT_EQ(Hint(), step.hint);
+    }
+}
+
+// Qt's own texts are Japanese, like the program's: the editor's context menu and the standard
+// buttons of a box.
+TEST_F(MainFormTest, TheToolkitsOwnTextsAreJapanese)
+{
+    if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_ja.qm")))
+        GTEST_SKIP() << "Qt's Japanese translation (qt6-translations-l10n) is not installed";
+    Open();
+    const std::unique_ptr<QMenu> menu(Editor()->createStandardContextMenu());
+    QStringList texts; // each with its key after a tab
+    for (const QAction* action : menu->actions())
+        texts << action->text().section(u'\t', 0, 0);
+    EXPECT_TRUE(texts.contains(QStringLiteral("元に戻す(&U)"))) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("すべてを選択"))) << texts.join(u'|').toStdString();
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("テンプレート"), QStringLiteral("x"),
+                    QMessageBox::Ok | QMessageBox::Cancel);
+    EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), QStringLiteral("キャンセル"));
 }
 
 TEST_F(MainFormTest, AutosaveWritesWhatTheExitWouldAndLeavesTheEditorAlone)
@@ -267,7 +323,71 @@ TEST_F(MainFormTest, AutosaveWritesWhatTheExitWouldAndLeavesTheEditorAlone)
     QTest::keyClicks(Editor(), QStringLiteral("c")); // typed after the autosave, still stored on a flip
     Key(Qt::Key_N, Qt::ControlModifier);
     Key(Qt::Key_P, Qt::ControlModifier);
-    EXPECT_EQ(Text(), QStringLiteral("acb\n"));
+    EXPECT_EQ(Text(), QStringLiteral("acb"));
+}
+
+// A page left and come back to is as it was: the caret and the selection, the lines in view,
+// and the history, which a flip adds nothing to. The page file is as the text stands.
+TEST_F(MainFormTest, CaretSelectionScrollAndUndoComeBackWithThePage)
+{
+    std::string first;
+    for (int i = 0; i < 300; ++i)
+        first += "line " + std::to_string(i) + "\r\n";
+    WriteBytes(dir.File("pagememo.dat"), first + "\x01\r\ntwo\r\n\x01\r\n");
+    Open();
+    QTest::keyClicks(Editor(), QStringLiteral("x"));
+    QTextCursor cursor(Editor()->document()->findBlockByNumber(150));
+    cursor.movePosition(QTextCursor::Right, QTextCursor::KeepAnchor, 4);
+    Editor()->setTextCursor(cursor);
+    Editor()->verticalScrollBar()->setValue(140);
+    QCoreApplication::processEvents();
+    const int anchor = Editor()->textCursor().anchor();
+    const int position = Editor()->textCursor().position();
+    const int scrolled = Editor()->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+    for (const Qt::Key flip : {Qt::Key_N, Qt::Key_P}) {
+        Key(flip, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(Label(), "- 1 -");
+    EXPECT_EQ(Editor()->textCursor().anchor(), anchor);
+    EXPECT_EQ(Editor()->textCursor().position(), position);
+    EXPECT_EQ(Editor()->textCursor().selectedText(), QStringLiteral("line"));
+    EXPECT_EQ(Editor()->verticalScrollBar()->value(), scrolled);
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(Text().startsWith(QStringLiteral("line 0\n"))) << "the edit before the flips is undone";
+    EXPECT_FALSE(Editor()->document()->isUndoAvailable()) << "the flips added to the history";
+    Key(Qt::Key_Y, Qt::ControlModifier);
+    Destroy();
+    EXPECT_EQ(ReadBytes(dir.File("pagememo.dat")), "x" + first + "\x01\r\ntwo\r\n\x01\r\n");
+}
+
+// Of many pages left, the history of those left last is kept and the rest goes; the caret
+// is kept for every one.
+TEST_F(MainFormTest, HistoryIsKeptForThePagesLeftLastAndTheCaretForAll)
+{
+    constexpr int Pages = static_cast<int>(TPageDocuments::KeptDocuments) + 4;
+    Open();
+    for (int page = 0; page < Pages; ++page) {
+        QTest::keyClicks(Editor(), QStringLiteral("abc"));
+        Key(Qt::Key_Left);
+        if (page + 1 < Pages)
+            Key(Qt::Key_N, Qt::ControlModifier);
+    }
+    // Back to the first page; the last page is left last, and each page on the way back is
+    // left again at once, before the next older one is reached.
+    for (int page = Pages - 2; page >= 0; --page) {
+        Key(Qt::Key_P, Qt::ControlModifier);
+        const bool kept = page >= Pages - 1 - static_cast<int>(TPageDocuments::KeptDocuments);
+        EXPECT_EQ(Label(), PageLabel(page));
+        EXPECT_EQ(Editor()->textCursor().position(), 2) << page;
+        EXPECT_EQ(Editor()->document()->isUndoAvailable(), kept) << page;
+    }
+    Destroy();
+    std::string pages;
+    for (int page = 0; page < Pages; ++page)
+        pages += "abc\r\n\x01\r\n";
+    EXPECT_EQ(ReadBytes(dir.File("pagememo.dat")), pages);
 }
 
 // A flip that shows or leaves a large page keeps the window busy while the editor takes the
@@ -281,7 +401,8 @@ TEST_F(MainFormTest, AFlipToOrFromALargePageShowsTheBusyCursor)
     Open();
     bool shown = false;
     bool busy = false;
-    QObject::connect(Editor()->document(), &QTextDocument::contentsChanged, [&] {
+    // Every page has a document of its own; the editor's cursor moves to each it takes.
+    QObject::connect(Editor(), &QPlainTextEdit::cursorPositionChanged, [&] {
         shown = true;
         busy = busy || QGuiApplication::overrideCursor() != nullptr;
     });
@@ -305,6 +426,34 @@ TEST_F(MainFormTest, AFlipToOrFromALargePageShowsTheBusyCursor)
     }
 }
 
+// A key that comes while a flip waits for its page under the busy cursor is handled after the
+// flip, on the page it shows: the wait runs no events of its own.
+TEST_F(MainFormTest, AKeyThatComesDuringAWaitForThePageGoesToThePageShownAfterIt)
+{
+    const std::string second(2000, 'y'); // beyond the first read
+    WriteBytes(dir.File("pagememo.dat"), "first\r\n\x01\r\n" + second + "\r\n\x01\r\n");
+    TPieceCalls calls(1024, 1);
+    Open();
+    ASSERT_TRUE(MemoList && MemoList->Loading());
+    bool waited = false;
+    MemoList->OnWait = [&, busyWait = MemoList->OnWait](const std::function<void()>& wait) {
+        busyWait([&] {
+            waited = true;
+            calls.Release();
+            wait();
+        });
+    };
+    QCoreApplication::postEvent(Editor(), new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
+    QCoreApplication::postEvent(Editor(), new QKeyEvent(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, "x"));
+    Key(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_TRUE(waited);
+    EXPECT_EQ(Label(), "- 2 -");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Text().toStdString(), "x" + second + "\n");
+    Key(Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(Text().toStdString(), "first\n");
+}
+
 TEST_F(MainFormTest, PageIconStepsBackOnItsLeftElevenColumnsWithAnyButton)
 {
     Open();
@@ -321,9 +470,10 @@ TEST_F(MainFormTest, PageIconStepsBackOnItsLeftElevenColumnsWithAnyButton)
 
 TEST_F(MainFormTest, ShadeRollsUpToTheTitleAndDownTo300)
 {
-    WriteBytes(dir.File("pagememo.ini"), "[TMainForm]\r\nHeight=500\r\n");
+    // Low enough that the whole window fits below the designed top on the 800 x 800 screen.
+    WriteBytes(dir.File("pagememo.ini"), "[TMainForm]\r\nHeight=450\r\n");
     Open();
-    EXPECT_EQ(form->Height(), 500);
+    EXPECT_EQ(form->Height(), 450);
     const int heights[] = {22, 300, 22, 300};
     for (int expected : heights) {
         PressAt(form->imgShade, {8, 8});
@@ -349,7 +499,9 @@ TEST_F(MainFormTest, StoredGeometryIsRestoredAndTheWidthRaisedToItsMinimum)
     WriteBytes(dir.File("pagememo.ini"),
                "[tmainform]\r\nTop=0x64\r\nLeft=-20\r\nWidth=200\r\nHeight=346px\r\n");
     Open();
-    EXPECT_EQ(form->geometry(), QRect(-20, 100, 250, 300));
+    // Read as -20, which would cut the left edge off: a window that fits the screen shows
+    // whole, so it stands at the screen's left edge.
+    EXPECT_EQ(form->geometry(), QRect(0, 100, 250, 300));
 }
 
 struct TPiece {
@@ -449,6 +601,36 @@ TEST_F(MainFormTest, UnwritableFolderLosesTheGeometrySilentlyAndReportsThePages)
     EXPECT_EQ(errors[0], "ファイル " + dir.File("pagememo.dat") + " を作成できません.");
 }
 
+// No place takes the pages at the close: the window stays with the text in it, and the close
+// after the place has come back writes them where they belong.
+TEST_F(MainFormTest, ACloseThatCanPutThePagesNowhereKeepsTheWindowAndTheText)
+{
+    WriteBytes(dir.File("pagememo.dat"), "old\r\n\x01\r\n");
+    Open();
+    QTest::keyClicks(Editor(), QStringLiteral("new "));
+    TUnwritableFolder calls;
+    {
+        const TSysCallsScope scope(calls);
+        EXPECT_FALSE(form->close());
+    }
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(Text(), QStringLiteral("new old\n"));
+    EXPECT_EQ(Label(), "- 1 - 未保存");
+    ASSERT_FALSE(errors.empty());
+    for (const std::string& error : errors)
+        EXPECT_EQ(error, "ファイル " + dir.File("pagememo.dat") +
+                             " を作成できません.\nページはどこにも書き込めませんでした.\n"
+                             "空きを作ってからもう一度閉じると書き込みます.");
+    EXPECT_EQ(ReadBytes(dir.File("pagememo.dat")), "old\r\n\x01\r\n");
+    EXPECT_EQ(CountEntries(home.State + "/pagememo"), 0);
+    errors.clear();
+    QTest::keyClicks(Editor(), QStringLiteral("more "));
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(ReadBytes(dir.File("pagememo.dat")), "new more old\r\n\x01\r\n");
+    Destroy();
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
 // The page file's folder is full: writes to the page file's temporary files fail; every
 // other file is written.
 class TFullPageFolder final : public TSysCalls {
@@ -526,11 +708,13 @@ TEST_F(MainFormTest, FailingAutosaveMarksThePageLabelAndShowsOneBoxPerSpell)
             QTest::keyClicks(Editor(), QString::fromLatin1(typed));
             form->AutoSave();
         }
-        EXPECT_EQ(errors, std::vector<std::string>{"ストリームへの書き込みエラー."})
-            << "one box, not one per change";
+        // The mark at once; the box, which would take the keys typed on, not while typing.
         EXPECT_EQ(Label(), "- 1 -" + marked);
         EXPECT_TRUE(form->SaveFailing());
-        Key(Qt::Key_N, Qt::ControlModifier);
+        EXPECT_TRUE(errors.empty()) << "a box while the user types";
+        Key(Qt::Key_N, Qt::ControlModifier); // the flip shows it
+        EXPECT_EQ(errors, std::vector<std::string>{"ストリームへの書き込みエラー."})
+            << "one box, not one per change";
         EXPECT_EQ(Label(), "- 2 -" + marked) << "the mark stays on every page";
     }
     QTest::keyClicks(Editor(), QStringLiteral("d"));
@@ -544,8 +728,9 @@ TEST_F(MainFormTest, FailingAutosaveMarksThePageLabelAndShowsOneBoxPerSpell)
         const TSysCallsScope scope(full);
         QTest::keyClicks(Editor(), QStringLiteral("e"));
         form->AutoSave();
+        // Once the typing has paused.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return errors.size() == 2; }, 10000)) << errors.size();
     }
-    EXPECT_EQ(errors.size(), 2u);
     EXPECT_EQ(Label(), "- 2 -" + marked);
 }
 
@@ -559,11 +744,12 @@ TEST_F(MainFormTest, FailingSaveAskedByTheSessionRescuesThePagesAndSaysWhere)
         Application->OnSaveRequest(Application);
     }
     EXPECT_EQ(Label(), "- 1 - 未保存");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("pagememo.dat")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !errors.empty(); }, 10000)) << "no box after the typing paused";
     ASSERT_EQ(errors.size(), 1u);
     const std::string rescue = RescueNamedIn(errors[0]);
     ASSERT_FALSE(rescue.empty()) << errors[0];
     EXPECT_EQ(ReadBytes(rescue), "typed\r\n\x01\r\n");
-    EXPECT_FALSE(std::filesystem::exists(dir.File("pagememo.dat")));
 }
 
 // The display went and the toolkit ends the process from inside the loop: the pages are
@@ -593,6 +779,21 @@ TEST_F(MainFormTest, PagesAreWrittenWhenTheProcessEndsWithoutTheLoop)
     const std::string rescue = RescueNamedIn(errors[0]);
     ASSERT_FALSE(rescue.empty()) << errors[0];
     EXPECT_EQ(ReadBytes(rescue), "full old\r\n\x01\r\n");
+
+    // No place at all: every one is tried once more, and standard error says the pages are
+    // lost.
+    errors.clear();
+    Destroy();
+    Open();
+    QTest::keyClicks(Editor(), QStringLiteral("lost "));
+    TUnwritableFolder nowhere;
+    {
+        const TSysCallsScope scope(nowhere);
+        TMainForm::WriteAtAbruptEnd();
+    }
+    EXPECT_EQ(errors, std::vector<std::string>{"ファイル " + dir.File("pagememo.dat") +
+                                               " を作成できません.\nページはどこにも書き込めませんでした. "
+                                               "最後に書き込めた後の変更は失われます."});
 }
 
 } // namespace

@@ -72,15 +72,47 @@ TEST(PageNavigation, WhatRunsBeforeAFlipLandsOnThePageLeft)
     TStringList editor;
     TMemoList store(editor, dir.File("pagememo.dat"));
     std::string finished = "first";
+    int announced = -1;
     // As an input method's composition would be committed into the editor at the cursor.
-    TPageNavigation navigation([](const std::string&) {}, [&] { editor.Add(finished); });
+    TPageNavigation navigation([](const std::string&) {},
+                               [&](int page) {
+                                   editor.Add(finished);
+                                   announced = page;
+                               });
     navigation.Start(&store);
     navigation.Step(+1);
+    EXPECT_EQ(announced, 1);
     finished = "second";
     navigation.Go(0);
+    EXPECT_EQ(announced, 0);
     EXPECT_EQ(editor.Text(), "one\r\nfirst\r\n");
     navigation.Step(+1);
     EXPECT_EQ(editor.Text(), "two\r\nsecond\r\n");
+}
+
+// The page a flip announces is the page the store then shows: back from the first page, on
+// to a new page past the last, and to a page found.
+TEST(PageNavigation, AFlipAnnouncesThePageTheStoreShows)
+{
+    TTempDir dir;
+    WriteBytes(dir.File("pagememo.dat"), "one\r\n\x01\r\ntwo\r\n\x01\r\n");
+    TStringList editor;
+    TMemoList store(editor, dir.File("pagememo.dat"));
+    int announced = -1;
+    TPageNavigation navigation([](const std::string&) {}, [&](int page) { announced = page; });
+    navigation.Start(&store);
+    const struct {
+        int Step; // 0: go to page Go
+        int Go;
+    } flips[] = {{-1, 0}, {-1, 0}, {+1, 0}, {+1, 0}, {+1, 0}, {-1, 0}, {0, 0}, {0, 3}};
+    for (const auto& flip : flips) {
+        if (flip.Step != 0)
+            navigation.Step(flip.Step);
+        else
+            navigation.Go(flip.Go);
+        EXPECT_EQ(announced, store.Current()) << flip.Step << " " << flip.Go;
+    }
+    EXPECT_EQ(store.PageCount(), 4);
 }
 
 } // namespace

@@ -3,7 +3,10 @@
 #include <errno.h>
 #include <stdlib.h>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -104,13 +107,14 @@ int TPieceCalls::Close(int fd)
 
 std::ptrdiff_t TPieceCalls::Read(int fd, void* buffer, size_t count)
 {
-    constexpr auto GiveUp = std::chrono::seconds(20);
     std::unique_lock lock(m_mutex);
     if (!m_pageFiles.contains(fd)) {
         lock.unlock();
         return TSysCalls::Read(fd, buffer, count);
     }
-    m_released.wait_for(lock, GiveUp, [&] { return m_reads < m_freeReads || m_open; });
+    if (!m_released.wait_for(lock, TestWaitLimit, [&] { return m_reads < m_freeReads || m_open; }))
+        ADD_FAILURE() << "the page file's read was held for " << TestWaitLimit.count()
+                      << " s: nothing that waited for it let it go on";
     if (++m_reads >= m_failFrom) {
         errno = EIO;
         return -1;
@@ -126,6 +130,31 @@ void TPieceCalls::Release()
         m_open = true;
     }
     m_released.notify_all();
+}
+
+TDeadline::TDeadline(std::chrono::seconds limit)
+{
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = test ? std::string(test->test_suite_name()) + "." + test->name() : "the test";
+    m_watch = std::thread([this, limit, name = std::move(name)] {
+        std::unique_lock lock(m_mutex);
+        if (m_over.wait_for(lock, limit, [this] { return m_done; }))
+            return;
+        std::fprintf(stderr, "%s: still waiting after %lld s; a wait hangs\n", name.c_str(),
+                     static_cast<long long>(limit.count()));
+        std::fflush(stderr);
+        std::_Exit(EXIT_FAILURE);
+    });
+}
+
+TDeadline::~TDeadline()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_done = true;
+    }
+    m_over.notify_all();
+    m_watch.join();
 }
 
 int TNoFolderLocks::Flock(int fd)

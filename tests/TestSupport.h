@@ -18,6 +18,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -70,9 +71,32 @@ void SetEnv(const std::string& name, const std::string& value);
 /// Removes the environment variable `name`.
 void UnsetEnv(const std::string& name);
 
-/// POSIX only: runs `check` in a forked child (a process of its own, as a second copy of the program
-/// would be) and returns its exit status: 0 when it held.
+/// How long a test waits at most for anything that it waits for without a time of its own (a
+/// child, a read held back, the page store waiting for pages): a hang fails in seconds rather
+/// than at the test runner's timeout.
+inline constexpr std::chrono::seconds TestWaitLimit{10};
+
+/// POSIX only: runs `check` in a forked child (a process of its own, as a second copy of the
+/// program would be) and returns its exit status: 0 when it held. A child still running after
+/// TestWaitLimit is killed, and the test fails.
 int InChild(const std::function<bool()>& check);
+
+// Ends the test process, naming the test, when it is still alive `limit` after this was made:
+// a wait that never ends (the page store waiting for pages a read never hands over) fails at
+// once and says where, rather than at the test runner's timeout. Gone, it lets the test go on.
+class TDeadline {
+public:
+    explicit TDeadline(std::chrono::seconds limit = 3 * TestWaitLimit);
+    ~TDeadline();
+    TDeadline(const TDeadline&) = delete;
+    TDeadline& operator=(const TDeadline&) = delete;
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_over;
+    bool m_done = false;
+    std::thread m_watch;
+};
 
 // The platform's global seams, each put in place for one scope by one helper below, which
 // puts back what was there before however the scope ends (a failed assertion included), so
@@ -205,8 +229,8 @@ private:
 // size. After the first `freeReads` reads every
 // read waits until Release (a flip, a search or the exit that must wait releases it through
 // the store's OnWait), so a test knows the read is still going on. From read `failFrom` on
-// (counting from 1) every read fails. The wait gives up after a while rather than hang a
-// broken test.
+// (counting from 1) every read fails. A read held for TestWaitLimit fails the test (nothing
+// that should have released it did) and goes on, rather than hang it.
 class TPieceCalls final : public TSysCalls {
 public:
     explicit TPieceCalls(size_t piece, int freeReads = std::numeric_limits<int>::max(),

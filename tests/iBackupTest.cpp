@@ -1,6 +1,7 @@
 #include "iBackup.h"
 #include "Exception.h"
 #include "Files.h"
+#include "SysUtils.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -9,10 +10,16 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace {
+
+// What the README promises the user: the newest ten backups are kept, and the newest of each of
+// the last seven days (today one of them).
+constexpr size_t ReadmeKeptRuns = 10;
+constexpr int ReadmeKeptDays = 7;
 
 // "YYYYMMDD" for a day of December 2026.
 std::string December(int day)
@@ -26,7 +33,7 @@ std::string December(int day)
 std::vector<std::string> WeekUpTo(int day)
 {
     std::vector<std::string> days;
-    for (int d = day; d > day - TBackupFolder::KeptDays && d >= 1; --d)
+    for (int d = day; d > day - ReadmeKeptDays && d >= 1; --d)
         days.push_back(December(d));
     return days;
 }
@@ -67,13 +74,41 @@ TEST_F(BackupTest, KeepsTheLastTenRunsAndTheNewestOfEachOfTheLastSevenDays)
         EXPECT_EQ(ModeOf(backups.Folder() + name), 0600u) << name;
 }
 
+// A run's backup, made now, prunes by today's date: of a backup at noon on each of the days
+// before, and of a row of them yesterday afternoon, what the README promises stays.
+TEST_F(BackupTest, ARunsBackupKeepsWhatTheReadmePromisesByTodaysDate)
+{
+    const std::string yesterday = LocalDate(1);
+    std::filesystem::create_directory(backups.Folder());
+    ::chmod(backups.Folder().c_str(), 0700);
+    const auto name = [](const std::string& day, int hour, int second) {
+        char time[16];
+        std::snprintf(time, sizeof time, "%02d00%02d", hour, second);
+        return "pagememo-" + day + "-" + time + ".dat";
+    };
+    for (int ago = 1; ago <= ReadmeKeptDays + 2; ++ago)
+        WriteBytes(backups.Folder() + name(LocalDate(ago), 12, 0), "noon");
+    for (int run = 1; run <= static_cast<int>(ReadmeKeptRuns); ++run)
+        WriteBytes(backups.Folder() + name(yesterday, 13, run), "afternoon");
+    const std::string made = backups.Keep(std::vector<std::string_view>{"now"});
+    if (LocalDate(1) != yesterday)
+        GTEST_SKIP() << "the day changed during the test";
+    std::vector<std::string> expected;
+    for (int ago = ReadmeKeptDays - 1; ago >= 2; --ago) // the newest of each of the last days
+        expected.push_back(name(LocalDate(ago), 12, 0));
+    for (int run = 2; run <= static_cast<int>(ReadmeKeptRuns); ++run) // with the run's own, the newest
+        expected.push_back(name(yesterday, 13, run));
+    expected.push_back(made.substr(backups.Folder().size()));
+    EXPECT_EQ(backups.Names(), expected);
+}
+
 TEST_F(BackupTest, RunsWithinOneSecondGetNamesOfTheirOwnInOrder)
 {
     const std::vector<std::string> days = WeekUpTo(22);
     for (int run = 0; run < 12; ++run)
         backups.Keep("run " + std::to_string(run), "20261222-080000", days);
     const std::vector<std::string> names = backups.Names();
-    ASSERT_EQ(names.size(), TBackupFolder::KeptRuns);
+    ASSERT_EQ(names.size(), ReadmeKeptRuns);
     EXPECT_EQ(ReadBytes(backups.Folder() + names.front()), "run 2");
     EXPECT_EQ(ReadBytes(backups.Folder() + names.back()), "run 11");
 }
@@ -128,7 +163,7 @@ TEST_F(BackupTest, BackupsDatedAheadOfTheClockTakeNoPlaceOfTheNewest)
     for (const std::string& name : ahead)
         backups.Keep("ahead", name.substr(9, 15), days);
     std::vector<std::string> expected;
-    for (int run = 0; run < static_cast<int>(TBackupFolder::KeptRuns); ++run) {
+    for (int run = 0; run < static_cast<int>(ReadmeKeptRuns); ++run) {
         const std::string stamp = "20261222-0800" + std::string(run < 10 ? "0" : "") + std::to_string(run);
         backups.Keep("run", stamp, days);
         expected.push_back("pagememo-" + stamp + ".dat");
@@ -141,6 +176,57 @@ TEST_F(BackupTest, AFolderThatCannotBeMadeIsAnError)
 {
     WriteBytes(dir.File(".pagememo.dat.backups"), "in the way");
     EXPECT_THROW(backups.Keep(std::vector<std::string_view>{"bytes"}), EFCreateError);
+}
+
+struct TMovedFolder {
+    const char* Name;
+    bool Followed;
+    // Makes the link at `link` to a folder `target`; true when it could.
+    std::function<bool(const std::string& link, const std::string& target)> Make;
+};
+
+// A user who moves the backups to another disk and links to them keeps getting versions; a
+// link or a folder of another user is never written into.
+TEST_F(BackupTest, TheUsersOwnLinkToTheirOwnFolderIsFollowedAndNoOtherOne)
+{
+    const bool root = ::geteuid() == 0;
+    constexpr uid_t OtherUser = 65534;
+    const TMovedFolder cases[] = {
+        {"own link to own folder", true,
+         [](const std::string& link, const std::string& target) {
+             return ::symlink(target.c_str(), link.c_str()) == 0;
+         }},
+        {"own link to a folder of another user", false,
+         [&](const std::string& link, const std::string& target) {
+             return root && ::symlink(target.c_str(), link.c_str()) == 0 &&
+                    ::chown(target.c_str(), OtherUser, OtherUser) == 0;
+         }},
+        {"link of another user to own folder", false,
+         [&](const std::string& link, const std::string& target) {
+             return root && ::symlink(target.c_str(), link.c_str()) == 0 &&
+                    ::lchown(link.c_str(), OtherUser, OtherUser) == 0;
+         }},
+    };
+    for (const TMovedFolder& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir pages;
+        TTempDir elsewhere;
+        const std::string target = elsewhere.File("moved");
+        ::mkdir(target.c_str(), 0700);
+        TBackupFolder folder(pages.File("pagememo.dat"));
+        if (!c.Make(pages.File(".pagememo.dat.backups"), target)) {
+            ASSERT_FALSE(root);
+            continue; // only root can hand a file to another user
+        }
+        if (c.Followed) {
+            const std::string kept = folder.Keep(std::vector<std::string_view>{"bytes"});
+            EXPECT_EQ(ReadBytes(kept), "bytes");
+            EXPECT_EQ(CountEntries(target), 1);
+        } else {
+            EXPECT_THROW(folder.Keep(std::vector<std::string_view>{"bytes"}), EFCreateError);
+            EXPECT_EQ(CountEntries(target), 0);
+        }
+    }
 }
 
 TEST(BackupPrune, TableOfCases)

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -18,6 +22,7 @@ struct TFindCase {
     std::string word;
     TCaseSense caseSense;
     std::optional<TMatch> first; // the first match from the start, in bytes
+    friend void PrintTo(const TFindCase& c, std::ostream* out) { *out << c.name; }
 };
 
 // Texts are page bytes (lines ended by CR LF where they have line ends).
@@ -88,9 +93,11 @@ TEST(FindPattern, NextFromAndLastBefore)
     const TFindPattern pattern("AB", Ignore);
     EXPECT_EQ(pattern.FindNext(text, 1), (TMatch{3, 5}));
     EXPECT_EQ(pattern.FindNext(text, 7), std::nullopt);
-    EXPECT_EQ(pattern.FindLast(text, 5), (TMatch{3, 5}));
-    EXPECT_EQ(pattern.FindLast(text, 4), (TMatch{0, 2}));
-    EXPECT_EQ(pattern.FindLast(text, 1), std::nullopt);
+    // Backward: the last match that starts before the byte, wherever it ends.
+    EXPECT_EQ(pattern.FindLast(text, 4), (TMatch{3, 5}));
+    EXPECT_EQ(pattern.FindLast(text, 3), (TMatch{0, 2}));
+    EXPECT_EQ(pattern.FindLast(text, 1), (TMatch{0, 2}));
+    EXPECT_EQ(pattern.FindLast(text, 0), std::nullopt);
     EXPECT_EQ(pattern.FindLast(text), (TMatch{6, 8}));
 }
 
@@ -144,14 +151,142 @@ TEST(FindPattern, FindsWhatTryingEveryByteFinds)
             const std::optional<size_t> end = pattern.MatchAt(text, at);
             if (end && at >= from && !first)
                 first = TMatch{at, *end};
-            if (end && *end <= from)
+            if (end && at < from)
                 last = TMatch{at, *end};
         }
         ASSERT_EQ(pattern.FindNext(text, from), first)
             << "word " << word << " text " << text << " from " << from;
         ASSERT_EQ(pattern.FindLast(text, from), last)
             << "word " << word << " text " << text << " from " << from;
+        ASSERT_EQ(pattern.FindNextFolded(text, from), first)
+            << "word " << word << " text " << text << " from " << from;
+        ASSERT_EQ(pattern.FindLastFolded(text, from), last)
+            << "word " << word << " text " << text << " from " << from;
     }
 }
+
+// A word that overlaps itself: forward, the first match that starts at or after the byte;
+// backward, the last that starts before it. So a step from a match's start (or one byte past
+// it, forward) always moves on to the next match, never back to the same one.
+struct TOverlapCase {
+    std::string text;
+    std::string word;
+    size_t from;
+    std::optional<TMatch> next;
+    std::optional<TMatch> last;
+};
+
+// clang-format off
+const TOverlapCase OverlapCases[] = {
+    {"a---b", "--", 0, TMatch{1, 3}, std::nullopt},
+    {"a---b", "--", 1, TMatch{1, 3}, std::nullopt},
+    {"a---b", "--", 2, TMatch{2, 4}, TMatch{1, 3}},
+    {"a---b", "--", 3, std::nullopt, TMatch{2, 4}},
+    {"a---b", "--", 5, std::nullopt, TMatch{2, 4}},
+    {"aaaa", "AA", 1, TMatch{1, 3}, TMatch{0, 2}},
+    {"aaaa", "AA", 3, std::nullopt, TMatch{2, 4}},
+    // The same kana in three spellings of 6, 3 and 6 bytes.
+    {"ｶﾞガカ\xE3\x82\x99", "ガガ", 1, TMatch{6, 15}, TMatch{0, 9}},
+    {"ｶﾞガカ\xE3\x82\x99", "ガガ", 6, TMatch{6, 15}, TMatch{0, 9}},
+    {"ｶﾞガカ\xE3\x82\x99", "ガガ", 7, std::nullopt, TMatch{6, 15}},
+};
+// clang-format on
+
+TEST(FindPattern, AWordThatOverlapsItselfIsFoundAtEachPlaceBothWays)
+{
+    for (const TOverlapCase& c : OverlapCases) {
+        const TFindPattern pattern(c.word, Ignore);
+        EXPECT_EQ(pattern.FindNext(c.text, c.from), c.next) << c.text << " from " << c.from;
+        EXPECT_EQ(pattern.FindLast(c.text, c.from), c.last) << c.text << " before " << c.from;
+        EXPECT_EQ(pattern.FindNextFolded(c.text, c.from), c.next) << c.text << " from " << c.from;
+        EXPECT_EQ(pattern.FindLastFolded(c.text, c.from), c.last) << c.text << " before " << c.from;
+    }
+}
+
+std::string Repeat(std::string_view piece, size_t times)
+{
+    std::string out;
+    for (size_t i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
+// Text of `units` pieces drawn from `pieces` by a fixed seed.
+template <size_t N>
+std::string Mixed(const std::string_view (&pieces)[N], size_t units, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::string out;
+    for (size_t i = 0; i < units; ++i)
+        out += pieces[random() % N];
+    return out;
+}
+
+// clang-format off
+const std::string_view FoldedForms[] = {"ｶﾞ", "ガ", "カ\xE3\x82\x99", "ｶ\xE3\x82\x99", "カﾞ", "カ", "Ａ", "a", "A",
+                                        "\r\n", "\r", "\n", "\xE2\x84\xAA", "ｋ", "k", " "};
+const std::string_view InvalidBeside[] = {"\xFF", "\xE3\x81", "\x80", "\xF0\x9F\x98", "😀", "a", "b", "B", "ａ", "ﾞ"};
+// clang-format on
+
+struct TLongCase {
+    const char* name;
+    std::string text;
+    std::string word;
+    TCaseSense caseSense;
+};
+
+// Texts long enough to be searched as folded text in many blocks, and the quick scan's way
+// over them, against trying the word at every byte.
+const TLongCase LongCases[] = {
+    {"a word that repeats itself over text that nearly matches it",
+     Repeat("00 ", 20000) + Repeat("00 ", 300) + "01" + Repeat("00 ", 20000) + Repeat("00 ", 300) + "01",
+     Repeat("00 ", 300) + "01", Ignore},
+    {"overlapping matches everywhere", Repeat("Aba", 25000), "abaABA", Ignore},
+    {"folded forms of differing byte lengths", Mixed(FoldedForms, 40000, 1), "ガa\nk", Ignore},
+    {"the same, case asked for", Mixed(FoldedForms, 40000, 2), "ガA\r\nk", Match},
+    {"invalid bytes beside the matches", Mixed(InvalidBeside, 60000, 3), "b😀a", Ignore},
+    {"matches at the text's very ends", "ｴﾝﾄﾞ" + Repeat("x ｴﾝ y ", 20000) + "ｴﾝﾄﾞ", "エンド", Ignore},
+};
+
+void PrintTo(const TLongCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class LongFindTable : public testing::TestWithParam<TLongCase> {};
+
+TEST_P(LongFindTable, FindsWhatTryingEveryByteFinds)
+{
+    const TLongCase& c = GetParam();
+    const TFindPattern pattern(c.word, c.caseSense);
+    std::vector<TMatch> all;
+    for (size_t at = 0; at < c.text.size(); ++at) {
+        if (const std::optional<size_t> end = pattern.MatchAt(c.text, at))
+            all.push_back({at, *end});
+    }
+    ASSERT_FALSE(all.empty());
+    std::vector<size_t> places{0, all.front().Start + 1, all.back().Start, all.back().Start + 1,
+                               c.text.size()};
+    for (size_t at = 0; at < c.text.size(); at += c.text.size() / 50 + 7)
+        places.push_back(at);
+    for (const size_t from : places) {
+        const auto next =
+            std::find_if(all.begin(), all.end(), [&](const TMatch& m) { return m.Start >= from; });
+        const std::optional<TMatch> first = next == all.end() ? std::nullopt : std::optional(*next);
+        const std::optional<TMatch> last =
+            next == all.begin() ? std::nullopt : std::optional(*std::prev(next));
+        EXPECT_EQ(pattern.FindNext(c.text, from), first) << "from " << from;
+        EXPECT_EQ(pattern.FindNextFolded(c.text, from), first) << "from " << from;
+        EXPECT_EQ(pattern.FindLast(c.text, from), last) << "before " << from;
+        EXPECT_EQ(pattern.FindLastFolded(c.text, from), last) << "before " << from;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LongFindTable, testing::ValuesIn(LongCases), [](const auto& param) {
+    std::string name = param.param.name;
+    for (char& ch : name)
+        ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    return name;
+});
 
 } // namespace

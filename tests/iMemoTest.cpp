@@ -10,12 +10,14 @@
 #include <sys/stat.h>
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -83,6 +85,7 @@ TEST(PageFile, WrittenFormRoundTripsByteForByte)
 
 class MemoListTest : public ::testing::Test {
 protected:
+    TDeadline deadline; // the store's waits for its background read never hang a test
     TTempDir dir;
     std::string file = dir.File("pagememo.dat");
     TStringList editor;
@@ -269,6 +272,83 @@ TEST_F(MemoListTest, FailedEndGoesToTheFirstRescuePlaceThatTakesItAndTheErrorSay
     }
 }
 
+// What someone put at a rescue file's name before the rescue came: another user who
+// foresaw the name in /tmp, an older rescue, a link planted to lead the write elsewhere.
+enum class TPlanted { OtherUsersFile, LinkToAFile, LinkToNothing, Folder };
+
+void Plant(TPlanted kind, const std::string& at, const std::string& target)
+{
+    switch (kind) {
+    case TPlanted::OtherUsersFile:
+        WriteBytes(at, "someone else's");
+        if (::geteuid() == 0)
+            (void)::chown(at.c_str(), 65534, 65534);
+        break;
+    case TPlanted::LinkToAFile: (void)::symlink(target.c_str(), at.c_str()); break;
+    case TPlanted::LinkToNothing: (void)::symlink("/nonexistent/x", at.c_str()); break;
+    case TPlanted::Folder: std::filesystem::create_directory(at); break;
+    }
+}
+
+TEST_F(MemoListTest, ARescueNameTakenInEveryPlaceGivesWayToAFreeNameInTheFirst)
+{
+    for (const TPlanted planted :
+         {TPlanted::OtherUsersFile, TPlanted::LinkToAFile, TPlanted::LinkToNothing, TPlanted::Folder}) {
+        for (const int taken : {1, 9}) {
+            TTempDir places;
+            TPrivateHome home(places);
+            const std::string target = places.File("target");
+            WriteBytes(target, "target");
+            std::filesystem::create_directory(file);
+            TMemoList store(editor, file);
+            editor.Add("typed");
+            store.StoreCurrent();
+            std::optional<std::string> rescued;
+            std::vector<std::string> plants;
+            // The names carry the time to the second; a rescue that went into the next second
+            // met none of the plants, and is tried again.
+            for (int attempt = 0; attempt < 3; ++attempt) {
+                const std::vector<std::string> names = RescueFileNames(file);
+                for (const std::string& name : names) {
+                    for (int n = 0; n < taken; ++n) {
+                        const size_t dot = name.rfind('.');
+                        const std::string at =
+                            n == 0 ? name
+                                   : name.substr(0, dot) + "-" + std::to_string(n + 1) + name.substr(dot);
+                        if (!std::filesystem::exists(std::filesystem::symlink_status(at))) {
+                            Plant(planted, at, target);
+                            plants.push_back(at);
+                        }
+                    }
+                }
+                rescued = store.Rescue();
+                if (RescueFileNames(file) == names)
+                    break;
+            }
+            const int kind = static_cast<int>(planted);
+            ASSERT_TRUE(rescued) << "kind " << kind << ", " << taken << " taken";
+            EXPECT_TRUE(rescued->starts_with(home.State + "/pagememo/pagememo-rescue-")) << *rescued;
+            EXPECT_TRUE(rescued->ends_with(".dat")) << *rescued;
+            EXPECT_EQ(std::find(plants.begin(), plants.end(), *rescued), plants.end()) << *rescued;
+            EXPECT_EQ(ReadBytes(*rescued), "typed\r\n\x01\r\n")
+                << "kind " << kind << ", " << taken << " taken";
+            EXPECT_EQ(ReadBytes(target), "target") << "written through a link";
+            for (const std::string& at : plants) {
+                if (planted == TPlanted::OtherUsersFile) {
+                    EXPECT_EQ(ReadBytes(at), "someone else's") << at;
+                } else if (planted != TPlanted::Folder) {
+                    EXPECT_TRUE(std::filesystem::is_symlink(at)) << at;
+                }
+            }
+            for (const std::string& at : plants)
+                if (at.starts_with("/tmp/"))
+                    std::filesystem::remove_all(at);
+            std::filesystem::remove_all(file);
+            editor.Clear();
+        }
+    }
+}
+
 } // namespace
 
 namespace {
@@ -319,53 +399,65 @@ TEST_F(MemoListTest, LoadingInPiecesReadsLikeOnePiece)
 // Four pages; "memo" stands on pages 0, 1 (twice) and 3, never on page 2.
 const std::string FindFile =
     "a memo\r\n\x01\r\nmemo and\r\nmemo\r\n\x01\r\nnothing\r\n\x01\r\nlast Memo\r\n\x01\r\n";
+// Only page 1 holds "word", twice.
+const std::string ShownOnlyFile = "x\r\n\x01\r\none word and word\r\n\x01\r\n";
+// One match in all, on page 1, bytes 4 to 9.
+const std::string OneMatchFile = "x\r\n\x01\r\nthe caret is here\r\n\x01\r\nlast\r\n\x01\r\n";
 
 struct TStoreFindCase {
     const char* name;
+    const std::string& file;
+    const char* word;
     int page;    // the page shown when the search starts
     size_t from; // where on it
     TFindDirection direction;
-    TFound found;
+    std::optional<TFound> found;
+    TCaseSense sense = TCaseSense::Ignore;
 };
 
+constexpr TFindDirection Forward = TFindDirection::Forward;
+constexpr TFindDirection Backward = TFindDirection::Backward;
+
+// clang-format off
 const TStoreFindCase StoreFindCases[] = {
-    {"forward from the start of the page shown", 0, 0, TFindDirection::Forward, {0, {2, 6}}},
-    {"forward from the middle goes on to the next page", 0, 3, TFindDirection::Forward, {1, {0, 4}}},
-    {"forward within a page after the first match", 1, 4, TFindDirection::Forward, {1, {10, 14}}},
-    {"forward skips a page without it", 1, 14, TFindDirection::Forward, {3, {5, 9}}},
-    {"forward from the last page wraps to the first", 3, 9, TFindDirection::Forward, {0, {2, 6}}},
-    {"backward within a page", 1, 10, TFindDirection::Backward, {1, {0, 4}}},
-    {"backward from the start goes to the page before", 1, 0, TFindDirection::Backward, {0, {2, 6}}},
-    {"backward from the first page wraps to the last", 0, 2, TFindDirection::Backward, {3, {5, 9}}},
-    {"backward from a page without it", 2, 3, TFindDirection::Backward, {1, {10, 14}}},
+    {"forward from the start of the page shown", FindFile, "memo", 0, 0, Forward, TFound{0, {2, 6}}},
+    {"forward from the middle goes on to the next page", FindFile, "memo", 0, 3, Forward, TFound{1, {0, 4}}},
+    {"forward within a page after the first match", FindFile, "memo", 1, 4, Forward, TFound{1, {10, 14}}},
+    {"forward skips a page without it", FindFile, "memo", 1, 14, Forward, TFound{3, {5, 9}}},
+    {"forward from the last page wraps to the first", FindFile, "memo", 3, 9, Forward, TFound{0, {2, 6}}},
+    {"backward within a page", FindFile, "memo", 1, 10, Backward, TFound{1, {0, 4}}},
+    {"backward from the start goes to the page before", FindFile, "memo", 1, 0, Backward, TFound{0, {2, 6}}},
+    {"backward from the first page wraps to the last", FindFile, "memo", 0, 2, Backward, TFound{3, {5, 9}}},
+    {"backward from a page without it", FindFile, "memo", 2, 3, Backward, TFound{1, {10, 14}}},
+    {"case asked for passes over the other case", FindFile, "memo", 0, 2, Backward, TFound{1, {10, 14}},
+     TCaseSense::Match},
+    {"forward: the page shown only, before the caret, found on the way round", ShownOnlyFile, "word", 1, 14,
+     Forward, TFound{1, {4, 8}}},
+    {"backward: the page shown only, after the caret, found on the way round", ShownOnlyFile, "word", 1, 4,
+     Backward, TFound{1, {13, 17}}},
+    {"forward: the one match holds the caret", OneMatchFile, "caret", 1, 6, Forward, TFound{1, {4, 9}}},
+    {"backward: the one match holds the caret", OneMatchFile, "caret", 1, 6, Backward, TFound{1, {4, 9}}},
+    {"forward: the caret right after the one match", OneMatchFile, "caret", 1, 9, Forward, TFound{1, {4, 9}}},
+    {"backward: the caret right at the one match", OneMatchFile, "caret", 1, 4, Backward, TFound{1, {4, 9}}},
+    {"a word on no page", FindFile, "none", 1, 0, Forward, std::nullopt},
+    {"a word on no page, backward", FindFile, "none", 1, 0, Backward, std::nullopt},
+    {"the empty word", FindFile, "", 0, 0, Forward, std::nullopt},
 };
+// clang-format on
 
+// Searching shows nothing and stores nothing: the page shown stays, and the file is written
+// back as it was read.
 TEST_F(MemoListTest, FindGoesRoundThePagesBothWays)
 {
-    WriteBytes(file, FindFile);
-    TMemoList store(editor, file);
-    const TFindPattern pattern("memo", TCaseSense::Ignore);
     for (const TStoreFindCase& c : StoreFindCases) {
+        WriteBytes(file, c.file);
+        TMemoList store(editor, file);
         store.SelectPage(c.page);
-        EXPECT_EQ(store.Find(pattern, c.direction, c.from), c.found) << c.name;
-        EXPECT_EQ(store.Current(), c.page) << c.name; // searching shows nothing
+        EXPECT_EQ(store.Find(TFindPattern(c.word, c.sense), c.direction, c.from), c.found) << c.name;
+        EXPECT_EQ(store.Current(), c.page) << c.name;
+        store.Close();
+        EXPECT_EQ(ReadBytes(file), c.file) << c.name;
     }
-    store.Close();
-    EXPECT_EQ(ReadBytes(file), FindFile);
-}
-
-TEST_F(MemoListTest, FindComesRoundToThePageShownAndFailsWithoutIt)
-{
-    WriteBytes(file, "x\r\n\x01\r\none word and word\r\n\x01\r\n");
-    TMemoList store(editor, file);
-    store.SelectPage(1);
-    const TFindPattern word("word", TCaseSense::Ignore);
-    // Only the page shown holds it, before the start: found on the way round.
-    EXPECT_EQ(store.Find(word, TFindDirection::Forward, 14), (TFound{1, {4, 8}}));
-    EXPECT_EQ(store.Find(word, TFindDirection::Backward, 7), (TFound{1, {13, 17}}));
-    EXPECT_EQ(store.Find(TFindPattern("none", TCaseSense::Ignore), TFindDirection::Forward, 0), std::nullopt);
-    EXPECT_EQ(store.Find(TFindPattern("", TCaseSense::Ignore), TFindDirection::Forward, 0), std::nullopt);
-    EXPECT_EQ(store.PageCount(), 2);
 }
 
 TEST_F(MemoListTest, FindSearchesThePageShownAsTheEditorHoldsIt)
@@ -508,6 +600,129 @@ TEST_F(MemoListTest, ABackupThatCannotBeMadeHoldsUpOnlyAWriteThatWouldLoseBytes)
     editor.Add("new");
     EXPECT_THROW(store.SaveIfChanged(), EFCreateError);
     EXPECT_EQ(ReadBytes(file), withNul);
+}
+
+// The backup in `file`'s backup folder that holds `bytes`; empty when none does.
+std::string BackupHolding(const std::string& file, const std::string& bytes)
+{
+    for (const std::string& name : TBackupFolder(file).Names())
+        if (ReadBytes(BackupFolderOf(file) + name) == bytes)
+            return BackupFolderOf(file) + name;
+    return {};
+}
+
+struct TReplacement {
+    const char* Name;
+    bool FileAtStart;
+    std::function<void(const std::string& file, const std::string& bytes)> Make;
+};
+
+// Another program puts its own version of the page file in place while the store runs: the
+// next write keeps that version as a backup before the pages go over it, and the first such
+// write of the run says where.
+TEST_F(MemoListTest, AFileReplacedFromOutsideIsKeptBeforeTheWriteAndToldOnce)
+{
+    const auto renameOver = [](const std::string& at, const std::string& bytes) {
+        WriteBytes(at + ".sync", bytes);
+        ASSERT_EQ(::rename((at + ".sync").c_str(), at.c_str()), 0);
+    };
+    const TReplacement cases[] = {
+        {"renamed over", true, renameOver},
+        {"copied over", true, [](const std::string& at, const std::string& bytes) { WriteBytes(at, bytes); }},
+        {"put where there was none", false, renameOver},
+    };
+    const std::string old = std::string("old\r\n") + "\x01\r\n";
+    for (const TReplacement& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir folder;
+        const std::string pages = folder.File("pagememo.dat");
+        if (c.FileAtStart)
+            WriteBytes(pages, old);
+        TMemoList store(editor, pages);
+        store.WaitUntilLoaded(); // as it is soon after the window is up
+        const std::string theirs = "their version\r\n\x01\r\n";
+        c.Make(pages, theirs);
+        editor.SetText("typed\r\n");
+        ASSERT_TRUE(store.SaveIfChanged());
+        EXPECT_EQ(ReadBytes(pages), "typed\r\n\x01\r\n");
+        const std::string kept = BackupHolding(pages, theirs);
+        ASSERT_NE(kept, "");
+        EXPECT_EQ(store.TakeNotice(), "ファイル " + pages +
+                                          " は実行中に外から置き換えられていました.\nその版は " + kept +
+                                          " に保存しました");
+        if (c.FileAtStart) {
+            EXPECT_NE(BackupHolding(pages, old), "") << "the file as read is kept as ever";
+        }
+        // What the store wrote itself is no outside version.
+        editor.SetText("again\r\n");
+        ASSERT_TRUE(store.SaveIfChanged());
+        const size_t versions = TBackupFolder(pages).Names().size();
+        // A second replacement is kept as well, without a second word.
+        const std::string later = "later version\r\n\x01\r\n";
+        c.Make(pages, later);
+        store.Close();
+        EXPECT_NE(BackupHolding(pages, later), "");
+        EXPECT_EQ(TBackupFolder(pages).Names().size(), versions + 1);
+        EXPECT_FALSE(store.TakeNotice());
+        EXPECT_EQ(ReadBytes(pages), "again\r\n\x01\r\n");
+    }
+}
+
+TEST_F(MemoListTest, TheSameBytesPutBackFromOutsideAreNoVersion)
+{
+    WriteBytes(file, WorkedExample);
+    TMemoList store(editor, file);
+    store.WaitUntilLoaded();
+    WriteBytes(file + ".sync", WorkedExample);
+    ASSERT_EQ(::rename((file + ".sync").c_str(), file.c_str()), 0);
+    store.Close();
+    EXPECT_TRUE(TBackupFolder(file).Names().empty());
+    EXPECT_FALSE(store.TakeNotice());
+}
+
+TEST_F(MemoListTest, AnOutsideVersionThatCannotBeKeptIsNotWrittenOver)
+{
+    WriteBytes(file, WorkedExample);
+    TMemoList store(editor, file);
+    store.WaitUntilLoaded();
+    const std::string theirs = "theirs\r\n\x01\r\n";
+    WriteBytes(file, theirs);
+    WriteBytes(BackupFolderOf(file).substr(0, BackupFolderOf(file).size() - 1), "in the way");
+    editor.Add("new");
+    EXPECT_THROW(store.SaveIfChanged(), EFCreateError);
+    EXPECT_EQ(ReadBytes(file), theirs);
+}
+
+struct TBlockedBackups {
+    const char* Name;
+    std::function<void(const std::string& folder)> Make;
+};
+
+// Where no version can be kept (something else in the backup folder's place), the write still
+// keeps the user's text, and the user hears of it once a run.
+TEST_F(MemoListTest, AVersionThatCannotBeKeptIsToldOnce)
+{
+    const TBlockedBackups cases[] = {
+        {"a file in its place", [](const std::string& folder) { WriteBytes(folder, "in the way"); }},
+        {"a link to no folder",
+         [](const std::string& folder) { ASSERT_EQ(::symlink("gone", folder.c_str()), 0); }},
+    };
+    for (const TBlockedBackups& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir folder;
+        const std::string pages = folder.File("pagememo.dat");
+        WriteBytes(pages, WorkedExample);
+        c.Make(folder.File(".pagememo.dat.backups"));
+        TMemoList store(editor, pages);
+        editor.Add("new");
+        ASSERT_TRUE(store.SaveIfChanged());
+        EXPECT_TRUE(ReadBytes(pages).starts_with("abc\r\nde\r\nnew\r\n"));
+        EXPECT_EQ(store.TakeNotice(), "ファイル " + pages + " の以前の版を保存できませんでした.\nファイル " +
+                                          folder.File(".pagememo.dat.backups/") + " を作成できません");
+        editor.Add("more");
+        store.Close();
+        EXPECT_FALSE(store.TakeNotice()) << "told once a run";
+    }
 }
 
 // A page file in the written form: `count` pages of a few lines each.
@@ -719,3 +934,214 @@ TEST_F(MemoListTest, TheBackupIsTheFileByteForByteInEveryForm)
 }
 
 } // namespace
+
+namespace {
+
+// A page file from Windows in code page 932: a second byte of 0x5C, half-width katakana, the
+// NEC row 13, the IBM extensions, the user-defined area, and signs in their second forms (the
+// NEC ∵, the IBM ∵, the NEC-selected ⅰ), on three pages.
+const std::string LegacyFile = "\x95\x5C\x83\x5C \xB1\xB2\xB3\r\n\x87\x40\x87\x8A\xFA\x40\xF0\x40\r\n\x01\r\n"
+                               "\x87\x9A\xFA\x5B\xEE\xEF\r\n\x01\r\n"
+                               "\x93\xFA\x96\x7B\x8C\xEA\x82\xCC\x8C\x9F\x8D\xF5\r\n\x01\r\n";
+const std::vector<std::string> LegacyPages = {"表ソ ｱｲｳ\r\n①㈱ⅰ\xEE\x80\x80\r\n", "∵∵ⅰ\r\n",
+                                              "日本語の検索\r\n"};
+
+} // namespace
+
+TEST_F(MemoListTest, ALegacyFileIsShownAsItsCharactersAndWrittenBackByteForByte)
+{
+    WriteBytes(file, LegacyFile);
+    TMemoList store(editor, file);
+    EXPECT_EQ(editor.Lines(), (std::vector<std::string>{"表ソ ｱｲｳ", "①㈱ⅰ\xEE\x80\x80"}));
+    ASSERT_EQ(store.PageCount(), 3);
+    EXPECT_EQ(store.Encoding().Name(), "CP932");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(store.PageText(i), LegacyPages[static_cast<size_t>(i)]) << i;
+    // Find folds the characters as in any text: the full-width word finds the half-width one.
+    const std::optional<TFound> found =
+        store.Find(TFindPattern("アイウ", TCaseSense::Ignore), TFindDirection::Forward, 0);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->Page, 0);
+    EXPECT_EQ(found->Match, (TMatch{std::string("表ソ ").size(), std::string("表ソ ｱｲｳ").size()}));
+    // Flipping through every page, the doubly mapped one included, changes no byte.
+    EXPECT_EQ(store.SelectPage(1), 1);
+    EXPECT_EQ(store.SelectPage(2), 2);
+    EXPECT_EQ(store.SelectPage(0), 0);
+    EXPECT_FALSE(store.SaveIfChanged());
+    store.Close();
+    EXPECT_EQ(ReadBytes(file), LegacyFile);
+    EXPECT_TRUE(TBackupFolder(file).Names().empty());
+    EXPECT_FALSE(store.TakeNotice());
+}
+
+TEST_F(MemoListTest, AChangedLegacyPageIsWrittenInTheCodePageAndTheOthersKeepTheirBytes)
+{
+    WriteBytes(file, LegacyFile);
+    TMemoList store(editor, file);
+    EXPECT_EQ(store.SelectPage(1), 1);
+    // Typed, ∵ takes the JIS form and ⅰ the IBM one, as Windows writes them.
+    editor.SetText("∵ⅰ 表\r\n");
+    EXPECT_EQ(store.SelectPage(2), 2);
+    ASSERT_TRUE(store.SaveIfChanged());
+    const std::string written = ReadBytes(file);
+    EXPECT_EQ(written, LegacyFile.substr(0, LegacyFile.find("\x87\x9A")) +
+                           "\x81\xE6\xFA\x40 \x95\x5C\r\n\x01\r\n" +
+                           LegacyFile.substr(LegacyFile.find("\x93\xFA")));
+    // Find sees characters, at their places in the text the editor holds.
+    const std::optional<TFound> found =
+        store.Find(TFindPattern("検索", TCaseSense::Ignore), TFindDirection::Forward, 0);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->Page, 2);
+    EXPECT_EQ(found->Match, (TMatch{std::string("日本語の").size(), std::string("日本語の検索").size()}));
+    EXPECT_FALSE(store.TakeNotice());
+    store.Close();
+    EXPECT_EQ(ReadBytes(file), written);
+}
+
+TEST_F(MemoListTest, ACharacterTheCodePageCannotHoldTurnsTheFileIntoUtf8AndTheBackupKeepsIt)
+{
+    WriteBytes(file, LegacyFile);
+    TMemoList store(editor, file);
+    editor.SetText("表 한 😀\r\n");
+    ASSERT_TRUE(store.SaveIfChanged());
+    EXPECT_EQ(ReadBytes(file), FormatPages({"表 한 😀\r\n", LegacyPages[1], LegacyPages[2]}));
+    const std::vector<std::string> names = TBackupFolder(file).Names();
+    ASSERT_EQ(names.size(), 1u);
+    const std::string backup = BackupFolderOf(file) + names[0];
+    EXPECT_EQ(ReadBytes(backup), LegacyFile);
+    const std::optional<std::string> notice = store.TakeNotice();
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(*notice, "ファイル " + file +
+                           " には CP932 で書けない文字があるため, UTF-8 で保存しました.\n元のファイルは " +
+                           backup + " に保存しました");
+    // From then on the file is UTF-8.
+    EXPECT_EQ(store.Encoding().Name(), "UTF-8");
+    editor.SetText("表\r\n");
+    store.Close();
+    EXPECT_EQ(ReadBytes(file), FormatPages({"表\r\n", LegacyPages[1], LegacyPages[2]}));
+    EXPECT_FALSE(store.TakeNotice()) << "said once";
+    TStringList again;
+    TMemoList reread(again, file);
+    EXPECT_EQ(reread.Encoding().Name(), "UTF-8");
+    EXPECT_EQ(again.Lines(), (std::vector<std::string>{"表"}));
+}
+
+struct TLegacyReadCase {
+    const char* name;
+    std::string file;
+    std::string_view encoding;
+    std::vector<std::string> shown; // the first page in the editor once the file is read
+};
+
+// Whatever the first page alone suggests, the whole file decides, and the first page follows.
+const TLegacyReadCase LegacyReadCases[] = {
+    {"ASCII first page", "abc\r\n\x01\r\n\x95\x5C\r\n\x01\r\n", "CP932", {"abc"}},
+    {"first page valid in both", "\xC3\xA9\r\n\x01\r\n\x95\x5C\r\n\x01\r\n", "CP932", {"ﾃｩ"}},
+    {"valid in both throughout", "\xC3\xA9\r\n\x01\r\n", "UTF-8", {"é"}},
+    {"invalid in both later", "\x95\x5C\r\n\x01\r\n\xFF\r\n\x01\r\n", "UTF-8", {"\x95\x5C"}},
+    {"a lead byte at the end of a line", "\x95\x5C\x82\r\n\x01\r\n", "UTF-8", {"\x95\x5C\x82"}},
+};
+
+TEST_F(MemoListTest, TheWholeLegacyFileDecidesItsEncodingAndUnchangedItIsWrittenBack)
+{
+    for (const TLegacyReadCase& c : LegacyReadCases) {
+        WriteBytes(file, c.file);
+        TStringList shown;
+        TMemoList store(shown, file);
+        store.WaitUntilLoaded();
+        EXPECT_EQ(store.Encoding().Name(), c.encoding) << c.name;
+        EXPECT_EQ(shown.Lines(), c.shown) << c.name;
+        store.Close();
+        EXPECT_EQ(ReadBytes(file), c.file) << c.name;
+    }
+}
+
+namespace {
+
+// An editor that knows whether its lines changed since a page went in, as the real one does.
+class TTrackedLines final : public TStrings {
+public:
+    int Count() const override { return static_cast<int>(m_lines.size()); }
+    std::string Strings(int index) const override { return m_lines.at(static_cast<size_t>(index)); }
+    void Clear() override
+    {
+        m_lines.clear();
+        m_changed = true;
+    }
+    void Add(const std::string& line) override
+    {
+        m_lines.push_back(line);
+        m_changed = true;
+    }
+    void SetText(const std::string& text) override
+    {
+        TStrings::SetText(text);
+        m_changed = false;
+    }
+    bool Changed() const override { return m_changed; }
+    void MarkUnchanged() override { m_changed = false; }
+    const std::vector<std::string>& Lines() const { return m_lines; }
+
+private:
+    std::vector<std::string> m_lines;
+    bool m_changed = true;
+};
+
+} // namespace
+
+TEST_F(MemoListTest, AFirstPageShownBeforeTheFileShowedItsEncodingFollowsItOrKeepsWhatWasTyped)
+{
+    // The first page is valid in both encodings and read in the first piece; only a later
+    // piece shows the file to be code page 932.
+    std::string padding;
+    while (padding.size() <= ReadChunkSize)
+        padding += "plain words on a line\r\n";
+    const std::string tail = padding + "\x95\x5C\r\n\x01\r\n";
+    const std::string bytes = "\xC3\xA9\r\n\x01\r\n" + tail;
+    for (const bool typed : {false, true}) {
+        WriteBytes(file, bytes);
+        TTrackedLines shown;
+        TMemoList store(shown, file);
+        EXPECT_EQ(shown.Lines(), (std::vector<std::string>{"é"})) << "as the first piece tells it";
+        if (typed)
+            shown.Add("typed");
+        store.WaitUntilLoaded();
+        EXPECT_EQ(store.Encoding().Name(), "CP932");
+        if (!typed) {
+            EXPECT_EQ(shown.Lines(), (std::vector<std::string>{"ﾃｩ"})) << "shown again as the file is";
+            store.Close();
+            EXPECT_EQ(ReadBytes(file), bytes);
+            continue;
+        }
+        // What the user saw and typed stays: code page 932 has no é, so the file turns UTF-8.
+        EXPECT_EQ(shown.Lines(), (std::vector<std::string>{"é", "typed"}));
+        store.Close();
+        EXPECT_EQ(ReadBytes(file), "é\r\ntyped\r\n\x01\r\n" + padding + "表\r\n\x01\r\n");
+        EXPECT_TRUE(store.TakeNotice());
+    }
+}
+
+TEST_F(MemoListTest, LinesNotTouchedOnAChangedLegacyPageKeepTheFormsOfTheirSigns)
+{
+    WriteBytes(file, LegacyFile);
+    TMemoList store(editor, file);
+    EXPECT_EQ(store.SelectPage(1), 1);
+    editor.SetText("新\r\n∵∵ⅰ\r\n∵\r\n");
+    store.Close();
+    EXPECT_EQ(ReadBytes(file), LegacyFile.substr(0, LegacyFile.find("\x87\x9A")) +
+                                   "\x90\x56\r\n\x87\x9A\xFA\x5B\xEE\xEF\r\n\x81\xE6\r\n\x01\r\n" +
+                                   LegacyFile.substr(LegacyFile.find("\x93\xFA")));
+}
+
+TEST_F(MemoListTest, TheRescueFileOfALegacyFileIsInItsCodePage)
+{
+    TTempDir places;
+    TPrivateHome home(places);
+    WriteBytes(file, LegacyFile);
+    TMemoList store(editor, file);
+    editor.SetText("新\r\n");
+    store.StoreCurrent();
+    const std::optional<std::string> rescued = store.Rescue();
+    ASSERT_TRUE(rescued);
+    EXPECT_EQ(ReadBytes(*rescued), "\x90\x56\r\n\x01\r\n" + LegacyFile.substr(LegacyFile.find("\x87\x9A")));
+}

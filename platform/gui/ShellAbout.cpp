@@ -1,5 +1,7 @@
 #include "ShellAbout.h"
 
+#include "CaptionWidth.h"
+
 #include <QApplication>
 #include <QIcon>
 #include <QMessageBox>
@@ -27,5 +29,6 @@ void ShellAbout(QWidget* owner, const std::string& application, const std::strin
     if (!icon.isNull())
         box.setIconPixmap(icon.pixmap(IconSize, IconSize));
     box.setStandardButtons(QMessageBox::Ok);
+    FitCaption(box);
     box.exec();
 }

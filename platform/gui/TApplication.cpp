@@ -1,17 +1,23 @@
 #include "TApplication.h"
 
+#include "CaptionWidth.h"
+#include "LaunchFeedback.h"
 #include "ShortcutKey.h"
 #include "SysUtils.h"
+#include "TActivationBridge.h"
 #include "TForm.h"
 #include "TSignalBridge.h"
 
 #include <QFont>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QSessionManager>
 #include <QTimer>
+#include <QTranslator>
+#include <QWindow>
 
 #include <cstdio>
 
@@ -20,6 +26,8 @@ TApplication* Application = nullptr;
 namespace {
 
 constexpr int DeferredFormsLatestMs = 1000;
+// The toolkit's own texts in the language of the program's own.
+constexpr const char* ToolkitTranslation = "qtbase_ja";
 
 std::string WithFullStop(std::string message)
 {
@@ -47,6 +55,23 @@ void InsertFontSubstitutions()
 bool IsKeyEvent(QEvent::Type type)
 {
     return type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride;
+}
+
+// The window that is to take a key the display addressed to `receiver`: a key typed ahead of a
+// window's closing (while the program was busy, or quicker than the window manager) reached
+// the display while that window had the focus, and belongs to the window that takes the focus
+// after it, its owner. Null when the key stays where it is.
+QWindow* TypedAheadTo(QObject* receiver, QEvent::Type type)
+{
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
+        return nullptr;
+    if (!receiver->isWindowType())
+        return nullptr;
+    auto* window = static_cast<QWindow*>(receiver);
+    if (window->isVisible())
+        return nullptr;
+    QWindow* owner = window->transientParent();
+    return owner && owner->isVisible() ? owner : nullptr;
 }
 
 } // namespace
@@ -87,7 +112,21 @@ TApplication::TApplication(int& argc, char** argv, TQtArguments& qt)
     setDesktopFileName(QString::fromStdString(qt.Name));
     Application = this;
     InsertFontSubstitutions();
+    LoadToolkitTranslation();
     setQuitOnLastWindowClosed(false);
+}
+
+void TApplication::LoadToolkitTranslation()
+{
+    // Every text of the program is Japanese, so the toolkit's own (the editor's context menu,
+    // the buttons of the boxes) are Japanese too, whatever the locale; without the
+    // translation file they stay as the toolkit has them, and nothing else changes.
+    auto* translator = new QTranslator(this);
+    if (translator->load(QString::fromLatin1(ToolkitTranslation),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(translator);
+    else
+        delete translator;
 }
 
 void TApplication::GiveBackArguments(TQtArguments& qt, int& argc, char** argv)
@@ -106,6 +145,8 @@ void TApplication::GiveBackArguments(TQtArguments& qt, int& argc, char** argv)
 
 TApplication::~TApplication()
 {
+    for (auto& notice : m_openNotices)
+        delete notice.first.data();
     DestroyForms();
     Application = nullptr;
 }
@@ -157,6 +198,7 @@ int TApplication::Run()
     m_running = true;
     const int result = exec();
     m_running = false;
+    ShowUnreadNotices();
     // A run that ended before its first paint still has every form, as the destroy steps
     // expect.
     CreateDeferredForms();
@@ -170,16 +212,47 @@ void TApplication::PoliteEnd()
         // A box waiting for an answer (an error, the about box) would hold the end up.
         if (QWidget* box = activeModalWidget())
             box->close();
-        if (TForm* main = MainForm())
+        if (TForm* main = MainForm()) {
             main->Close();
-        else
+            // A main form that refused to close (it could not put its work anywhere) keeps
+            // running, and its boxes are shown to the user as ever.
+            if (main->isVisible())
+                m_endedBySignal = false;
+        } else {
             Terminate();
+        }
         return;
     }
     // On the way out the run has ended already; only a box waiting for the user could hold
     // the end up, and a polite end means nobody is there to answer it.
     if (QWidget* box = activeModalWidget())
         box->close();
+}
+
+void TApplication::ListenForSecondStarts(int folder)
+{
+    m_secondStarts = std::make_unique<TActivationBridge>(
+        folder, [this](const std::string& token) { Guard([&] { BringForward(token); }); });
+}
+
+void TApplication::BringForward(const std::string& token)
+{
+    // Under X11 the token is the launch's startup notification id: the window the launch
+    // was for is on its way, so the launch's busy cursor goes.
+    if (platformName() == QLatin1StringView("xcb"))
+        EndLaunchFeedback(token);
+    TForm* main = MainForm();
+    // Before the first showing the window comes up by itself; on the way out it is gone.
+    const bool mainShown = main && m_running && main->isVisible();
+    // A box that holds the program modal is what the user must answer first (an error box
+    // at the exit among them): it comes forward too, above the main form, and takes the token.
+    QWidget* box = activeModalWidget();
+    if (box == main)
+        box = nullptr;
+    if (mainShown)
+        main->BringForward(box ? std::string() : token);
+    if (box)
+        TForm::BringWidgetForward(*box, token);
 }
 
 void TApplication::CreateDeferredForms()
@@ -192,6 +265,8 @@ void TApplication::CreateDeferredForms()
 
 void TApplication::Terminate()
 {
+    m_quitting = true;
+    TakeOpenNotices();
     quit();
 }
 
@@ -245,6 +320,49 @@ void TApplication::ShowException(const std::string& message)
         ShowErrorBox(text);
 }
 
+void TApplication::ShowNotice(const std::string& message)
+{
+    if (m_errorSink || !m_running) {
+        ShowException(message);
+        return;
+    }
+    // Keys typed on into the memo stay there: the box neither takes the focus when it comes
+    // up nor blocks the main form, so no key can go into it, or dismiss it, unread. The user
+    // reads it and closes it when it suits them.
+    // Kept above the main form as its transient; the application keeps the box, and takes
+    // it back at the end of the run when the user has not closed it.
+    auto* box = new QMessageBox(QMessageBox::Critical, QString::fromStdString(m_title),
+                                QString::fromStdString(WithFullStop(message)), QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setAttribute(Qt::WA_ShowWithoutActivating);
+    box->setWindowModality(Qt::NonModal);
+    (void)box->winId(); // the native window, to be given its owner
+    if (TForm* main = MainForm(); main && box->windowHandle())
+        box->windowHandle()->setTransientParent(main->windowHandle());
+    box->show();
+    std::erase_if(m_openNotices, [](const auto& notice) { return !notice.first; });
+    m_openNotices.emplace_back(box, message);
+}
+
+void TApplication::TakeOpenNotices()
+{
+    // A box the user closed is gone (it deletes itself); one still here went unread. The
+    // quit closes every window, so the boxes go now and their texts wait for the exit.
+    for (auto& [box, message] : std::exchange(m_openNotices, {})) {
+        if (!box)
+            continue;
+        delete box.data();
+        m_unreadNotices.push_back(message);
+    }
+}
+
+void TApplication::ShowUnreadNotices()
+{
+    TakeOpenNotices();
+    for (const std::string& message : std::exchange(m_unreadNotices, {}))
+        ShowException(message);
+}
+
 void TApplication::PrintException(const std::string& message)
 {
     const std::string text = WithFullStop(message);
@@ -254,10 +372,35 @@ void TApplication::PrintException(const std::string& message)
         std::fprintf(stderr, "%s: %s\n", m_exeName.c_str(), text.c_str());
 }
 
+namespace {
+
+// Keeps a key that the user holds down (Esc held a moment too long after the close, Enter at
+// the end of a line) from dismissing a box as it comes up: the key's repeats go nowhere; a
+// fresh press answers the box as ever.
+class TKeyRepeatGuard final : public QObject {
+public:
+    explicit TKeyRepeatGuard(QWidget& box) : m_box(box) { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        return (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
+               static_cast<QKeyEvent*>(event)->isAutoRepeat() && watched->isWidgetType() &&
+               static_cast<QWidget*>(watched)->window() == &m_box;
+    }
+
+private:
+    QWidget& m_box;
+};
+
+} // namespace
+
 void TApplication::ShowErrorBox(const std::string& text)
 {
     QMessageBox box(QMessageBox::Critical, QString::fromStdString(m_title), QString::fromStdString(text),
                     QMessageBox::Ok);
+    FitCaption(box);
+    const TKeyRepeatGuard guard(box);
     box.exec();
 }
 
@@ -281,8 +424,19 @@ void TApplication::KeepModalWindowUp(QWidget& window)
 bool TApplication::notify(QObject* receiver, QEvent* event)
 {
     try {
+        if (QWindow* owner = TypedAheadTo(receiver, event->type()))
+            return notify(owner, event);
         if (IsKeyEvent(event->type()))
             UseShortcutKey(*static_cast<QKeyEvent*>(event));
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::InputMethod)
+            m_lastInput = std::chrono::steady_clock::now();
+        // The session manager ends the session by a quit of its own (after its save request):
+        // the main form closes the normal way, as at a polite signal, so that a form that
+        // cannot put its work anywhere stays with it for as long as the process may live.
+        if (receiver == this && event->type() == QEvent::Quit && !m_quitting && m_running && MainForm()) {
+            PoliteEnd();
+            return true;
+        }
         if (event->type() == QEvent::WindowStateChange && receiver->isWidgetType())
             KeepModalWindowUp(*static_cast<QWidget*>(receiver));
         if (event->type() == QEvent::KeyPress && receiver->isWidgetType()) {

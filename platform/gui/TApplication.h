@@ -2,15 +2,18 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QPointer>
 
 #include "Types.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+class TActivationBridge;
 class TForm;
 class TSignalBridge;
 
@@ -61,15 +64,25 @@ public:
     /// Polite signals stay caught until the last destroy step is done, so the writes on the
     /// way out always finish. False when a destroy step failed.
     bool DestroyForms();
+    /// True while a polite signal (SIGTERM, SIGHUP, SIGINT), not the user, asks for the end.
+    bool EndingBySignal() const { return m_endedBySignal; }
     /// True while DestroyForms runs: the program is ending.
     bool DestroyingForms() const { return m_destroyingForms; }
 
     /// Runs `step`, showing the error box for any exception it throws.
     void Guard(const std::function<void()>& step);
+    /// The same; false when `step` threw.
+    bool Attempt(const std::function<void()>& step);
     /// Shows the standard error box for `message` (a full stop appended when missing). Inside
     /// the message loop the box is queued, so it never opens in the middle of a paint. After
     /// a run that a signal ended, nobody waits for a box: the text goes to standard error.
     void ShowException(const std::string& message);
+    /// Shows the standard error box for `message` as the program's own notice, not as an
+    /// answer to the user: the box comes up beside the main form without taking the keys
+    /// from it and without holding anything up, and goes when the user closes it. Outside the
+    /// message loop it is the plain error box; one still open when the loop ends is shown
+    /// again as the plain box then, so the exit never takes a notice away unread.
+    void ShowNotice(const std::string& message);
     /// Writes `message` (a full stop appended when missing) to standard error, for where no
     /// window can show it any more; to the error sink when one is set.
     void PrintException(const std::string& message);
@@ -78,8 +91,17 @@ public:
     /// it replaces.
     TErrorSink SetErrorSink(TErrorSink sink) { return std::exchange(m_errorSink, std::move(sink)); }
 
+    /// When the user last typed: pressed a key, or had an input method send text, in any of
+    /// the program's windows; long ago before the first time.
+    std::chrono::steady_clock::time_point LastInput() const { return m_lastInput; }
+
     /// Runs when the session manager asks the program to save its work (a logout, say).
     TNotifyEvent OnSaveRequest;
+
+    /// Takes the requests of second starts in the single-instance guard's open folder
+    /// `folder`, held by this process: each brings the main form forward, with the box it
+    /// holds modal, if any.
+    void ListenForSecondStarts(int folder);
 
     bool notify(QObject* receiver, QEvent* event) override;
 
@@ -89,11 +111,14 @@ private:
     static TQtArguments& QtArguments(int argc, char** argv, const std::string& name);
     static void GiveBackArguments(TQtArguments& qt, int& argc, char** argv);
     static void KeepModalWindowUp(QWidget& window);
+    void LoadToolkitTranslation();
     void Adopt(TForm* form);
     void CreateDeferredForms();
     void ShowErrorBox(const std::string& text);
+    void TakeOpenNotices();
+    void ShowUnreadNotices();
     void PoliteEnd();
-    bool Attempt(const std::function<void()>& step);
+    void BringForward(const std::string& token);
 
     std::string m_title;
     std::string m_exeName;
@@ -103,8 +128,13 @@ private:
     bool m_running = false;
     bool m_destroyingForms = false;
     bool m_endedBySignal = false;
+    bool m_quitting = false; // the quit is our own
     std::unique_ptr<TSignalBridge> m_signals;
+    std::unique_ptr<TActivationBridge> m_secondStarts;
     TErrorSink m_errorSink;
+    std::chrono::steady_clock::time_point m_lastInput{};
+    std::vector<std::pair<QPointer<QWidget>, std::string>> m_openNotices;
+    std::vector<std::string> m_unreadNotices; // still open when the run ended
 };
 
 /// The one application object, set while it exists.

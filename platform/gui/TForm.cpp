@@ -1,8 +1,11 @@
 #include "TForm.h"
 
+#include "CaptionWidth.h"
 #include "ShortcutKey.h"
 #include "TApplication.h"
 #include "TDockLayout.h"
+#include "TaskbarHint.h"
+#include "WholeOnScreen.h"
 
 #include <QCloseEvent>
 #include <QCursor>
@@ -96,11 +99,27 @@ void TForm::Show()
     activateWindow();
 }
 
+void TForm::BringWidgetForward(QWidget& window, const std::string& token)
+{
+    // Only the minimised state goes: a window rolled up to its title bar stays rolled up.
+    if (window.isMinimized())
+        window.showNormal();
+    window.raise();
+    // Under Wayland a window takes the focus only with a token the compositor gave out: Qt
+    // hands the one in XDG_ACTIVATION_TOKEN over with the activation, and takes it out of the
+    // environment again. Under X11 the activation is the window manager's request
+    // (_NET_ACTIVE_WINDOW).
+    if (!token.empty() && QGuiApplication::platformName().startsWith(QLatin1StringView("wayland")))
+        qputenv("XDG_ACTIVATION_TOKEN", QByteArray::fromStdString(token));
+    window.activateWindow();
+}
+
 void TForm::SetOwner(TForm& owner)
 {
     if (windowHandle() && windowHandle()->transientParent() == owner.windowHandle())
         return;
     setWindowFlag(Qt::Tool, true);
+    m_owned = true;
     CreateNativeWindow(); // which takes the owner
     if (QWindow* window = windowHandle())
         window->setTransientParent(owner.windowHandle());
@@ -131,6 +150,19 @@ void TForm::KeepAboveOwner()
     CreateNativeWindow();
     if (QWindow* window = windowHandle())
         window->setTransientParent(owner->windowHandle());
+}
+
+void TForm::setVisible(bool visible)
+{
+    // Brought onto a screen before the native window is made (see CreateNativeWindow): under
+    // X11, a window moved between the making and the mapping is soon told by the window
+    // manager that it lies at the corner of its frame, 0,0, and the geometry stored at the
+    // exit would say so.
+    if (visible && !m_shownOnce)
+        CreateNativeWindow();
+    if (visible && !isVisible() && m_owned && windowHandle())
+        SkipTaskbarAndPager(*windowHandle());
+    QWidget::setVisible(visible);
 }
 
 void TForm::CreateNativeWindow()
@@ -283,9 +315,17 @@ QSize TForm::BoundedSize(QSize size) const
 void TForm::KeepTitleOnScreen()
 {
     QList<QRect> screens;
-    for (QScreen* s : QGuiApplication::screens())
+    std::vector<TScreenRect> areas;
+    for (QScreen* s : QGuiApplication::screens()) {
         screens.append(s->geometry());
-    const QPoint at = OnScreenPosition(geometry(), m_titleHeight, screens);
+        const QRect area = s->availableGeometry();
+        areas.push_back({area.x(), area.y(), area.width(), area.height()});
+    }
+    QPoint at = OnScreenPosition(geometry(), m_titleHeight, screens);
+    // Once the title bar is in reach, a window that fits its screen comes wholly into sight,
+    // off the panels too: a footer below the screen's edge is as good as lost to a new user.
+    const TScreenRect whole = WholeOnScreen({at.x(), at.y(), width(), height()}, areas);
+    at = {whole.Left, whole.Top};
     if (at != pos())
         move(at);
 }
@@ -302,8 +342,10 @@ void TForm::showEvent(QShowEvent* event)
     // The window manager offers to resize and maximise any window whose size is not fixed,
     // whatever the frame's hints say (openbox does), and a maximised box is a wall over the
     // screen.
+    // A dialog is at least as wide as its caption needs: a caption cut short ("テンプレート
+    // のバージョ…") leaves the user guessing what the box is.
     if (!m_shownOnce && m_fixedSize)
-        setFixedSize(size());
+        setFixedSize(std::max(width(), CaptionWidth(windowTitle())), height());
     if (m_centerOnFirstShow && !m_shownOnce) {
         if (QScreen* s = screen())
             move(s->availableGeometry().center() - rect().center());
@@ -318,6 +360,21 @@ void TForm::showEvent(QShowEvent* event)
 
 void TForm::closeEvent(QCloseEvent* event)
 {
+    if (OnCloseQuery) {
+        bool canClose = false;
+        const auto ask = [&] {
+            canClose = true;
+            OnCloseQuery(this, canClose);
+        };
+        if (Application && !Application->Attempt(ask))
+            canClose = false;
+        else if (!Application)
+            ask();
+        if (!canClose) {
+            event->ignore();
+            return;
+        }
+    }
     event->accept();
     if (m_modalLoop)
         m_modalLoop->quit();

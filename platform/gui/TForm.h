@@ -73,9 +73,21 @@ public:
     void SetOwner(TForm& owner);
     /// Shows the form modally and returns when it is closed.
     int ShowModal();
+    /// Brings the form forward as a second start of the program asks: unminimised, raised
+    /// and active. `token` is the desktop's activation token that start was given ("" for
+    /// none).
+    void BringForward(const std::string& token) { BringWidgetForward(*this, token); }
+    /// The same for any top-level widget, a message box say.
+    static void BringWidgetForward(QWidget& window, const std::string& token);
+    /// The first showing brings the form onto a screen before its native window is made.
+    void setVisible(bool visible) override;
 
     TNotifyEvent OnCreate;
     TNotifyEvent OnDestroy;
+    /// Asked before every close, whoever asks for it (a key, a click, the window manager, a
+    /// signal); a form that clears `canClose` stays open. A query that throws keeps it open
+    /// too, and the error is shown.
+    TCloseQueryEvent OnCloseQuery;
     TNotifyEvent OnShow;
     TKeyEvent OnKeyDown;
     /// Runs once, from the event loop, right after the form's first paint has gone out.
@@ -110,6 +122,7 @@ private:
     static constexpr int DefaultTitleHeight = 22;
     int m_titleHeight = DefaultTitleHeight;
     bool m_centerOnFirstShow = false;
+    bool m_owned = false; // a tool window of another form, kept out of task bars
     bool m_fixedSize = false;
     bool m_shownOnce = false;
     bool m_painted = false;

@@ -2,6 +2,7 @@
 
 #include "TDockLayout.h"
 #include "TMemoEditor.h"
+#include "TPlainLayout.h"
 #include "TextCodec.h"
 #include "WrapRule.h"
 
@@ -59,17 +60,44 @@ TMemo::TMemo(QWidget* parent, const char* name)
     m_editor->setAcceptDrops(false);
     m_editor->viewport()->setAcceptDrops(false);
     setFocusProxy(m_editor);
-    // Typing or pasting a run that word wrap cannot break switches the wrap before the
-    // layout of the change.
-    connect(m_editor->document(), &QTextDocument::contentsChange, this,
-            [this](int from, int, int added) { FitWrapToEdit(*m_editor, from, added); });
-    connect(m_editor->document(), &QTextDocument::contentsChanged, this, [this] {
-        if (OnChange)
-            OnChange(this);
-    });
+    m_editor->setDocument(NewDocument());
+    m_pages = std::make_unique<TPageDocuments>(
+        *static_cast<TMemoEditor*>(m_editor), [this] { return NewDocument(); },
+        [this] { return m_lines->Text(); });
+    m_lines->SetPages(m_pages.get());
 }
 
 TMemo::~TMemo() = default;
+
+QTextDocument* TMemo::NewDocument()
+{
+    // The memo owns its documents, so that one kept for a page outlives the editor's turn to
+    // another; each is laid out as a memo's text is.
+    auto* document = new QTextDocument(this);
+    document->setDocumentLayout(new TPlainLayout(document));
+    if (const QTextDocument* shown = m_editor->document()) {
+        document->setDefaultFont(shown->defaultFont());
+        document->setDocumentMargin(shown->documentMargin());
+        document->setDefaultTextOption(shown->defaultTextOption());
+    }
+    // Typing or pasting a run that word wrap cannot break switches the wrap before the
+    // layout of the change.
+    connect(document, &QTextDocument::contentsChange, this, [this](int from, int, int added) {
+        FitWrapToEdit(*m_editor, from, added);
+        if (m_pages)
+            m_pages->Edited();
+    });
+    connect(document, &QTextDocument::contentsChanged, this, [this] {
+        if (OnChange)
+            OnChange(this);
+    });
+    return document;
+}
+
+void TMemo::SetPage(int page)
+{
+    m_pages->Expect(page);
+}
 
 void TMemo::SelectAll()
 {

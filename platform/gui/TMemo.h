@@ -2,12 +2,14 @@
 
 #include "TControl.h"
 #include "TMemoLines.h"
+#include "TPageDocuments.h"
 
 #include <cstddef>
 #include <memory>
 #include <string>
 
 class QPlainTextEdit;
+class QTextDocument;
 
 enum class TScrollBars { None, Vertical };
 
@@ -38,6 +40,10 @@ public:
     void SelectBytes(size_t start, size_t end);
     /// The selected text as bytes, each line break as LF.
     std::string SelectedText() const;
+    /// The stored text that Lines() takes in next is page `page` of the run's pages: the page
+    /// shown is kept as it stands (caret, selection, scroll position, undo history), and
+    /// `page` comes back as it was left, when it was shown before. See TPageDocuments.
+    void SetPage(int page);
 
     /// Runs after every change of the text, by typing or by replacing the lines.
     TNotifyEvent OnChange;
@@ -50,6 +56,10 @@ public:
     void SetMargin(int pixels);
 
 private:
+    /// A new empty document, laid out as the memo's are and set up like the one shown.
+    QTextDocument* NewDocument();
+
     QPlainTextEdit* m_editor;
     std::unique_ptr<TMemoLines> m_lines;
+    std::unique_ptr<TPageDocuments> m_pages;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPlainTextEdit>
+#include <QTextBlock>
 
 // The plain text editor inside a memo. Tab is never taken as text: the memo is the only
 // control of its form that takes the focus, so there is nowhere for Tab to go either. What
@@ -15,6 +16,8 @@ public:
     /// Commits the input method's open composition into the text at the cursor; nothing when
     /// none is open or the editor does not have the focus.
     void CommitComposition();
+    /// The first block in view, at least in part.
+    QTextBlock TopBlock() const { return firstVisibleBlock(); }
 
 protected:
     bool event(QEvent* event) override;

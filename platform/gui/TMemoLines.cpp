@@ -83,10 +83,14 @@ void TMemoLines::Flush()
     if (!m_pending)
         return;
     m_pending = false;
-    FitWrapToText(m_editor, m_pendingText);
-    m_editor.setPlainText(m_pendingText);
-    // Replacing the text through the list is an edit unless it put a stored page in.
-    m_editor.document()->setModified(!m_pendingIsStored);
+    if (m_pendingIsStored && m_pages) {
+        m_pages->Show(m_pendingText, m_pendingPrint);
+    } else {
+        FitWrapToText(m_editor, m_pendingText);
+        m_editor.setPlainText(m_pendingText);
+        // Replacing the text through the list is an edit unless it put a stored page in.
+        m_editor.document()->setModified(!m_pendingIsStored);
+    }
     m_pendingIsStored = false;
     m_pendingText.clear();
     m_pendingText.squeeze();
@@ -104,6 +108,8 @@ std::string TMemoLines::Text() const
         text += BlockBytes(block);
         text += "\r\n";
     }
+    if (m_pages)
+        m_pages->Read(PrintOf(text));
     return text;
 }
 
@@ -113,6 +119,8 @@ void TMemoLines::SetText(const std::string& text)
     m_pending = true;
     m_pendingIsStored = true;
     m_pendingText = BytesToText(text, true);
+    if (m_pages)
+        m_pendingPrint = PrintOf(text);
     EndUpdate();
 }
 
@@ -124,4 +132,6 @@ bool TMemoLines::Changed() const
 void TMemoLines::MarkUnchanged()
 {
     m_editor.document()->setModified(false);
+    if (m_pages)
+        m_pages->MarkUnchanged();
 }

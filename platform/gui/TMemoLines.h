@@ -2,6 +2,8 @@
 
 #include "TStrings.h"
 
+#include "TPageDocuments.h"
+
 #include <QString>
 
 class QPlainTextEdit;
@@ -25,6 +27,10 @@ public:
     bool Changed() const override;
     void MarkUnchanged() override;
 
+    /// Stored pages go in through `pages`, which keeps what each page was left with; none by
+    /// default.
+    void SetPages(TPageDocuments* pages) { m_pages = pages; }
+
 private:
     void Flush();
 
@@ -33,4 +39,6 @@ private:
     bool m_pending = false;         // m_pendingText replaces the editor's text at the last EndUpdate
     bool m_pendingIsStored = false; // the pending text is a stored page (SetText), not an edit
     QString m_pendingText;
+    TTextPrint m_pendingPrint; // of the pending stored page's bytes
+    TPageDocuments* m_pages = nullptr;
 };

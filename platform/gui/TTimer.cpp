@@ -3,9 +3,22 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 
-TTimer::TTimer(QObject* owner, int intervalMs, int longestWaitMs)
-    : QObject(owner), m_timer(new QTimer(this)), m_intervalMs(intervalMs), m_longestWaitMs(longestWaitMs)
+namespace {
+
+int64_t SteadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+TTimer::TTimer(QObject* owner, int intervalMs, int longestWaitMs, TClock clock)
+    : QObject(owner), m_timer(new QTimer(this)), m_clock(clock ? std::move(clock) : SteadyMs),
+      m_intervalMs(intervalMs), m_longestWaitMs(longestWaitMs)
 {
     m_timer->setSingleShot(true);
     m_timer->setTimerType(Qt::PreciseTimer);
@@ -17,10 +30,11 @@ TTimer::TTimer(QObject* owner, int intervalMs, int longestWaitMs)
 
 void TTimer::Restart()
 {
+    const int64_t now = m_clock();
     if (!m_timer->isActive())
-        m_pending.start();
-    const qint64 left = std::max<qint64>(0, m_longestWaitMs - m_pending.elapsed());
-    m_timer->start(static_cast<int>(std::min<qint64>(m_intervalMs, left)));
+        m_pendingSince = now;
+    const int64_t left = std::max<int64_t>(0, m_longestWaitMs - (now - m_pendingSince));
+    m_timer->start(static_cast<int>(std::min<int64_t>(m_intervalMs, left)));
 }
 
 void TTimer::Stop()

@@ -2,8 +2,10 @@
 
 #include "Types.h"
 
-#include <QElapsedTimer>
 #include <QObject>
+
+#include <cstdint>
+#include <functional>
 
 class QTimer;
 
@@ -15,7 +17,10 @@ class QTimer;
 class TTimer final : public QObject {
     Q_OBJECT
 public:
-    TTimer(QObject* owner, int intervalMs, int longestWaitMs);
+    /// Milliseconds on a clock that never goes back; the timer's own by default.
+    using TClock = std::function<int64_t()>;
+
+    TTimer(QObject* owner, int intervalMs, int longestWaitMs, TClock clock = {});
 
     void Restart();
     void Stop();
@@ -24,7 +29,8 @@ public:
 
 private:
     QTimer* m_timer;
-    QElapsedTimer m_pending; // since the first Restart of this wait
+    TClock m_clock;
+    int64_t m_pendingSince = 0; // the first Restart of this wait
     int m_intervalMs;
     int m_longestWaitMs;
 };

@@ -1,41 +1,11 @@
 #include "TextCodec.h"
 
 #include "SysUtils.h"
+#include "Utf8.h"
 
 namespace {
 
 constexpr char16_t EscapeBase = 0xDC00;
-constexpr char32_t MaxCodePoint = 0x10FFFF;
-
-// Length of the valid UTF-8 sequence at `p` (1 to 4), or 0 when it is not valid there.
-size_t ValidSequence(const unsigned char* p, size_t left, char32_t& cp)
-{
-    const unsigned char b0 = p[0];
-    size_t length;
-    char32_t min;
-    if (b0 < 0x80) {
-        cp = b0;
-        return 1;
-    } else if (b0 >= 0xC2 && b0 <= 0xDF) {
-        length = 2, cp = b0 & 0x1Fu, min = 0x80;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        length = 3, cp = b0 & 0x0Fu, min = 0x800;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        length = 4, cp = b0 & 0x07u, min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (left < length)
-        return 0;
-    for (size_t i = 1; i < length; ++i) {
-        if ((p[i] & 0xC0u) != 0x80u)
-            return 0;
-        cp = (cp << 6) | (p[i] & 0x3Fu);
-    }
-    if (cp < min || cp > MaxCodePoint || (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0;
-    return length;
-}
 
 // Characters the editor would not keep as they are (a paragraph separator becomes a line
 // break; the frame markers belong to the document's structure). Their bytes are escaped
@@ -68,8 +38,9 @@ QString BytesToText(std::string_view bytes, bool lineEnds)
             i += (i + 1 < size && p[i + 1] == '\n') ? 2 : 1;
             continue;
         }
-        char32_t cp = 0;
-        const size_t length = ValidSequence(p + i, size - i, cp);
+        const TUtf8Char c = DecodeUtf8(p + i, size - i);
+        const char32_t cp = c.Value;
+        const size_t length = c.Length;
         if (length == 0 || EditorWouldChange(cp)) {
             const size_t raw = length == 0 ? 1 : length;
             for (size_t k = 0; k < raw; ++k)

@@ -71,5 +71,6 @@ bool IsModifierKey(int qtKey);
 
 using TNotifyEvent = std::function<void(TObject* sender)>;
 using TKeyEvent = std::function<void(TObject* sender, uint16_t& key, TShiftState shift)>;
+using TCloseQueryEvent = std::function<void(TObject* sender, bool& canClose)>;
 using TMouseEvent =
     std::function<void(TObject* sender, TMouseButton button, TShiftState shift, int x, int y)>;

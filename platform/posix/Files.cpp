@@ -23,16 +23,32 @@ constexpr mode_t NewFileMode = 0666;
 constexpr mode_t FallbackUmask = 022;
 constexpr std::string_view UmaskField = "Umask:";
 
-// A symlinked page file stays a link: its target is what gets replaced.
-std::string ResolveLink(const std::string& fileName)
+// The most links a name is followed through, as the kernel's own limit for a path.
+constexpr int MostLinks = 40;
+
+// True for a link of this user's own that leads to a folder of this user's own: the user put
+// it there (moved the folder to another disk, say), so it is the folder. Links and folders of
+// other users are never taken for one of ours.
+bool IsOwnLinkToOwnFolder(const std::string& path)
 {
-    struct stat st {};
-    if (::lstat(fileName.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-        return fileName;
-    char resolved[PATH_MAX];
-    if (::realpath(fileName.c_str(), resolved) == nullptr)
-        return fileName;
-    return resolved;
+    struct stat link {};
+    struct stat folder {};
+    return ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) && link.st_uid == ::getuid() &&
+           ::stat(path.c_str(), &folder) == 0 && S_ISDIR(folder.st_mode) && folder.st_uid == ::getuid();
+}
+
+TFileIdentity IdentityOf(const struct stat& st)
+{
+    constexpr int64_t NsPerSecond = 1000000000;
+    return TFileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+                         static_cast<int64_t>(st.st_size),
+                         static_cast<int64_t>(st.st_mtim.tv_sec) * NsPerSecond + st.st_mtim.tv_nsec};
+}
+
+// The same of an open file, as the seam tells it.
+TFileIdentity IdentityOf(const TFileStatus& st)
+{
+    return TFileIdentity{st.Device, st.Node, static_cast<int64_t>(st.Size), st.ModifiedNs};
 }
 
 void FlushFolder(const std::string& folder)
@@ -103,13 +119,65 @@ int OpenRegularForReading(const std::string& fileName)
 
 } // namespace
 
+std::string ResolvedFileName(const std::string& fileName)
+{
+    std::string name = fileName;
+    for (int hop = 0; hop < MostLinks; ++hop) {
+        struct stat st {};
+        if (::lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            if (hop == 0)
+                return fileName;
+            char resolved[PATH_MAX];
+            if (::realpath(name.c_str(), resolved) != nullptr)
+                return resolved;
+            // A link to a file not made yet: the file is made where the link leads.
+            const std::string folder = ExtractFilePath(name);
+            if (::realpath(folder.empty() ? "." : folder.c_str(), resolved) != nullptr)
+                return std::string(resolved) + "/" + ExtractFileName(name);
+            return fileName;
+        }
+        char target[PATH_MAX];
+        const ssize_t size = ::readlink(name.c_str(), target, sizeof target);
+        if (size <= 0 || static_cast<size_t>(size) >= sizeof target)
+            return fileName;
+        const std::string next(target, static_cast<size_t>(size));
+        name = next.front() == '/' ? next : ExtractFilePath(name) + next;
+    }
+    return fileName; // a loop of links leads to no file
+}
+
+bool IsLink(const std::string& path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+std::optional<TFileIdentity> FileIdentity(const std::string& fileName)
+{
+    struct stat st {};
+    if (::stat(fileName.c_str(), &st) != 0 || !IsRegular(st))
+        return std::nullopt;
+    return IdentityOf(st);
+}
+
 bool ReadFileChunks(const std::string& fileName, const std::function<void(std::string_view)>& onChunk)
 {
+    std::optional<TFileIdentity> identity;
+    return ReadFileChunks(fileName, identity, onChunk);
+}
+
+bool ReadFileChunks(const std::string& fileName, std::optional<TFileIdentity>& identity,
+                    const std::function<void(std::string_view)>& onChunk)
+{
+    identity.reset();
     if (!FileExists(fileName))
         return false;
     TFileHandle file(OpenRegularForReading(fileName));
     if (!file.Valid())
         throw EFOpenError(fileName);
+    TFileStatus opened;
+    if (TSysCalls::Get().Fstat(file.Fd(), opened) == 0)
+        identity = IdentityOf(opened);
     std::string chunk(ReadChunkSize, '\0');
     for (;;) {
         const std::ptrdiff_t n = TSysCalls::Get().Read(file.Fd(), chunk.data(), chunk.size());
@@ -148,7 +216,7 @@ void RemoveOwnTemporaries(const std::string& folder, const std::function<bool(st
 
 void RemoveStaleTemporaries(const std::string& fileName)
 {
-    const std::string target = ResolveLink(fileName);
+    const std::string target = ResolvedFileName(fileName);
     const std::string base = ExtractFileName(target);
     RemoveOwnTemporaries(ExtractFilePath(target),
                          [&](std::string_view name) { return IsTempNameOf(name, base); });
@@ -177,14 +245,14 @@ std::optional<std::string> ReadWholeFile(const std::string& fileName)
     return data;
 }
 
-void ReplaceFileDurably(const std::string& fileName, const std::string& data)
+TFileIdentity ReplaceFileDurably(const std::string& fileName, const std::string& data)
 {
-    ReplaceFileDurably(fileName, std::vector<std::string_view>{data});
+    return ReplaceFileDurably(fileName, std::vector<std::string_view>{data});
 }
 
-void ReplaceFileDurably(const std::string& fileName, const std::vector<std::string_view>& pieces)
+TFileIdentity ReplaceFileDurably(const std::string& fileName, const std::vector<std::string_view>& pieces)
 {
-    const std::string target = ResolveLink(fileName);
+    const std::string target = ResolvedFileName(fileName);
     struct stat old {};
     const bool exists = ::stat(target.c_str(), &old) == 0;
     // Only a regular file is replaced: a rename over a FIFO or a device node (or a link to
@@ -200,6 +268,9 @@ void ReplaceFileDurably(const std::string& fileName, const std::vector<std::stri
     bool ok = WritePieces(temp.Fd(), pieces);
     ok = ok && TakeOver(temp.Fd(), exists ? &old : nullptr);
     ok = ok && TSysCalls::Get().Fsync(temp.Fd()) == 0;
+    // Its last write is done: the file in place keeps this identity until someone changes it.
+    TFileStatus written;
+    ok = ok && TSysCalls::Get().Fstat(temp.Fd(), written) == 0;
     ok = temp.Close() == 0 && ok;
     ok = ok && TSysCalls::Get().Rename(tempName.c_str(), target.c_str()) == 0;
     if (!ok) {
@@ -207,6 +278,7 @@ void ReplaceFileDurably(const std::string& fileName, const std::vector<std::stri
         throw EWriteError();
     }
     FlushFolder(ExtractFilePath(target));
+    return IdentityOf(written);
 }
 
 void WriteNewFileDurably(const std::string& fileName, const std::vector<std::string_view>& pieces)
@@ -251,7 +323,8 @@ bool MakePrivateFolder(const std::string& path)
     if (::mkdir(path.c_str(), PrivateFolderMode) == 0)
         return true;
     struct stat st {};
-    return errno == EEXIST && ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return errno == EEXIST &&
+           ((::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) || IsOwnLinkToOwnFolder(path));
 }
 
 bool RemoveFile(const std::string& path)

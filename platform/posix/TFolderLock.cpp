@@ -74,6 +74,13 @@ TFolderLock::TFolderLock(const std::string& folder)
     holds.Live.push_back(m_hold);
 }
 
+bool TFolderLock::StillHolds(const std::string& folder) const
+{
+    struct stat st {};
+    return m_hold && ::stat(folder.empty() ? "." : folder.c_str(), &st) == 0 && st.st_dev == m_hold->Device &&
+           st.st_ino == m_hold->Inode;
+}
+
 TFolderLock::TState TFolderLock::LockOpenFolder(int folder, TFileHandle& lockFile)
 {
     if (TryLock(folder) == 0)

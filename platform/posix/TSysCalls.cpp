@@ -38,9 +38,15 @@ int TSysCalls::Fstat(int fd, TFileStatus& status)
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         return -1;
-    status = {KindOf(st.st_mode), st.st_mode & 07777u, st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0,
-              st.st_uid,          st.st_gid,           st.st_dev,
-              st.st_ino};
+    constexpr int64_t NsPerSecond = 1000000000;
+    status = {KindOf(st.st_mode),
+              st.st_mode & 07777u,
+              st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0,
+              st.st_uid,
+              st.st_gid,
+              st.st_dev,
+              st.st_ino,
+              static_cast<int64_t>(st.st_mtim.tv_sec) * NsPerSecond + st.st_mtim.tv_nsec};
     return 0;
 }
 

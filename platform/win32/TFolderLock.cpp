@@ -109,3 +109,13 @@ TFolderLock::~TFolderLock() noexcept
     std::lock_guard lock(Holds().Guard);
     m_hold.reset();
 }
+
+bool TFolderLock::StillHolds(const std::string& folder) const
+{
+    if (!m_hold)
+        return false;
+    TFileHandle fd(TSysCalls::Get().Open(folder.empty() ? "." : folder.c_str(), TSysCalls::Folder, 0));
+    TFileStatus st;
+    return fd.Valid() && TSysCalls::Get().Fstat(fd.Fd(), st) == 0 && st.Kind == TFileKind::Folder &&
+           st.Device == m_hold->Device && st.Node == m_hold->Node;
+}

@@ -29,7 +29,7 @@ constexpr auto PollStep = 20ms;
 constexpr auto ReapStep = 5ms;
 constexpr int ExecFailed = 127;
 constexpr int SignalBase = 128;
-constexpr const char* ScreenSize = "1280x1024x24";
+constexpr const char* ColourDepth = "x24";
 constexpr int FirstDisplay = 100;
 constexpr int DisplayRange = 9000;
 constexpr int DisplayTries = 50;
@@ -176,7 +176,7 @@ void TProcess::Signal(int signal)
         ::kill(m_pid, signal);
 }
 
-TDesktop::TDesktop(const std::string& scratch)
+TDesktop::TDesktop(const std::string& scratch, const std::string& screen) : m_screen(screen)
 {
     try {
         StartServer();
@@ -255,10 +255,10 @@ bool TDesktop::TryServer(int number)
     m_display = ":" + n;
     // Without -noreset the server resets when its last client leaves, and refuses clients
     // meanwhile: the check below would leave the window manager facing a closed door.
-    m_server.emplace(
-        TCommand{.Argv = {"Xvfb", m_display, "-nolisten", "tcp", "-noreset", "-screen", "0", ScreenSize},
-                 .Env = {EnvEntry("PATH")},
-                 .Output = TOutput::Discard});
+    m_server.emplace(TCommand{
+        .Argv = {"Xvfb", m_display, "-nolisten", "tcp", "-noreset", "-screen", "0", m_screen + ColourDepth},
+        .Env = {EnvEntry("PATH")},
+        .Output = TOutput::Discard});
     // The display is ours once the lock names our server and the server answers; a server that
     // ends meanwhile found the display taken.
     bool ours = false;
@@ -433,7 +433,11 @@ void TDesktop::SetKeyboardLayout(const std::string& layout) const
 
 void TDesktop::Type(const std::string& text) const
 {
-    RunOrThrow({"xdotool", "type", "--delay", std::to_string(TypeGapMs), text});
+    // The text may begin with a dash: it is never an option. xdotool reads the text by the locale: in the
+    // tools' plain environment it takes ASCII only, so Japanese is typed under a UTF-8 one.
+    if (!Run({"xdotool", "type", "--delay", std::to_string(TypeGapMs), "--", text},
+             {EnvEntry("PATH"), "DISPLAY=" + m_display, EnvEntry("HOME", "/"), "LANG=C.UTF-8"}))
+        throw std::runtime_error("failed: xdotool type");
 }
 
 void TDesktop::Key(const std::string& keys) const

@@ -88,12 +88,16 @@ struct TGeometry {
 
 using TWindow = unsigned long;
 
+/// The size of the desktop's one screen unless a test asks for another.
+inline constexpr const char* DefaultScreen = "1280x1024";
+
 /// Xvfb and openbox on a free display, both ended when the object goes.
 class TDesktop {
 public:
-    /// Starts the server and the window manager and waits until both are ready; `scratch` is
-    /// a private folder for the window manager's home. Throws when either cannot start.
-    explicit TDesktop(const std::string& scratch);
+    /// Starts the server with one screen of `screen` pixels ("800x600") and the window
+    /// manager, and waits until both are ready; `scratch` is a private folder for the window
+    /// manager's home. Throws when either cannot start.
+    explicit TDesktop(const std::string& scratch, const std::string& screen = DefaultScreen);
     ~TDesktop() noexcept;
     TDesktop(const TDesktop&) = delete;
     TDesktop& operator=(const TDesktop&) = delete;
@@ -153,6 +157,7 @@ private:
     static void Stop(std::optional<TProcess>& process) noexcept;
     void RunOrThrow(const std::vector<std::string>& argv) const;
 
+    std::string m_screen;
     std::string m_display;
     std::optional<TProcess> m_server;
     std::optional<TProcess> m_windowManager;

@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <sstream>
@@ -55,6 +56,16 @@ std::string ToHex(TWindow window)
     std::ostringstream out;
     out << std::hex << window;
     return out.str();
+}
+
+// The window ids that a tool such as xdotool search prints, one a line.
+std::vector<TWindow> WindowIds(const std::optional<std::string>& output)
+{
+    std::vector<TWindow> ids;
+    std::istringstream in(output.value_or(""));
+    for (TWindow w = 0; in >> w;)
+        ids.push_back(w);
+    return ids;
 }
 
 TPoint Origin(const TGeometry& g)
@@ -190,6 +201,10 @@ std::string EnvEntry(const char* name)
 // registration in tests/CMakeLists.txt).
 class E2ETest : public ::testing::Test {
 protected:
+    E2ETest() = default;
+    /// A desktop whose one screen is `screen` pixels ("800x600").
+    explicit E2ETest(std::string screen) : screenSize(std::move(screen)) {}
+
     void TearDown() override
     {
         const char* artifacts = ::getenv("PAGEMEMO_E2E_ARTIFACTS");
@@ -235,7 +250,8 @@ protected:
             else
                 env.push_back(entry);
         }
-        return TProcess(TCommand{.Argv = argv, .Env = env, .Cwd = fs::path(program).parent_path()});
+        return TProcess(TCommand{
+            .Argv = argv, .Env = env, .Cwd = fs::path(program).parent_path(), .StderrFd = errorOutput});
     }
     TProcess Start() { return Start(exe); }
 
@@ -457,14 +473,17 @@ protected:
     }
     mutable std::error_code ignored;
 
+    std::string screenSize{DefaultScreen};
     TTempDir scratch;
-    TDesktop desktop{scratch.Path()};
+    TDesktop desktop{scratch.Path(), screenSize};
     TTempDir folder;
     std::string exe{CopyProgram(folder)};
     std::string runtime{MakeDir(scratch.File("runtime"), 0700)};
     std::string home{MakeDir(scratch.File("home"), 0700)};
     // What the program's path is prefixed with to run it as another user.
     std::vector<std::string> runAs;
+    // Where the standard error of the copies started goes, when set.
+    int errorOutput = -1;
 };
 
 TEST_F(E2ETest, TypedPagesAndGeometryAreWrittenAtExit)
@@ -484,6 +503,52 @@ TEST_F(E2ETest, TypedPagesAndGeometryAreWrittenAtExit)
     EXPECT_EQ(IniSection(ReadBytes(File(".ini")), "TMainForm"), GeometryKeys(DefaultGeometry));
     EXPECT_EQ(ReadBytes(File(".ini")).find("[TFindForm]"), std::string::npos)
         << "the find box was never made";
+}
+
+// A flip away and back finds the page as it was left: the lines in view, the caret, and the
+// history, which the flip added nothing to.
+TEST_F(E2ETest, CaretScrollAndUndoComeBackAfterAFlipAwayAndBack)
+{
+    constexpr int WheelUp = 4;
+    constexpr TPoint InTheMemo{120, 100};
+    std::string first;
+    for (int i = 0; i < 80; ++i)
+        first += "line " + std::to_string(i) + "\r\n";
+    const std::string second = std::string("two\r\n") + Separator;
+    WriteBytes(File(".dat"), first + Separator + second);
+    TProcess app = Start();
+    const TWindow main = MainWindow(app);
+    Focus(main);
+    desktop.Type("x"); // the edit before the flip
+    for (int i = 0; i < 40; ++i)
+        desktop.Key("Down");
+    desktop.Key("End");
+    // The view goes up from the caret, so that only a view that was kept shows these lines.
+    desktop.MouseMove(Origin(GeometryOf(main)) + InTheMemo);
+    for (int i = 0; i < 3; ++i)
+        desktop.Click(WheelUp);
+    const std::string before = scratch.File("before.png");
+    const std::string after = scratch.File("after.png");
+    ASSERT_TRUE(WaitFor([&] {
+        // Once the scroll has been painted, two looks in a row see the same.
+        return desktop.Screenshot(before) && desktop.Screenshot(after) &&
+               ReadBytes(before) == ReadBytes(after);
+    }));
+    desktop.Key("ctrl+n");
+    EXPECT_TRUE(WaitFor([&] { return desktop.Screenshot(after) && ReadBytes(after) != ReadBytes(before); }));
+    desktop.Key("ctrl+p");
+    EXPECT_TRUE(WaitFor([&] { return desktop.Screenshot(after) && ReadBytes(after) == ReadBytes(before); }))
+        << "the view is not where it was left";
+    desktop.Type("y"); // at the caret
+    std::string lines = first;
+    lines.replace(lines.find("line 40\r\n"), 9, "line 40y\r\n");
+    EXPECT_TRUE(WaitFor([&] { return ReadBytes(File(".dat")) == "x" + lines + Separator + second; }))
+        << ReadBytes(File(".dat")).substr(0, 40);
+    desktop.Key("ctrl+z"); // the "y"
+    desktop.Key("ctrl+z"); // the "x" typed before the flip
+    desktop.Key("ctrl+z"); // nothing more: the flips are no edits
+    EXPECT_EQ(CloseWithEsc(app, main), 0);
+    EXPECT_EQ(ReadBytes(File(".dat")), first + Separator + second);
 }
 
 TEST_F(E2ETest, WindowsAreOfClassPagememoWhateverTheExecutableIsCalled)
@@ -626,6 +691,109 @@ INSTANTIATE_TEST_SUITE_P(
                         {0, 0, 1280, 1024}}),
     [](const auto& test) { return std::string(test.param.Name); });
 
+struct TScreenCase {
+    const char* Name;
+    const char* Screen;
+    int Width;
+    int Height;
+    std::optional<TGeometry> Stored; // none: no settings file
+    TGeometry Shown;
+    friend void PrintTo(const TScreenCase& c, std::ostream* out) { *out << c.Name; }
+};
+
+// Small screens with a panel along the bottom that takes PanelRows of them.
+class E2EScreenTest : public E2ETest, public ::testing::WithParamInterface<TScreenCase> {
+protected:
+    static constexpr int PanelRows = 30;
+
+    E2EScreenTest() : E2ETest(GetParam().Screen) {}
+
+    /// Puts up a window along the bottom of the screen that reserves PanelRows rows, as a
+    /// desktop's panel does, and waits until the window manager has taken them off the work
+    /// area; throws when it does not.
+    void ReservePanel()
+    {
+        const int width = GetParam().Width;
+        const int height = GetParam().Height;
+        // A window mapped while the window manager is still setting itself up stays unmanaged,
+        // and its reserved rows count for nothing.
+        desktop.SyncWindowManager();
+        panel.emplace(TCommand{.Argv = {"xmessage", "-geometry",
+                                        std::to_string(width) + "x" + std::to_string(PanelRows) + "+0+" +
+                                            std::to_string(height - PanelRows),
+                                        "panel"},
+                               .Env = {EnvEntry("PATH"), "DISPLAY=" + desktop.Display()},
+                               .Output = TOutput::Discard});
+        std::vector<std::string> found;
+        WaitFor([&] {
+            const auto ids = desktop.Run({"xdotool", "search", "--onlyvisible", "--class", "Xmessage"});
+            std::istringstream in(ids.value_or(""));
+            found.assign(std::istream_iterator<std::string>(in), {});
+            return !found.empty();
+        });
+        if (found.empty())
+            throw std::runtime_error("no panel came up");
+        // left, right, top, bottom, then the start and end of each edge's stretch
+        const std::string strut =
+            "0, 0, 0, " + std::to_string(PanelRows) + ", 0, 0, 0, 0, 0, 0, 0, " + std::to_string(width - 1);
+        desktop.Run({"xprop", "-id", found.front(), "-f", "_NET_WM_STRUT_PARTIAL", "32c", "-set",
+                     "_NET_WM_STRUT_PARTIAL", strut});
+        const std::string workArea =
+            "= 0, 0, " + std::to_string(width) + ", " + std::to_string(height - PanelRows);
+        if (!WaitFor([&] {
+                const auto root = desktop.Run({"xprop", "-root", "_NET_WORKAREA"});
+                return root && root->find(workArea) != std::string::npos;
+            }))
+            throw std::runtime_error("the window manager kept the panel's rows in the work area");
+    }
+
+    std::optional<TProcess> panel;
+};
+
+TEST_P(E2EScreenTest, TheWholeWindowIsOnTheAvailableAreaAndStoredAsItStands)
+{
+    const TScreenCase& c = GetParam();
+    ReservePanel();
+    if (c.Stored)
+        WriteBytes(File(".ini"), Settings(*c.Stored));
+
+    TProcess app = Start();
+    const TWindow main = MainWindow(app);
+    const std::optional<TGeometry> shown = Settled(main, c.Shown);
+    EXPECT_EQ(shown, c.Shown);
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_GE(shown->X, 0);
+    EXPECT_GE(shown->Y, 0);
+    EXPECT_LE(shown->X + shown->Width, c.Width);
+    EXPECT_LE(shown->Y + shown->Height, c.Height - PanelRows)
+        << "the footer is under the panel or off the screen";
+    EXPECT_EQ(CloseWithEsc(app, main), 0);
+    EXPECT_EQ(IniSection(ReadBytes(File(".ini")), "TMainForm"), GeometryKeys(c.Shown));
+}
+
+// Geometries as {X (Left), Y (Top), Width, Height}. A place stored on a 4K monitor that is
+// no longer there, for a window of the designed size and for a larger one; a place that
+// shows whole on the small screen; the window rolled up to its title bar, under the panel.
+constexpr TGeometry OnA4k{.X = 3000, .Y = 1800, .Width = 251, .Height = 300};
+constexpr TGeometry LargeOnA4k{.X = 2500, .Y = 1500, .Width = 600, .Height = 500};
+constexpr TGeometry Whole{.X = 50, .Y = 100, .Width = 251, .Height = 300};
+constexpr TGeometry ShadedLow{.X = 100, .Y = 590, .Width = 251, .Height = 22};
+INSTANTIATE_TEST_SUITE_P(
+    Screens, E2EScreenTest,
+    ::testing::Values(
+        TScreenCase{"Small", "800x600", 800, 600, std::nullopt, {198, 270, 251, 300}},
+        TScreenCase{"SmallStoredOnA4k", "800x600", 800, 600, OnA4k, {549, 270, 251, 300}},
+        TScreenCase{"SmallLargeStoredOnA4k", "800x600", 800, 600, LargeOnA4k, {200, 70, 600, 500}},
+        TScreenCase{"SmallShowingWholeIsKept", "800x600", 800, 600, Whole, Whole},
+        TScreenCase{"SmallShadedUnderThePanel", "800x600", 800, 600, ShadedLow, {100, 548, 251, 22}},
+        TScreenCase{"Netbook", "1024x600", 1024, 600, std::nullopt, {198, 270, 251, 300}},
+        TScreenCase{"NetbookStoredOnA4k", "1024x600", 1024, 600, OnA4k, {773, 270, 251, 300}},
+        TScreenCase{"NetbookLargeStoredOnA4k", "1024x600", 1024, 600, LargeOnA4k, {424, 70, 600, 500}},
+        TScreenCase{"Laptop", "1366x768", 1366, 768, std::nullopt, DefaultGeometry},
+        TScreenCase{"LaptopStoredOnA4k", "1366x768", 1366, 768, OnA4k, {1115, 438, 251, 300}},
+        TScreenCase{"LaptopLargeStoredOnA4k", "1366x768", 1366, 768, LargeOnA4k, {766, 238, 600, 500}}),
+    [](const auto& test) { return std::string(test.param.Name); });
+
 TEST_F(E2ETest, SecondStartEndsAtOnceAndTouchesNothing)
 {
     const std::string pages = std::string("kept\r\n") + Separator;
@@ -648,6 +816,159 @@ TEST_F(E2ETest, SecondStartEndsAtOnceAndTouchesNothing)
     desktop.Type("more");
     EXPECT_EQ(CloseWithEsc(first, main), 0);
     EXPECT_EQ(ReadBytes(File(".dat")), "morekept\r\n" + std::string(Separator));
+}
+
+// How the running copy's window is out of the user's sight when the program is started again.
+enum class THidden { Minimised, Covered, ShadedAndMinimised };
+
+struct TSecondStartCase {
+    const char* Name;
+    THidden Hidden;
+    friend void PrintTo(const TSecondStartCase& c, std::ostream* out) { *out << c.Name; }
+};
+
+class E2EBringForwardTest : public E2ETest {
+protected:
+    /// Puts another program's window over most of the screen and makes it the active one;
+    /// throws when it does not come up.
+    void Cover()
+    {
+        cover.emplace(TCommand{.Argv = {"xmessage", "-geometry", "1000x900+0+0", "cover"},
+                               .Env = {EnvEntry("PATH"), "DISPLAY=" + desktop.Display()},
+                               .Output = TOutput::Discard});
+        std::optional<TWindow> other;
+        WaitFor([&] {
+            for (TWindow w :
+                 WindowIds(desktop.Run({"xdotool", "search", "--onlyvisible", "--class", "Xmessage"})))
+                other = w;
+            return other.has_value();
+        });
+        if (!other)
+            throw std::runtime_error("no covering window came up");
+        Focus(*other);
+        if (!WaitFor([&] { return OnTop(*other); }))
+            throw std::runtime_error("the covering window is not on top");
+    }
+
+    /// The window that is active now; 0 for none.
+    TWindow ActiveWindow()
+    {
+        std::istringstream in(desktop.Run({"xdotool", "getactivewindow"}).value_or(""));
+        TWindow active = 0;
+        in >> active;
+        return active;
+    }
+
+    /// True when `window` is the topmost of the window manager's windows.
+    bool OnTop(TWindow window)
+    {
+        // "_NET_CLIENT_LIST_STACKING(WINDOW): window id # 0x..., 0x...", the bottom one first
+        const std::string list = desktop.Run({"xprop", "-root", "_NET_CLIENT_LIST_STACKING"}).value_or("");
+        const size_t last = list.rfind("0x");
+        return last != std::string::npos && std::stoul(list.substr(last), nullptr, 16) == window;
+    }
+
+    std::optional<TProcess> cover;
+};
+
+class E2ESecondStartTest : public E2EBringForwardTest,
+                           public ::testing::WithParamInterface<TSecondStartCase> {};
+
+TEST_P(E2ESecondStartTest, BringsTheRunningWindowForwardAndChangesNothingElse)
+{
+    const std::string pages = std::string("kept\r\n") + Separator;
+    WriteBytes(File(".dat"), pages);
+    TProcess first = Start();
+    const TWindow main = MainWindow(first);
+    ASSERT_EQ(Settled(main, DefaultGeometry), DefaultGeometry);
+    TGeometry expected = DefaultGeometry;
+    if (GetParam().Hidden == THidden::ShadedAndMinimised) {
+        expected = WithHeight(DefaultGeometry, TitleHeight);
+        ClickAt(main, ShadeBoxPoint(DefaultGeometry));
+        ASSERT_EQ(Settled(main, expected), expected);
+    }
+    if (GetParam().Hidden == THidden::Covered) {
+        Cover();
+    } else {
+        desktop.Minimise(main);
+        ASSERT_TRUE(WaitFor([&] { return desktop.VisibleWindows(first.Pid()).empty(); })) << "not minimised";
+    }
+    ASSERT_NE(ActiveWindow(), main);
+
+    TProcess second = Start();
+    EXPECT_EQ(second.Wait(), 0);
+    EXPECT_TRUE(WaitFor([&] {
+        return ActiveWindow() == main && OnTop(main) &&
+               desktop.VisibleWindows(first.Pid()) == std::vector<TWindow>{main};
+    })) << "the running window stayed out of sight";
+    EXPECT_EQ(desktop.Property(main, "_NET_WM_STATE").find("_NET_WM_STATE_HIDDEN"), std::string::npos);
+    EXPECT_EQ(desktop.VisibleWindowsNamed(AppTitle), std::vector<TWindow>{main}) << "a second window";
+    EXPECT_EQ(Settled(main, expected), expected) << "the window's place or its shade changed";
+
+    // The keys go to it now, on the page it showed.
+    if (GetParam().Hidden != THidden::ShadedAndMinimised)
+        desktop.Type("more");
+    EXPECT_EQ(CloseWithEsc(first, main), 0);
+    EXPECT_EQ(ReadBytes(File(".dat")), GetParam().Hidden == THidden::ShadedAndMinimised
+                                           ? pages
+                                           : "morekept\r\n" + std::string(Separator));
+    EXPECT_EQ(IniSection(ReadBytes(File(".ini")), "TMainForm"), GeometryKeys(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Hidden, E2ESecondStartTest,
+                         ::testing::Values(TSecondStartCase{"Minimised", THidden::Minimised},
+                                           TSecondStartCase{"Covered", THidden::Covered},
+                                           TSecondStartCase{"ShadedAndMinimised",
+                                                            THidden::ShadedAndMinimised}),
+                         [](const auto& test) { return std::string(test.param.Name); });
+
+// A box that holds the program modal comes forward: it is what the user has to answer
+// before anything else. Here the error box of an exit that could not write the pages (the
+// about box needs no help: it stays on top of every window).
+TEST_F(E2EBringForwardTest, ACoveredErrorBoxAtTheExitComesForward)
+{
+    const std::string pages = std::string("old\r\n") + Separator;
+    WriteBytes(File(".dat"), pages);
+    ::chmod(File(".dat").c_str(), 0444);
+    TProcess first = Start();
+    const TWindow main = MainWindow(first);
+    Focus(main);
+    desktop.Type("new");
+    desktop.Key("Escape");
+    const TWindow box = ErrorBox(first);
+    Cover();
+    ASSERT_NE(ActiveWindow(), box);
+
+    TProcess second = Start();
+    EXPECT_EQ(second.Wait(), 0);
+    EXPECT_TRUE(WaitFor([&] { return ActiveWindow() == box && OnTop(box); })) << "the box stayed covered";
+    desktop.Key("Return");
+    EXPECT_EQ(first.Wait(), ExitPagesNotWritten);
+    EXPECT_EQ(ReadBytes(File(".dat")), pages);
+}
+
+// A request that cannot be delivered (the running copy's socket gone, a token that is no
+// token) costs the second start nothing: it ends as silently, and the running copy goes on.
+TEST_F(E2ETest, SecondStartWhoseRequestCannotBeDeliveredEndsSilently)
+{
+    TProcess first = Start();
+    const TWindow main = MainWindow(first);
+    const passwd* user = ::getpwuid(::getuid());
+    ASSERT_NE(user, nullptr);
+    const std::string socket =
+        std::string(user->pw_dir) + "/.local/state/pagememo/{4755072D-8284-4B38-8059-2CA59583CE46}/activate";
+    ASSERT_TRUE(fs::exists(fs::symlink_status(socket))) << "the running copy does not listen";
+
+    TProcess junk = Start(exe, {"XDG_ACTIVATION_TOKEN=" + std::string(600, 'x') + "\n; rm -rf ~"});
+    EXPECT_EQ(junk.Wait(), 0);
+    ASSERT_EQ(::unlink(socket.c_str()), 0);
+    TProcess second = Start();
+    EXPECT_EQ(second.Wait(), 0);
+    EXPECT_EQ(desktop.VisibleWindowsNamed(AppTitle), std::vector<TWindow>{main});
+    Focus(main);
+    desktop.Type("on");
+    EXPECT_EQ(CloseWithEsc(first, main), 0);
+    EXPECT_EQ(ReadBytes(File(".dat")), std::string("on\r\n") + Separator);
 }
 
 TEST_F(E2ETest, SecondStartWithoutTheSessionsEnvironmentEndsAtOnce)
@@ -908,6 +1229,7 @@ struct TFailingExit {
     const char* Name;
     TPageFileFault Fault;
     TEnd End;
+    friend void PrintTo(const TFailingExit& e, std::ostream* out) { *out << e.Name; }
 };
 
 class E2EFailingExitTest : public E2ETest, public ::testing::WithParamInterface<TFailingExit> {};
@@ -1070,6 +1392,199 @@ TEST_F(E2ETest, FailingAutosaveIsShownOnceAndAWriteAfterFreedSpaceClearsIt)
     EXPECT_EQ(ReadBytes(real), "newmorex" + pages);
 }
 
+// One small file system that holds the page folder, the home and /tmp, as a one-partition
+// install has them, in a mount namespace of the program's own: a tmpfs over /tmp that holds
+// copies of the test's folders (all of them under /tmp), the others bound over their paths.
+// Root makes the namespace outright; an ordinary user makes it in a user namespace of their
+// own, where they are root, and the program runs in a nested one as the user again. A second
+// process, the holder, keeps the namespace for the test to look into through /proc after the
+// program has ended.
+class E2EFullDiskTest : public E2ETest {
+protected:
+    void SetUp() override
+    {
+        const bool root = ::geteuid() == 0;
+        const char* const flags = root ? "-m" : "-rm";
+        if (!desktop.Run({"unshare", flags, "sh", "-c", "mount -t tmpfs -o size=1m tmpfs \"$1\"", "sh",
+                          mountPoint.Path()}))
+            GTEST_SKIP() << (root ? "no private mount namespace with a tmpfs can be made here"
+                                  : "no user namespaces here: an ordinary user cannot make a private mount");
+        const std::string script = std::string(R"(set -e
+mount -t tmpfs -o size=)") + SizeOption +
+                                   R"( tmpfs "$1"
+mkdir -p "$1/tmp"
+chmod 1777 "$1/tmp"
+for d in "$3" "$4" "$5"; do mkdir -p "$1$d"; cp -a "$d/." "$1$d/"; chmod --reference="$d" "$1$d"; done
+sleep 300 & echo $! > "$2"
+mount --bind "$1/tmp" /tmp
+for d in "$3" "$4" "$5"; do case "$d" in /tmp/*) ;; *) mount --bind "$1$d" "$d";; esac; done
+shift 5
+exec "$@")";
+        runAs = {"unshare",         flags,      "sh",          "-c", script, "sh",
+                 mountPoint.Path(), holderFile, folder.Path(), home, runtime};
+        if (!root)
+            runAs.insert(runAs.end(), {"unshare", "--map-user=" + std::to_string(::geteuid()),
+                                       "--map-group=" + std::to_string(::getegid()), "--"});
+    }
+    void TearDown() override
+    {
+        if (holder > 0)
+            ::kill(holder, SIGKILL);
+        E2ETest::TearDown();
+    }
+
+    /// The path inside the namespace, seen from outside; empty until the holder is up.
+    std::string Inside(const std::string& path)
+    {
+        if (holder <= 0)
+            WaitFor([&] { return (holder = std::atoi(ReadBytes(holderFile).c_str())) > 0; });
+        return holder > 0 ? "/proc/" + std::to_string(holder) + "/root" + path : std::string();
+    }
+
+    /// Fills the small file system to the last byte.
+    void Fill()
+    {
+        const std::string filler = Inside("/tmp/filler");
+        const uintmax_t available = fs::space(Inside("/tmp")).available;
+        WriteBytes(filler, std::string(available + (1 << 20), 'f'));
+        ASSERT_EQ(fs::space(Inside("/tmp")).available, 0u);
+    }
+
+    static constexpr const char* SizeOption = "32m"; // the program itself and a little room
+    TTempDir mountPoint;
+    std::string holderFile{scratch.File("holder")};
+    pid_t holder = -1;
+};
+
+// Every way of asking for the close while no place takes the pages: the window stays with the
+// text in it, and says so. Once there is room, Esc writes the pages where they belong.
+TEST_F(E2EFullDiskTest, TheWindowStaysWithTheTextUntilAPlaceTakesIt)
+{
+    const std::string pages = std::string("old\r\n") + Separator;
+    WriteBytes(File(".dat"), pages);
+    TProcess app = Start();
+    const TWindow main = MainWindow(app);
+    ASSERT_FALSE(Inside("/tmp").empty()) << "the holder did not come up";
+    Fill();
+    Focus(main);
+    desktop.Type("new");
+    // The failing autosave's box, once the typing has paused.
+    const TWindow autosaveBox = ErrorBox(app);
+    Focus(autosaveBox);
+    desktop.Key("Return");
+    EXPECT_TRUE(WaitFor([&] { return !VisibleWindow(app, TKind::ErrorBox); }));
+
+    const struct {
+        const char* Name;
+        std::function<void()> Close;
+    } closes[] = {
+        {"Esc",
+         [&] {
+             Focus(main);
+             desktop.Key("Escape");
+         }},
+        {"the close box",
+         [&] {
+             Focus(main);
+             ClickAt(main, CloseBoxPoint(GeometryOf(main)), 2);
+         }},
+        {"the window manager's Alt+F4",
+         [&] {
+             Focus(main);
+             desktop.Key("alt+F4");
+         }},
+        {"SIGTERM", [&] { app.Signal(SIGTERM); }},
+        {"SIGHUP", [&] { app.Signal(SIGHUP); }},
+    };
+    for (const auto& close : closes) {
+        close.Close();
+        const TWindow box = ErrorBox(app);
+        EXPECT_EQ(desktop.Title(box), AppTitle) << close.Name;
+        EXPECT_TRUE(app.Running()) << close.Name;
+        EXPECT_EQ(desktop.VisibleWindowsNamed(AppTitle).size(), 2u)
+            << close.Name << ": the window and the box";
+        Focus(box);
+        desktop.Key("Return");
+        EXPECT_TRUE(WaitFor([&] { return !VisibleWindow(app, TKind::ErrorBox); })) << close.Name;
+    }
+    EXPECT_EQ(ReadBytes(Inside(File(".dat"))), pages);
+
+    fs::remove(Inside("/tmp/filler"));
+    EXPECT_EQ(CloseWithEsc(app, main), 0);
+    EXPECT_EQ(ReadBytes(Inside(File(".dat"))), "new" + pages);
+}
+
+// The page file becomes read-only under a running copy while the user types on without a
+// pause: the autosave fails at its longest wait, in the middle of the typing. Every key goes
+// into the memo, and the box comes once the typing has paused.
+TEST_F(E2ETest, KeysTypedWhileAnAutosaveFailsAllReachTheMemo)
+{
+    using Clock = std::chrono::steady_clock;
+    // Past the longest autosave wait (10 s), a word at a time, never a pause of 2 s.
+    constexpr auto Typing = std::chrono::seconds(13);
+    constexpr auto Gap = std::chrono::milliseconds(250);
+    const std::string pages = std::string("old\r\n") + Separator;
+    WriteBytes(File(".dat"), pages);
+    TProcess app = Start();
+    const TWindow main = MainWindow(app);
+    ::chmod(File(".dat").c_str(), 0444);
+    Focus(main);
+    const char* const words[] = {"the", "quick", "brown", "fox", "jumps", "over", "the", "lazy", "dog"};
+    std::string typed;
+    const auto end = Clock::now() + Typing;
+    for (size_t i = 0; Clock::now() < end; ++i) {
+        const std::string word = std::string(words[i % std::size(words)]) + " ";
+        desktop.Type(word);
+        typed += word;
+        std::this_thread::sleep_for(Gap);
+    }
+    std::optional<TWindow> box;
+    EXPECT_TRUE(WaitFor([&] { return (box = VisibleWindow(app, TKind::ErrorBox)).has_value(); }))
+        << "no box once the typing had paused (a box that came up during it took a key and went)";
+    if (box) {
+        EXPECT_EQ(desktop.Title(*box), AppTitle);
+        // It is seen, above the window, and the keys stay with the window until the user
+        // turns to the box.
+        desktop.SyncWindowManager();
+        const std::string stacking =
+            desktop.Run({"xprop", "-root", "_NET_CLIENT_LIST_STACKING"}).value_or("");
+        EXPECT_GT(stacking.find(ToHex(*box)), stacking.find(ToHex(main))) << stacking;
+        EXPECT_EQ(desktop.Run({"xdotool", "getactivewindow"}), std::to_string(main) + "\n");
+        Focus(*box);
+        desktop.Key("Return");
+        EXPECT_TRUE(WaitFor([&] { return !VisibleWindow(app, TKind::ErrorBox); }));
+    }
+    ::chmod(File(".dat").c_str(), 0644);
+    EXPECT_EQ(CloseWithEsc(app, main), 0);
+    EXPECT_EQ(ReadBytes(File(".dat")), typed + pages);
+}
+
+// Esc held down a moment too long: its repeats reach the exit's error box as it comes up, and
+// must not dismiss it unread.
+TEST_F(E2ETest, EscHeldDownThroughTheExitLeavesItsBoxUp)
+{
+    const std::string pages = std::string("old\r\n") + Separator;
+    WriteBytes(File(".dat"), pages);
+    ::chmod(File(".dat").c_str(), 0444);
+    TProcess app = Start();
+    const TWindow main = MainWindow(app);
+    Focus(main);
+    desktop.Type("new");
+    ASSERT_TRUE(desktop.Run({"xdotool", "keydown", "Escape"}));
+    const TWindow box = ErrorBox(app);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // the server repeats the key
+    ASSERT_TRUE(desktop.Run({"xdotool", "keyup", "Escape"}));
+    desktop.SyncWindowManager();
+    EXPECT_TRUE(VisibleWindow(app, TKind::ErrorBox)) << "the held key dismissed the box";
+    EXPECT_TRUE(app.Running());
+    if (VisibleWindow(app, TKind::ErrorBox)) {
+        Focus(box);
+        desktop.Key("Return");
+    }
+    EXPECT_EQ(app.Wait(), ExitPagesNotWritten);
+    EXPECT_EQ(Rescued(), "newold\r\n" + std::string(Separator));
+}
+
 TEST_F(E2ETest, PoliteSignalWhileAnErrorBoxWaitsStillEndsAndRescues)
 {
     const std::string pages = std::string("old\r\n") + Separator;
@@ -1186,6 +1701,98 @@ TEST_F(E2EUnprivilegedTest, WhateverTheGuardSaysOnePageFileHasOneCopy)
     EXPECT_EQ(ReadBytes(File(".dat")), std::string("mine\r\n") + Separator);
 }
 
+// A copy in another folder whose page file is a link to the page file of a copy that runs:
+// it ends at once, and the first copy's text survives.
+class E2ELinkedPageFileTest : public E2ETest {
+protected:
+    /// Starts a second copy, in a folder of its own with its page file a link to the first
+    /// copy's, and expects it to end at once without touching anything; its standard error.
+    std::string SecondThroughALinkEndsAtOnce(const std::vector<std::string>& as = {}, uid_t uid = 0)
+    {
+        TTempDir otherFolder;
+        const std::string second = CopyProgram(otherFolder);
+        const std::string link = otherFolder.File("pagememo.dat");
+        if (::symlink(File(".dat").c_str(), link.c_str()) != 0 ||
+            (!as.empty() && ::chown(otherFolder.Path().c_str(), uid, uid) != 0))
+            throw std::runtime_error("cannot make the second copy's folder");
+        const std::string errors = scratch.File("second.err");
+        TFileHandle errorFile(::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+        errorOutput = errorFile.Fd();
+        runAs = as;
+        TProcess app = Start(second, {"XDG_RUNTIME_DIR", "HOME=" + otherFolder.Path()});
+        runAs.clear();
+        errorOutput = -1;
+        EXPECT_EQ(app.Wait(), 0) << "the second copy runs on the same pages";
+        EXPECT_EQ(CountEntries(otherFolder.Path()), 2) << "the second copy created files";
+        EXPECT_TRUE(fs::is_symlink(link));
+        return ReadBytes(errors);
+    }
+
+    const std::string pages = std::string("first\r\n") + Separator;
+
+    /// The first copy, on `pages`.
+    TProcess StartFirst()
+    {
+        WriteBytes(File(".dat"), pages);
+        return Start();
+    }
+
+    /// Types into the first copy and closes it: its text is what the page file holds.
+    void FirstCopyKeepsItsText(TProcess& first, TWindow main)
+    {
+        Focus(main);
+        desktop.Type("mine");
+        EXPECT_EQ(CloseWithEsc(first, main), 0);
+        EXPECT_EQ(ReadBytes(File(".dat")), "mine" + pages);
+    }
+};
+
+TEST_F(E2ELinkedPageFileTest, ASecondCopyOfAnotherUserEndsAtOnce)
+{
+    const passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run the second copy as another user";
+    if (!nobody || ::access(SetPriv, X_OK) != 0)
+        GTEST_SKIP() << "no user \"nobody\" and setpriv to run the second copy as";
+    // A shared folder: the other user may read and replace the pages there.
+    ::chmod(folder.Path().c_str(), 0777);
+    TProcess first = StartFirst();
+    ::chmod(File(".dat").c_str(), 0666);
+    const TWindow main = MainWindow(first);
+    // "nobody" has no home, so it has no single-instance guard: only the lock on the folder of
+    // the file the link leads to keeps it off the pages, and it says that it runs unguarded.
+    const std::string errors =
+        SecondThroughALinkEndsAtOnce({SetPriv, "--reuid=" + std::to_string(nobody->pw_uid),
+                                      "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups"},
+                                     nobody->pw_uid);
+    EXPECT_NE(errors.find("多重起動を防げません"), std::string::npos) << errors;
+    FirstCopyKeepsItsText(first, main);
+}
+
+TEST_F(E2ELinkedPageFileTest, ASecondCopyOfTheSameUserWithTheStateFolderOpenToOthersEndsAtOnce)
+{
+    const passwd* user = ::getpwuid(::geteuid());
+    struct stat st {};
+    if (!user || !user->pw_dir || ::stat(user->pw_dir, &st) != 0 || st.st_uid != ::geteuid())
+        GTEST_SKIP() << "the tests' user has no home of their own";
+    // The guard's folders as a "chmod -R go+rX ~" leaves them.
+    const std::string program = std::string(user->pw_dir) + "/.local/state/pagememo";
+    const std::string guard = program + "/{4755072D-8284-4B38-8059-2CA59583CE46}";
+    fs::create_directories(guard);
+    ::chmod(program.c_str(), 0755);
+    ::chmod(guard.c_str(), 0755);
+    TProcess first = StartFirst();
+    const TWindow main = MainWindow(first);
+    SecondThroughALinkEndsAtOnce();
+    // The first copy made the folders private again, as they were made.
+    for (const std::string& path : {program, guard}) {
+        ::stat(path.c_str(), &st);
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << path;
+        ::chmod(path.c_str(), 0700);
+    }
+    FirstCopyKeepsItsText(first, main);
+}
+
 TEST_F(E2EUnprivilegedTest, FolderThatLostItsWritePermissionRescuesTheText)
 {
     GiveToRunner(folder.Path());
@@ -1291,6 +1898,7 @@ std::vector<unsigned> TitleProfile()
 struct TScale {
     const char* Name;
     int Factor;
+    friend void PrintTo(const TScale& s, std::ostream* out) { *out << s.Name; }
 };
 
 class E2EScaleTest : public E2ETest, public ::testing::WithParamInterface<TScale> {};
@@ -1317,8 +1925,12 @@ TEST_P(E2EScaleTest, TitleBarRowsOnScreenAreTheFrameProfileInWholePixels)
     })) << "title column at x="
         << x;
     EXPECT_EQ(CloseWithEsc(app, main), 0);
-    EXPECT_EQ(IniSection(ReadBytes(File(".ini")), "TMainForm"), GeometryKeys(DefaultGeometry))
-        << "the geometry is stored in logical pixels";
+    // At twice the scale the screen is 640 x 512 logical pixels: the designed place would cut
+    // the footer off, so the window stands higher up, whole.
+    const TGeometry logical{g.X / factor, g.Y / factor, DefaultGeometry.Width, DefaultGeometry.Height};
+    EXPECT_EQ(logical.Y + logical.Height, factor == 1 ? DefaultGeometry.Y + DefaultGeometry.Height : 512);
+    EXPECT_EQ(IniSection(ReadBytes(File(".ini")), "TMainForm"), GeometryKeys(logical))
+        << "the geometry is stored in logical pixels, as the window stands";
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, E2EScaleTest, ::testing::Values(TScale{"One", 1}, TScale{"Two", 2}),
@@ -1327,6 +1939,7 @@ INSTANTIATE_TEST_SUITE_P(Scales, E2EScaleTest, ::testing::Values(TScale{"One", 1
 struct TPoliteEnd {
     const char* Name;
     int Signal;
+    friend void PrintTo(const TPoliteEnd& e, std::ostream* out) { *out << e.Name; }
 };
 
 class E2ESignalTest : public E2ETest, public ::testing::WithParamInterface<TPoliteEnd> {};
@@ -1414,6 +2027,226 @@ TEST_F(E2ETest, TextAfterANulIsKeptInABackupThatTheFirstWriteNames)
     EXPECT_EQ(ReadBytes(found[0]), bytes);
     EXPECT_EQ(ReadBytes(File(".dat")), std::string("xshown\r\n") + Separator);
 }
+
+// The files in a folder, by their bytes.
+std::vector<std::string> Contents(const std::string& folder)
+{
+    std::vector<std::string> found;
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(folder, ignored))
+        found.push_back(ReadBytes(entry.path()));
+    return found;
+}
+
+bool Holds(const std::vector<std::string>& contents, const std::string& bytes)
+{
+    return std::find(contents.begin(), contents.end(), bytes) != contents.end();
+}
+
+// True while the process `pid` has the file at `path` open.
+bool HasOpen(pid_t pid, const std::string& path)
+{
+    std::error_code ignored;
+    const fs::path file = fs::canonical(path, ignored);
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ignored))
+        if (fs::read_symlink(fd.path(), ignored) == file)
+            return true;
+    return false;
+}
+
+struct TOutsideVersion {
+    const char* Name;
+    void (*Make)(const std::string& pageFile, const std::string& bytes);
+    friend void PrintTo(const TOutsideVersion& way, std::ostream* out) { *out << way.Name; }
+};
+
+class E2EOutsideVersionTest : public E2ETest, public ::testing::WithParamInterface<TOutsideVersion> {};
+
+// Another program puts its version in place while the memo pad runs; the exit writes the
+// pages over it only once that version is in a backup, and says where.
+TEST_P(E2EOutsideVersionTest, IsInABackupAfterTheExit)
+{
+    const std::string ours = std::string("ours\r\n") + Separator;
+    WriteBytes(File(".dat"), ours);
+    TProcess app = Start();
+    const TWindow main = MainWindow(app);
+    // The outside version comes once the program has read the page file and closed it.
+    ASSERT_TRUE(WaitFor([&] { return !HasOpen(app.Pid(), File(".dat")); }));
+    const std::string theirs = std::string("from another machine\r\n") + Separator;
+    GetParam().Make(File(".dat"), theirs);
+    Focus(main);
+    desktop.Key("Escape");
+    const TWindow box = ErrorBox(app);
+    EXPECT_EQ(desktop.Title(box), AppTitle);
+    Focus(box);
+    desktop.Key("Return");
+    EXPECT_EQ(app.Wait(), 0);
+    EXPECT_TRUE(Holds(Contents(folder.File(".pagememo.dat.backups")), theirs));
+    EXPECT_EQ(ReadBytes(File(".dat")), ours);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, E2EOutsideVersionTest,
+    ::testing::Values(TOutsideVersion{"RenamedOver",
+                                      [](const std::string& pageFile, const std::string& bytes) {
+                                          WriteBytes(pageFile + ".sync", bytes);
+                                          ::rename((pageFile + ".sync").c_str(), pageFile.c_str());
+                                      }},
+                      TOutsideVersion{"CopiedOver",
+                                      [](const std::string& pageFile, const std::string& bytes) {
+                                          WriteBytes(pageFile, bytes);
+                                      }}),
+    [](const ::testing::TestParamInfo<TOutsideVersion>& param) { return std::string(param.param.Name); });
+
+TEST_F(E2ETest, BackupsMovedElsewhereByTheUsersOwnLinkGetTheVersion)
+{
+    const std::string old = std::string("old\r\n") + Separator;
+    WriteBytes(File(".dat"), old);
+    TTempDir otherDisk;
+    const std::string moved = MakeDir(otherDisk.File("backups"), 0700);
+    ASSERT_EQ(::symlink(moved.c_str(), folder.File(".pagememo.dat.backups").c_str()), 0);
+    TProcess app = Start();
+    const TWindow main = MainWindow(app);
+    Focus(main);
+    desktop.Type("x");
+    EXPECT_EQ(CloseWithEsc(app, main), 0);
+    EXPECT_EQ(Contents(moved), std::vector<std::string>{old});
+    EXPECT_TRUE(fs::is_symlink(folder.File(".pagememo.dat.backups")));
+    EXPECT_EQ(ReadBytes(File(".dat")), std::string("xold\r\n") + Separator);
+}
+
+TEST_F(E2ETest, ABackupFolderThatTakesNoVersionIsToldOfAndThePagesAreWritten)
+{
+    const std::string old = std::string("old\r\n") + Separator;
+    WriteBytes(File(".dat"), old);
+    WriteBytes(folder.File(".pagememo.dat.backups"), "in the way");
+    TProcess app = Start();
+    const TWindow main = MainWindow(app);
+    Focus(main);
+    desktop.Type("x");
+    desktop.Key("Escape");
+    const TWindow box = ErrorBox(app);
+    EXPECT_EQ(desktop.Title(box), AppTitle);
+    Focus(box);
+    desktop.Key("Return");
+    EXPECT_EQ(app.Wait(), 0);
+    EXPECT_EQ(ReadBytes(folder.File(".pagememo.dat.backups")), "in the way");
+    EXPECT_EQ(ReadBytes(File(".dat")), std::string("xold\r\n") + Separator);
+}
+
+// The notice of the first write comes up beside the window; a user who closes the window
+// without having read it gets it again as the exit's box.
+TEST_F(E2ETest, ANoticeLeftOpenAtTheExitIsShownThereAgain)
+{
+    WriteBytes(File(".dat"), std::string("shown\r\n\x01\r\n\0after the NUL\r\n\x01\r\n", 30));
+    TProcess app = Start();
+    const TWindow main = MainWindow(app);
+    Focus(main);
+    desktop.Type("x");
+    const TWindow notice = ErrorBox(app); // at the autosave
+    Focus(main);
+    desktop.Key("Escape");
+    EXPECT_TRUE(WaitFor([&] {
+        const std::optional<TWindow> box = VisibleWindow(app, TKind::ErrorBox);
+        return box && *box != notice;
+    })) << "the exit took the notice away unread";
+    if (const std::optional<TWindow> box = VisibleWindow(app, TKind::ErrorBox)) {
+        Focus(*box);
+        desktop.Key("Return");
+    }
+    EXPECT_EQ(app.Wait(), 0);
+    EXPECT_EQ(ReadBytes(File(".dat")), std::string("xshown\r\n") + Separator);
+}
+
+// A page file from Windows, in code page 932, of three pages: "表ソ ｱｲｳ" / "①㈱",
+// "ページ２" with the NEC form of ∵, and "日本語の検索".
+const std::string LegacyPage1 = "\x95\x5C\x83\x5C \xB1\xB2\xB3\r\n\x87\x40\x87\x8A\r\n";
+const std::string LegacyPage2 = "\x83\x79\x81\x5B\x83\x57\x82\x51\x87\x9A\r\n";
+const std::string LegacyPage3 = "\x93\xFA\x96\x7B\x8C\xEA\x82\xCC\x8C\x9F\x8D\xF5\r\n";
+const std::string LegacyPages = LegacyPage1 + Separator + LegacyPage2 + Separator + LegacyPage3 + Separator;
+
+TEST_F(E2ETest, ALegacyPageIsCopiedAsItsCharactersAndEscLeavesTheFileByteForByte)
+{
+    WriteBytes(File(".dat"), LegacyPages);
+    TProcess app = Start();
+    const TWindow main = MainWindow(app);
+    Focus(main);
+    desktop.Key("ctrl+a");
+    desktop.Key("ctrl+c");
+    std::optional<std::string> copied;
+    WaitFor([&] { return (copied = desktop.Run({"xclip", "-o", "-selection", "clipboard"})).has_value(); });
+    ASSERT_TRUE(copied) << "nothing on the clipboard";
+    EXPECT_EQ(*copied, "表ソ ｱｲｳ\n①㈱\n");
+    EXPECT_EQ(CloseWithEsc(app, main), 0);
+    EXPECT_EQ(ReadBytes(File(".dat")), LegacyPages);
+    EXPECT_FALSE(fs::exists(folder.File(".pagememo.dat.backups")));
+}
+
+TEST_F(E2ETest, ACharacterOutsideTheCodePageTurnsTheFileIntoUtf8AndTheBackupKeepsTheOriginal)
+{
+    WriteBytes(File(".dat"), LegacyPages);
+    TProcess app = Start();
+    const TWindow main = MainWindow(app);
+    // Pasted: xdotool may drop a character it types by a key it maps for the moment.
+    ASSERT_TRUE(desktop.Run({"bash", "-c", "printf %s 한 | xclip -selection clipboard -i >/dev/null 2>&1"},
+                            {EnvEntry("PATH"), "DISPLAY=" + desktop.Display(), "LANG=C.UTF-8"}));
+    Focus(main);
+    desktop.Key("ctrl+v");
+    const TWindow box = ErrorBox(app); // at the autosave
+    EXPECT_EQ(desktop.Title(box), AppTitle);
+    Focus(box);
+    desktop.Key("Return");
+    EXPECT_TRUE(WaitFor([&] { return !VisibleWindow(app, TKind::ErrorBox); }));
+    Focus(main);
+    desktop.Type("-");
+    EXPECT_EQ(CloseWithEsc(app, main), 0);
+    EXPECT_FALSE(VisibleWindow(app, TKind::ErrorBox)) << "said once";
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(folder.File(".pagememo.dat.backups")))
+        found.push_back(entry.path());
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(ReadBytes(found[0]), LegacyPages);
+    EXPECT_EQ(ReadBytes(File(".dat")), std::string("한-表ソ ｱｲｳ\r\n①㈱\r\n") + Separator + "ページ２∵\r\n" +
+                                           Separator + "日本語の検索\r\n" + Separator);
+}
+
+struct TTodaysFile {
+    const char* name;
+    std::string pages;
+};
+
+void PrintTo(const TTodaysFile& file, std::ostream* out)
+{
+    *out << file.name;
+}
+
+class E2ETodaysFileTest : public E2ETest, public ::testing::WithParamInterface<TTodaysFile> {};
+
+// Files that are not legacy ones behave as they always have: UTF-8 and ASCII files, and a
+// file valid in neither encoding, whose bytes survive as stand-ins.
+TEST_P(E2ETodaysFileTest, LeftAsItWasUnchangedAndTypedIntoByteForByte)
+{
+    const std::string& pages = GetParam().pages;
+    for (const bool typed : {false, true}) {
+        WriteBytes(File(".dat"), pages);
+        TProcess app = Start();
+        const TWindow main = MainWindow(app);
+        Focus(main);
+        if (typed)
+            desktop.Type("x");
+        EXPECT_EQ(CloseWithEsc(app, main), 0);
+        EXPECT_EQ(ReadBytes(File(".dat")), typed ? "x" + pages : pages) << (typed ? "typed" : "unchanged");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, E2ETodaysFileTest,
+    ::testing::Values(TTodaysFile{"Utf8",
+                                  std::string("表ソ ｱｲｳ①\r\n") + Separator + "日本語\r\n" + Separator},
+                      TTodaysFile{"Ascii", std::string("plain\r\n") + Separator + "text\r\n" + Separator},
+                      TTodaysFile{"InvalidInBoth", std::string("\x95\x5C\xFF\x82\r\n") + Separator +
+                                                       "\x87\x40\r\n" + Separator}),
+    [](const ::testing::TestParamInfo<TTodaysFile>& param) { return param.param.name; });
 
 TEST_F(E2ETest, AutosavedTextSurvivesAKillAndNothingUnchangedIsWritten)
 {
@@ -1834,6 +2667,33 @@ TEST_F(E2ETest, FindBoxClosesAndMinimisesByTheWindowManagerAndIsNeverMaximised)
     EXPECT_EQ(ReadBytes(File(".dat")), pages);
 }
 
+// The find box belongs to the main window: kept above it, with no entry of its own in the
+// task bar or the pager, every time it opens (the window manager forgets a window's state
+// when it closes).
+TEST_F(E2ETest, FindBoxIsAToolWindowOfTheMainOne)
+{
+    TProcess app = Start();
+    const TWindow main = MainWindow(app);
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(opening);
+        const TWindow box = OpenFindBox(app, main);
+        EXPECT_EQ(desktop.Property(box, "WM_TRANSIENT_FOR"), "window id # 0x" + ToHex(main));
+        std::string state;
+        EXPECT_TRUE(WaitFor([&] {
+            state = desktop.Property(box, "_NET_WM_STATE");
+            return state.find("_NET_WM_STATE_SKIP_TASKBAR") != std::string::npos &&
+                   state.find("_NET_WM_STATE_SKIP_PAGER") != std::string::npos;
+        })) << state;
+        EXPECT_TRUE(desktop.HasWindowType(box, "_NET_WM_WINDOW_TYPE_UTILITY"));
+        EXPECT_EQ(desktop.Property(main, "_NET_WM_STATE").find("SKIP"), std::string::npos)
+            << "the main window is in the task bar";
+        Focus(box);
+        desktop.Key("Escape");
+        ASSERT_TRUE(WaitFor([&] { return desktop.VisibleWindows(app.Pid()) == std::vector<TWindow>{main}; }));
+    }
+    EXPECT_EQ(CloseWithEsc(app, main), 0);
+}
+
 // The find box has a frame of the window manager's: the whole of it, title bar and all, comes
 // onto the screen, not only the box's inside.
 TEST_F(E2ETest, FindBoxStoredOffEveryScreenOpensWithItsTitleBarOnOne)
@@ -1934,6 +2794,30 @@ TEST_F(E2EInputMethodTest, RomajiConvertsAndCommitsAndEscCancelsTheComposition)
     desktop.Key("Return");
     EXPECT_EQ(CloseWithEsc(app, main), 0);
     EXPECT_EQ(ReadBytes(File(".dat")), "桜に\r\n" + std::string(Separator));
+}
+
+// While the input method converts, Ctrl+N is its own (the next candidate) and flips nothing;
+// once the word is committed it flips again.
+TEST_F(E2EInputMethodTest, CtrlNPicksACandidateWhileConvertingAndFlipsOnceCommitted)
+{
+    WriteBytes(File(".dat"), std::string("one\r\n") + Separator + "two\r\n" + Separator);
+    TProcess app = StartWithInputMethod();
+    const TWindow main = MainWindow(app);
+    Focus(main);
+    Compose(main, "kami");
+    desktop.Key("space"); // converts
+    desktop.Key("ctrl+n");
+    desktop.Key("Return"); // commits the candidate picked
+    desktop.Key("ctrl+n");
+    desktop.Type("ka");
+    desktop.Key("Return");
+    EXPECT_EQ(CloseWithEsc(app, main), 0);
+    const std::string pages = ReadBytes(File(".dat"));
+    const std::string rest = "one\r\n" + std::string(Separator) + "かtwo\r\n" + Separator;
+    ASSERT_TRUE(pages.ends_with(rest)) << pages;
+    const std::string word = pages.substr(0, pages.size() - rest.size());
+    EXPECT_FALSE(word.empty());
+    EXPECT_NE(word, "かみ"); // converted, not just committed as typed
 }
 
 enum class TFlipBy { CtrlN, CtrlP, IconForward, IconBack };
@@ -2048,6 +2932,40 @@ TEST_F(E2EInputMethodTest, FindBoxTakesAComposedWordAndTheNextEnterFindsIt)
     EXPECT_EQ(ReadBytes(File(".dat")), before + "the か page\r\n" + Separator);
 }
 
+TEST_F(E2EInputMethodTest, JapaneseComposedOnALegacyPageIsWrittenInTheCodePageAndFindReachesPage3)
+{
+    const std::string page3 =
+        "\x93\xFA\x96\x7B\x8C\xEA\x82\xCC\x82\xAA\x82\xA2\x82\xC7\r\n"; // 日本語のがいど
+    WriteBytes(File(".dat"), LegacyPage1 + Separator + LegacyPage2 + Separator + page3 + Separator);
+    TProcess app = StartWithInputMethod();
+    const TWindow main = MainWindow(app);
+    Focus(main);
+    desktop.Key("ctrl+n");
+    Compose(main, "sakura");
+    desktop.Key("Return"); // commits さくら
+    // Find folds and matches the legacy page's characters and selects the match on page 3:
+    // typing replaces exactly it.
+    const TWindow box = OpenFindBox(app, main);
+    Focus(box);
+    const std::optional<TPoint> corner = ClientCorner(box);
+    ASSERT_TRUE(corner.has_value());
+    Compose(*corner + FindFieldRow, "gaido");
+    desktop.Key("Return"); // commits
+    desktop.Key("Return"); // finds
+    desktop.Key("Escape");
+    EXPECT_TRUE(WaitFor([&] { return desktop.VisibleWindows(app.Pid()).size() == 1; })) << "the box stayed";
+    Focus(main);
+    desktop.Type("ka"); // over the word found
+    desktop.Key("Return");
+    EXPECT_EQ(CloseWithEsc(app, main), 0);
+    // Page 2 is written in the code page, the NEC form of ∵ in the line typed into becoming the
+    // JIS one Windows writes; the untouched page 1 keeps every byte.
+    EXPECT_EQ(ReadBytes(File(".dat")), LegacyPage1 + Separator + "\x82\xB3\x82\xAD\x82\xE7" +
+                                           "\x83\x79\x81\x5B\x83\x57\x82\x51\x81\xE6\r\n" + Separator +
+                                           "\x93\xFA\x96\x7B\x8C\xEA\x82\xCC\x82\xA9\r\n" +
+                                           Separator); // 日本語のか
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Flips, E2ECompositionFlipTest,
     ::testing::Values(TFlip{"CtrlN", TFlipBy::CtrlN, TAnthyFocusOut::Clear},
@@ -2059,6 +2977,25 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param) { return std::string(param.param.Name); });
 
 } // namespace
+
+// A word that overlaps itself: Shift+F3 moves on from the match found to the one that starts
+// before it, and what is typed then takes that one's place.
+TEST_F(E2ETest, ShiftF3MovesOnThroughAWordThatOverlapsItself)
+{
+    WriteBytes(File(".dat"), std::string("a---b\r\n") + Separator);
+    TProcess app = Start();
+    const TWindow main = MainWindow(app);
+    Focus(OpenFindBox(app, main));
+    desktop.Type("--");
+    desktop.Key("shift+Return"); // backward from the caret at the start: round to the last one
+    desktop.Key("Escape");
+    EXPECT_TRUE(WaitFor([&] { return desktop.VisibleWindows(app.Pid()).size() == 1; })) << "the box stayed";
+    Focus(main);
+    desktop.Key("shift+F3");
+    desktop.Type("X");
+    EXPECT_EQ(CloseWithEsc(app, main), 0);
+    EXPECT_EQ(ReadBytes(File(".dat")), std::string("aX-b\r\n") + Separator);
+}
 
 TEST_F(E2ETest, FindBoxFindsAWordOnPage3AndEscClosesTheBoxThenTheWindow)
 {
@@ -2087,4 +3024,153 @@ TEST_F(E2ETest, FindBoxFindsAWordOnPage3AndEscClosesTheBoxThenTheWindow)
         EXPECT_EQ(ReadBytes(File(".dat")), expected) << (typeOver ? "typed over the match" : "only looked");
         EXPECT_EQ(IniSection(ReadBytes(File(".ini")), "TFindForm").count("Width"), 1u); // its own section
     }
+}
+
+namespace {
+
+// A real disk that reads slowly: an ext4 file system in an image file, mounted through a loop
+// device for one test, whose reads the kernel's block-I/O throttling holds to a given rate for
+// the processes put in its control group (cgroup v2's io.max, or v1's blkio). Needs root.
+class TSlowDisk {
+public:
+    TSlowDisk(const TDesktop& tools, const std::string& scratch, uint64_t bytesPerSecond)
+        : m_at(scratch + "/slow"), m_group("pagememo-slow-" + std::to_string(::getpid()))
+    {
+        if (::geteuid() != 0) {
+            m_why = "a loop device and a block-I/O control group need root";
+            return;
+        }
+        const std::string image = scratch + "/slow.img";
+        fs::create_directory(m_at);
+        // Room for the program (its debug build is large), the page file, its backup and the
+        // file as written anew.
+        if (!tools.Run({"truncate", "-s", "160M", image}) || !tools.Run({"mkfs.ext4", "-q", "-F", image}) ||
+            !tools.Run({"mount", "-o", "loop", image, m_at})) {
+            m_why = "no ext4 file system on a loop device can be mounted here";
+            return;
+        }
+        m_mounted = true;
+        struct stat st {};
+        ::stat(m_at.c_str(), &st);
+        const std::string device = std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
+        if (!Throttle(device, bytesPerSecond))
+            m_why = "no block-I/O control group can throttle reads here";
+    }
+    ~TSlowDisk() noexcept
+    {
+        if (!m_groupDir.empty())
+            ::rmdir(m_groupDir.c_str());
+        if (m_mounted)
+            ::umount2(m_at.c_str(), MNT_DETACH); // the loop device goes with it
+    }
+    TSlowDisk(const TSlowDisk&) = delete;
+    TSlowDisk& operator=(const TSlowDisk&) = delete;
+
+    /// Empty when the disk is ready; else why it cannot be had here.
+    const std::string& Why() const { return m_why; }
+    /// The mounted folder.
+    const std::string& Folder() const { return m_at; }
+    /// From now on the process reads from the disk at the given rate.
+    void Slow(pid_t pid) const { WriteBytes(m_groupDir + "/cgroup.procs", std::to_string(pid)); }
+    /// Writes the file out and drops it from the page cache, so that the next read comes from
+    /// the disk.
+    static void Uncache(const std::string& file)
+    {
+        const int fd = ::open(file.c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(::fsync(fd), 0);
+        EXPECT_EQ(::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED), 0);
+        ::close(fd);
+    }
+
+private:
+    bool Throttle(const std::string& device, uint64_t rate)
+    {
+        // cgroup v2 where its io controller is there to be had, else v1's blkio.
+        for (const char* root : {"/sys/fs/cgroup", "/sys/fs/cgroup/unified"}) {
+            const std::string base(root);
+            if (ReadBytes(base + "/cgroup.controllers").find("io") == std::string::npos)
+                continue;
+            WriteBytes(base + "/cgroup.subtree_control", "+io");
+            if (MakeGroup(base) && Written(m_groupDir + "/io.max", device + " rbps=" + std::to_string(rate)))
+                return true;
+        }
+        const std::string blkio = "/sys/fs/cgroup/blkio";
+        return MakeGroup(blkio) &&
+               Written(m_groupDir + "/blkio.throttle.read_bps_device", device + " " + std::to_string(rate));
+    }
+    bool MakeGroup(const std::string& base)
+    {
+        const std::string dir = base + "/" + m_group;
+        if (::mkdir(dir.c_str(), 0755) != 0)
+            return false;
+        m_groupDir = dir;
+        return true;
+    }
+    static bool Written(const std::string& file, const std::string& text)
+    {
+        WriteBytes(file, text);
+        return ReadBytes(file).find(text.substr(0, text.find(' '))) != std::string::npos;
+    }
+
+    std::string m_at;
+    std::string m_group;
+    std::string m_groupDir;
+    std::string m_why;
+    bool m_mounted = false;
+};
+
+// What the process has read from storage so far (not from the page cache), in bytes.
+uint64_t ReadFromStorage(pid_t pid)
+{
+    std::istringstream io(ReadBytes("/proc/" + std::to_string(pid) + "/io"));
+    for (std::string key; io >> key;) {
+        uint64_t value = 0;
+        io >> value;
+        if (key == "read_bytes:")
+            return value;
+    }
+    return 0;
+}
+
+} // namespace
+
+// A large page file on a slow disk is still being read when the user finds a word on its last
+// page, closes the find box and types: the search waits under the busy cursor, and the keys
+// typed meanwhile are handled after it, in order, so the letter replaces the match.
+TEST_F(E2ETest, KeysTypedWhileASearchWaitsForTheFileAreHandledAfterIt)
+{
+    constexpr uint64_t Rate = 2u << 20;
+    constexpr size_t FileBytes = 12u << 20;
+    constexpr auto ReadAndWrite = std::chrono::seconds(40);
+    TSlowDisk disk(desktop, scratch.Path(), Rate);
+    if (!disk.Why().empty())
+        GTEST_SKIP() << disk.Why();
+    const std::string first = std::string("first\r\n") + Separator;
+    std::string middle;
+    while (middle.size() < FileBytes)
+        middle += std::string(1000, 'm') + "\r\n" + Separator;
+    const std::string last = std::string("the zebra ends\r\n") + Separator;
+    const std::string program = disk.Folder() + "/pagememo";
+    fs::copy_file(PAGEMEMO_EXE, program);
+    fs::permissions(program, fs::perms::owner_all);
+    const std::string pageFile = disk.Folder() + "/pagememo.dat";
+    WriteBytes(pageFile, first + middle + last);
+    TSlowDisk::Uncache(pageFile);
+
+    TProcess app = Start(program);
+    disk.Slow(app.Pid());
+    const TWindow main = MainWindow(app);
+    Focus(OpenFindBox(app, main));
+    desktop.Type("zebra");
+    desktop.Key("Return");
+    desktop.Key("Escape");
+    desktop.Type("X");
+    EXPECT_LT(ReadFromStorage(app.Pid()), FileBytes) << "the file was read before the keys came";
+    desktop.Key("Escape");
+    EXPECT_EQ(app.Wait(ReadAndWrite), 0);
+    const std::string written = ReadBytes(pageFile);
+    EXPECT_TRUE(written == first + middle + "the X ends\r\n" + Separator)
+        << "first page: " << written.substr(0, 20)
+        << "... last page: " << written.substr(written.size() - 30);
 }

@@ -257,4 +257,41 @@ TEST(FileTypes, OnlyRegularFilesAreReadOrReplacedAndNothingBlocks)
     }
 }
 
+struct TResolveCase {
+    const char* Name;
+    std::string Given;
+    std::string Resolved;
+};
+
+// Every way a name can lead to a file: each link is followed to the end of its chain, and the
+// result is a path without links, so that the lock, the read and the write agree on a folder.
+TEST(ResolvedFileName, IsTheFileAtTheEndOfEveryLink)
+{
+    TTempDir dir;
+    std::filesystem::create_directory(dir.File("real"));
+    WriteBytes(dir.File("real/pagememo.dat"), "pages");
+    const std::string real = std::filesystem::canonical(dir.File("real")).string();
+    ASSERT_EQ(::symlink("real/pagememo.dat", dir.File("relative").c_str()), 0);
+    ASSERT_EQ(::symlink(dir.File("real/pagememo.dat").c_str(), dir.File("absolute").c_str()), 0);
+    ASSERT_EQ(::symlink("relative", dir.File("chain").c_str()), 0);
+    ASSERT_EQ(::symlink("real", dir.File("folder").c_str()), 0);
+    ASSERT_EQ(::symlink("folder/pagememo.dat", dir.File("through").c_str()), 0);
+    ASSERT_EQ(::symlink("real/new.dat", dir.File("ahead").c_str()), 0);
+    ASSERT_EQ(::symlink("missing/new.dat", dir.File("nowhere").c_str()), 0);
+    ASSERT_EQ(::symlink("loop", dir.File("loop").c_str()), 0);
+    const TResolveCase cases[] = {
+        {"a file", dir.File("real/pagememo.dat"), dir.File("real/pagememo.dat")},
+        {"no file", dir.File("none.dat"), dir.File("none.dat")},
+        {"relative link", dir.File("relative"), real + "/pagememo.dat"},
+        {"absolute link", dir.File("absolute"), real + "/pagememo.dat"},
+        {"link to a link", dir.File("chain"), real + "/pagememo.dat"},
+        {"link through a linked folder", dir.File("through"), real + "/pagememo.dat"},
+        {"link to a file not made yet", dir.File("ahead"), real + "/new.dat"},
+        {"link into no folder", dir.File("nowhere"), dir.File("nowhere")},
+        {"loop of links", dir.File("loop"), dir.File("loop")},
+    };
+    for (const TResolveCase& c : cases)
+        EXPECT_EQ(ResolvedFileName(c.Given), c.Resolved) << c.Name;
+}
+
 } // namespace

@@ -1,9 +1,13 @@
 #include "TestSupport.h"
 
+#include <errno.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include <stdexcept>
 
@@ -64,10 +68,25 @@ void UnsetEnv(const std::string& name)
 
 int InChild(const std::function<bool()>& check)
 {
+    constexpr auto Step = std::chrono::milliseconds(2);
     const pid_t child = ::fork();
     if (child == 0)
         ::_exit(check() ? 0 : 1);
+    const auto deadline = std::chrono::steady_clock::now() + TestWaitLimit;
     int status = 0;
-    ::waitpid(child, &status, 0);
+    for (;;) {
+        const pid_t done = ::waitpid(child, &status, WNOHANG);
+        if (done == child)
+            break;
+        if (done < 0 && errno != EINTR)
+            return -1;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            ADD_FAILURE() << "the child did not end within " << TestWaitLimit.count() << " s";
+            return -1;
+        }
+        std::this_thread::sleep_for(Step);
+    }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
