@@ -128,8 +128,8 @@ private:
     QColor m_labelColor;
     bool m_saveFailing = false;
     class TTimer* m_loadWatch = nullptr;
-    bool m_allRead = false; // the page file has been read to its end: the count of pages is known
-    std::vector<std::string> m_notices;   // held back until typing pauses
+    bool m_allRead = false;             // the page file has been read to its end: the count of pages is known
+    std::vector<std::string> m_notices; // held back until typing pauses
     class TTimer* m_noticeWait = nullptr; // looks whether the typing has paused
     // The exit's write of the pages has been made by the close, and what it could not do.
     bool m_exitWritten = false;
