@@ -64,6 +64,11 @@ int FlushesPerReplace();
 /// The name of the file in a held folder that holds it (Windows), or empty where the folder
 /// itself is locked (POSIX).
 std::string FolderLockFileName();
+/// True when the tests run as the superuser, who can hand files to other users (POSIX).
+bool RunsAsRoot();
+/// Hands the file or folder at `path` (where `itself`, the link at `path` rather than what it
+/// leads to) to another user; false where the system or this user's rights allow no such thing.
+bool GiveToAnotherUser(const std::string& path, bool itself = false);
 /// True on POSIX systems, whose folders and variables (XDG, HOME, /tmp) some tests are about.
 bool PosixSystem();
 /// Sets the environment variable `name` to `value`.

@@ -189,22 +189,17 @@ struct TMovedFolder {
 // link or a folder of another user is never written into.
 TEST_F(BackupTest, TheUsersOwnLinkToTheirOwnFolderIsFollowedAndNoOtherOne)
 {
-    const bool root = ::geteuid() == 0;
-    constexpr uid_t OtherUser = 65534;
+    const bool root = RunsAsRoot();
     const TMovedFolder cases[] = {
         {"own link to own folder", true,
-         [](const std::string& link, const std::string& target) {
-             return ::symlink(target.c_str(), link.c_str()) == 0;
-         }},
+         [](const std::string& link, const std::string& target) { return MakeLink(target, link); }},
         {"own link to a folder of another user", false,
          [&](const std::string& link, const std::string& target) {
-             return root && ::symlink(target.c_str(), link.c_str()) == 0 &&
-                    ::chown(target.c_str(), OtherUser, OtherUser) == 0;
+             return root && MakeLink(target, link) && GiveToAnotherUser(target);
          }},
         {"link of another user to own folder", false,
          [&](const std::string& link, const std::string& target) {
-             return root && ::symlink(target.c_str(), link.c_str()) == 0 &&
-                    ::lchown(link.c_str(), OtherUser, OtherUser) == 0;
+             return root && MakeLink(target, link) && GiveToAnotherUser(link, true);
          }},
     };
     for (const TMovedFolder& c : cases) {
@@ -212,11 +207,13 @@ TEST_F(BackupTest, TheUsersOwnLinkToTheirOwnFolderIsFollowedAndNoOtherOne)
         TTempDir pages;
         TTempDir elsewhere;
         const std::string target = elsewhere.File("moved");
-        ::mkdir(target.c_str(), 0700);
+        std::filesystem::create_directory(target);
+        std::filesystem::permissions(target, std::filesystem::perms::owner_all);
         TBackupFolder folder(pages.File("pagememo.dat"));
         if (!c.Make(pages.File(".pagememo.dat.backups"), target)) {
-            ASSERT_FALSE(root);
-            continue; // only root can hand a file to another user
+            // Only root can hand a file to another user, and some systems make no links.
+            ASSERT_TRUE(!root || !PosixSystem());
+            continue;
         }
         if (c.Followed) {
             const std::string kept = folder.Keep(std::vector<std::string_view>{"bytes"});

@@ -281,17 +281,19 @@ void Plant(TPlanted kind, const std::string& at, const std::string& target)
     switch (kind) {
     case TPlanted::OtherUsersFile:
         WriteBytes(at, "someone else's");
-        if (::geteuid() == 0)
-            (void)::chown(at.c_str(), 65534, 65534);
+        if (RunsAsRoot())
+            (void)GiveToAnotherUser(at);
         break;
-    case TPlanted::LinkToAFile: (void)::symlink(target.c_str(), at.c_str()); break;
-    case TPlanted::LinkToNothing: (void)::symlink("/nonexistent/x", at.c_str()); break;
+    case TPlanted::LinkToAFile: (void)MakeLink(target, at); break;
+    case TPlanted::LinkToNothing: (void)MakeLink("/nonexistent/x", at); break;
     case TPlanted::Folder: std::filesystem::create_directory(at); break;
     }
 }
 
 TEST_F(MemoListTest, ARescueNameTakenInEveryPlaceGivesWayToAFreeNameInTheFirst)
 {
+    if (!PosixSystem())
+        GTEST_SKIP() << "the rescue places of POSIX systems (XDG, HOME, TMPDIR, /tmp)";
     for (const TPlanted planted :
          {TPlanted::OtherUsersFile, TPlanted::LinkToAFile, TPlanted::LinkToNothing, TPlanted::Folder}) {
         for (const int taken : {1, 9}) {
@@ -624,7 +626,7 @@ TEST_F(MemoListTest, AFileReplacedFromOutsideIsKeptBeforeTheWriteAndToldOnce)
 {
     const auto renameOver = [](const std::string& at, const std::string& bytes) {
         WriteBytes(at + ".sync", bytes);
-        ASSERT_EQ(::rename((at + ".sync").c_str(), at.c_str()), 0);
+        std::filesystem::rename(at + ".sync", at);
     };
     const TReplacement cases[] = {
         {"renamed over", true, renameOver},
@@ -674,7 +676,7 @@ TEST_F(MemoListTest, TheSameBytesPutBackFromOutsideAreNoVersion)
     TMemoList store(editor, file);
     store.WaitUntilLoaded();
     WriteBytes(file + ".sync", WorkedExample);
-    ASSERT_EQ(::rename((file + ".sync").c_str(), file.c_str()), 0);
+    std::filesystem::rename(file + ".sync", file);
     store.Close();
     EXPECT_TRUE(TBackupFolder(file).Names().empty());
     EXPECT_FALSE(store.TakeNotice());
@@ -705,7 +707,10 @@ TEST_F(MemoListTest, AVersionThatCannotBeKeptIsToldOnce)
     const TBlockedBackups cases[] = {
         {"a file in its place", [](const std::string& folder) { WriteBytes(folder, "in the way"); }},
         {"a link to no folder",
-         [](const std::string& folder) { ASSERT_EQ(::symlink("gone", folder.c_str()), 0); }},
+         [](const std::string& folder) {
+             if (!MakeLink("gone", folder))
+                 WriteBytes(folder, "no link here"); // the system makes none: a file stands in
+         }},
     };
     for (const TBlockedBackups& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -30,14 +30,18 @@ void TInstanceGuard::SetHome(const std::string&) {}
 TInstanceGuard::TInstanceGuard(const std::string& name)
 {
     const std::wstring wide = Wide(name);
-    if (!IsPlainName(name) || wide.empty())
+    if (!IsPlainName(name) || wide.empty()) {
+        m_refusal = "名前 " + name + " はミューテックスの名前になりません";
         return;
+    }
     const HANDLE mutex = ::CreateMutexW(nullptr, FALSE, (std::wstring(Namespace) + wide).c_str());
     // A mutex that cannot be made (another user's object of that name in this session) leaves
     // the program without a guard; the lock on the page file's folder still keeps a second
     // copy off the same pages.
-    if (!mutex)
+    if (!mutex) {
+        m_refusal = "ミューテックス " + std::string("Local\\") + name + " を作れません";
         return;
+    }
     if (::GetLastError() == ERROR_ALREADY_EXISTS) {
         ::CloseHandle(mutex);
         m_heldElsewhere = true;

@@ -135,6 +135,12 @@ int TSysCalls::Fstat(int fd, TFileStatus& status)
     status.Size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
     status.Device = info.dwVolumeSerialNumber;
     status.Node = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    // In the system's ticks of 100 ns since 1601.
+    constexpr int64_t NsPerTick = 100;
+    status.ModifiedNs =
+        static_cast<int64_t>((static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                             info.ftLastWriteTime.dwLowDateTime) *
+        NsPerTick;
     return 0;
 }
 

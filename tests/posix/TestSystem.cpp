@@ -51,6 +51,17 @@ std::string FolderLockFileName()
     return {};
 }
 
+bool RunsAsRoot()
+{
+    return ::geteuid() == 0;
+}
+
+bool GiveToAnotherUser(const std::string& path, bool itself)
+{
+    constexpr uid_t Nobody = 65534;
+    return (itself ? ::lchown(path.c_str(), Nobody, Nobody) : ::chown(path.c_str(), Nobody, Nobody)) == 0;
+}
+
 bool PosixSystem()
 {
     return true;

@@ -83,6 +83,17 @@ std::string FolderLockFileName()
     return ".pagememo.lock";
 }
 
+bool RunsAsRoot()
+{
+    return false;
+}
+
+bool GiveToAnotherUser(const std::string&, bool)
+{
+    // No owner numbers to hand out: access lists, which these tests do not set.
+    return false;
+}
+
 bool PosixSystem()
 {
     return false;
