@@ -24,5 +24,16 @@ rm -rf "$WINEPREFIX"
 "$wineserver" -p >/dev/null 2>&1 </dev/null &
 trap '"$wineserver" -k >/dev/null 2>&1 || true' EXIT
 cmake/wine-run.sh wineboot -i >/dev/null 2>&1
+# Wine maps the Japanese UI fonts to a Latin face; IPAGothic (fonts-ipafont) stands in for
+# them, as a Japanese Windows would show them. regedit takes a UTF-16 file.
+reg="$WINEPREFIX/fonts.reg"
+{
+  printf '\xff\xfe'
+  printf '%s\r\n' 'Windows Registry Editor Version 5.00' '' \
+    '[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]' \
+    '"ＭＳ ゴシック"="IPAGothic"' '"ＭＳ Ｐゴシック"="IPAGothic"' '"MS Gothic"="IPAGothic"' \
+    '"MS Shell Dlg"="IPAGothic"' | iconv -f UTF-8 -t UTF-16LE
+} >"$reg"
+cmake/wine-run.sh regedit /S "$reg" >/dev/null 2>&1
 
 ctest --test-dir "$build" --no-tests=error --output-on-failure -j"$jobs" --timeout 300

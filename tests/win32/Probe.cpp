@@ -1,6 +1,7 @@
 // A second process for the Windows tests: takes the single-instance guard or the folder lock
-// and tells by its exit status what it found, so a test can see what a second copy of the
-// program would see.
+// and tells by its exit status what it found, or sends a second start's request, so a test
+// can see what a second copy of the program would see.
+#include "TActivationChannel.h"
 #include "TFolderLock.h"
 #include "TInstanceGuard.h"
 
@@ -25,5 +26,7 @@ int main(int argc, char** argv)
         const TFolderLock lock(argv[2]);
         return lock.HeldElsewhere() ? HeldElsewhere : lock.Held() ? Held : Failed;
     }
+    if (what == "activate")
+        return TActivationChannel::Send(-1, argv[2]) ? Held : Failed;
     return Usage;
 }

@@ -1,10 +1,12 @@
 // What the plain platform half does on Windows where it differs from POSIX: the path rules of
 // drives, shares and long paths, the durable replace over MoveFileExW, the read-only refusal
-// the program makes itself, the guard's named mutex and the folder's lock file.
+// the program makes itself, the guard's named mutex, the folder's lock file and the mailslot
+// of second starts.
 #include "AppFiles.h"
 #include "Exception.h"
 #include "Files.h"
 #include "SysUtils.h"
+#include "TActivationChannel.h"
 #include "TFolderLock.h"
 #include "TInstanceGuard.h"
 #include "TMemoryStatus.h"
@@ -246,7 +248,29 @@ TEST(WindowsGuard, ASecondProcessFindsTheNamedMutexAndEnds)
         EXPECT_TRUE(TInstanceGuard(name).HeldElsewhere());
     }
     EXPECT_EQ(RunProbe("guard", name), ProbeHeld);
-    EXPECT_FALSE(TInstanceGuard("a\\b").Held());
+    const TInstanceGuard unfit("a\\b");
+    EXPECT_FALSE(unfit.Held());
+    EXPECT_FALSE(unfit.HeldElsewhere());
+    EXPECT_NE(unfit.Refusal(), "") << "a copy without a guard says why";
+    EXPECT_EQ(unfit.Folder(), -1);
+}
+
+TEST(WindowsActivation, ASecondStartsRequestsReachTheMailslotInOrder)
+{
+    EXPECT_FALSE(TActivationChannel::Send(-1, "")) << "nobody listens yet";
+    {
+        TActivationChannel channel(-1);
+        ASSERT_TRUE(channel.Listening());
+        EXPECT_FALSE(TActivationChannel(-1).Listening()) << "one listener per user and session";
+        EXPECT_TRUE(channel.TakeRequests().empty());
+        EXPECT_EQ(RunProbe("activate", "first"), ProbeHeld);
+        EXPECT_TRUE(TActivationChannel::Send(-1, ""));
+        EXPECT_FALSE(TActivationChannel::Send(-1, "a token with spaces")) << "no token";
+        EXPECT_EQ(channel.TakeRequests(), (std::vector<std::string>{"first", ""}));
+        EXPECT_TRUE(channel.TakeRequests().empty());
+    }
+    EXPECT_FALSE(TActivationChannel::Send(-1, "")) << "the mailslot went with its listener";
+    EXPECT_EQ(TActivationChannel::LauncherToken(), "");
 }
 
 TEST(WindowsFolderLock, AnotherProcessFindsTheFolderHeldUntilItIsLetGo)
@@ -261,6 +285,57 @@ TEST(WindowsFolderLock, AnotherProcessFindsTheFolderHeldUntilItIsLetGo)
     }
     EXPECT_EQ(RunProbe("folder", dir.Path()), ProbeHeld);
     EXPECT_EQ(TFolderLock(dir.File("missing")).State(), TFolderLock::TState::Failed);
+}
+
+TEST(WindowsFolderLock, AHoldStillHoldsOnlyUnderTheFoldersOwnName)
+{
+    TTempDir dir;
+    const std::string pages = dir.File("pages");
+    std::filesystem::create_directory(pages);
+    const TFolderLock lock(pages);
+    ASSERT_TRUE(lock.Held());
+    EXPECT_TRUE(lock.StillHolds(pages));
+    EXPECT_TRUE(lock.StillHolds(pages + "\\"));
+    // The lock file is open, so the folder cannot be renamed under it: a folder beside it
+    // stands for the other one.
+    std::filesystem::create_directory(dir.File("other"));
+    EXPECT_FALSE(lock.StillHolds(dir.File("other")));
+    EXPECT_FALSE(lock.StillHolds(dir.File("missing")));
+    EXPECT_FALSE(TFolderLock(dir.File("missing")).StillHolds(dir.File("missing")));
+}
+
+TEST(WindowsIdentities, ComeFromTheVolumeTheFileIndexTheSizeAndTheLastWrite)
+{
+    TTempDir dir;
+    const std::string file = dir.File("pagememo.dat");
+    const TFileIdentity written = ReplaceFileDurably(file, std::string("pages"));
+    EXPECT_EQ(written.Size, 5);
+    EXPECT_NE(written.ModifiedNs, 0);
+    EXPECT_EQ(FileIdentity(file), written) << "the rename keeps the file's index and time";
+    EXPECT_EQ(FileIdentity(dir.File("PAGEMEMO.DAT")), written) << "names are told apart without case";
+    const TFileIdentity again = ReplaceFileDurably(file, std::string("pages"));
+    EXPECT_NE(again.File, written.File) << "a replace puts another file in place";
+    EXPECT_EQ(FileIdentity(dir.Path()), std::nullopt) << "a folder";
+    EXPECT_EQ(FileIdentity(dir.File("missing")), std::nullopt);
+    EXPECT_EQ(FileIdentity("NUL"), std::nullopt) << "a device";
+}
+
+TEST(WindowsLinks, NamesThatAreNoLinksStandForThemselves)
+{
+    TTempDir dir;
+    const std::string file = dir.File("pagememo.dat");
+    WriteBytes(file, "pages");
+    for (const std::string& name : {file, dir.File("missing.dat"), dir.Path(), std::string("C:\\")}) {
+        EXPECT_FALSE(IsLink(name)) << name;
+        EXPECT_EQ(ResolvedFileName(name), name);
+    }
+    // A link, where the system makes one (Wine makes host links that Win32 does not see).
+    if (!MakeLink(file, dir.File("link.dat")))
+        GTEST_SKIP() << "this system makes no links here";
+    EXPECT_TRUE(IsLink(dir.File("link.dat")));
+    const std::string resolved = ResolvedFileName(dir.File("link.dat"));
+    EXPECT_FALSE(resolved.starts_with("\\\\?\\")) << resolved;
+    EXPECT_EQ(FileIdentity(resolved), FileIdentity(file)) << resolved;
 }
 
 TEST(WindowsPlaces, TheFilesLiveBesideTheExecutableWhoseFolderCanBeWritten)
