@@ -181,7 +181,8 @@ void StartExit(benchmark::State& state)
         benchmark::DoNotOptimize(editor.Count());
         store.Close();
     }
-    state.counters["file_MiB"] = static_cast<double>(text.size()) / bench::MiB;
+    // A label, not a counter: the CSV report wants every counter in every run.
+    state.SetLabel(std::to_string(text.size() / bench::MiB) + " MiB");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
 

@@ -52,7 +52,7 @@ int main(int argc, char** argv)
         try {
             check(bytes.data(), bytes.size());
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "%s: %s\n", file.c_str(), e.what());
+            std::fprintf(stderr, "%s: %s\n", file.string().c_str(), e.what());
             ++failures;
         }
     }

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -120,11 +121,21 @@ struct TStoreFolder {
     std::string path;
     TStoreFolder()
     {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/pagememo-fuzz-XXXXXX";
-        if (!::mkdtemp(pattern.data()))
+        // The system's folder for temporary files (TMPDIR where it is set), under a name no
+        // one has taken.
+        constexpr int Attempts = 100;
+        std::random_device seed;
+        const std::filesystem::path base = std::filesystem::temp_directory_path();
+        for (int attempt = 0; attempt < Attempts && path.empty(); ++attempt) {
+            const std::filesystem::path folder = base / ("pagememo-fuzz-" + std::to_string(seed()));
+            std::error_code error;
+            if (std::filesystem::create_directory(folder, error)) {
+                std::filesystem::permissions(folder, std::filesystem::perms::owner_all, error);
+                path = folder.string() + "/";
+            }
+        }
+        if (path.empty())
             throw TPropertyViolation("a folder for the page file can be made");
-        path = pattern + "/";
     }
     ~TStoreFolder()
     {

@@ -4,8 +4,6 @@
 #include "Files.h"
 #include "SysUtils.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
 
@@ -131,8 +129,7 @@ std::string TBackupFolder::Keep(const std::vector<std::string_view>& pieces, con
     std::string name;
     for (;; ++next) {
         name = next == 0 ? base + m_extension : base + "-" + std::to_string(next) + m_extension;
-        struct stat st {};
-        if (::lstat((m_folder + name).c_str(), &st) != 0)
+        if (!NameTaken(m_folder + name))
             break;
     }
     WriteNewFileDurably(m_folder + name, pieces);

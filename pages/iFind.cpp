@@ -9,8 +9,38 @@
 #include <iterator>
 #include <numeric>
 #include <utility>
+#include <vector>
 
 namespace {
+
+// The first place of `word` in `text`, in time linear in both: the C library's memmem where it
+// has one (glibc's is a two-way search), Knuth, Morris and Pratt's search elsewhere (the C
+// library of Windows has none).
+const void* FindBytes(const char* text, size_t size, const char* word, size_t length)
+{
+#if defined(__GLIBC__)
+    return memmem(text, size, word, length);
+#else
+    if (length == 0)
+        return text;
+    // border[i]: the length of the longest proper border of word[0..i].
+    std::vector<size_t> border(length, 0);
+    for (size_t i = 1, k = 0; i < length; ++i) {
+        while (k > 0 && word[i] != word[k])
+            k = border[k - 1];
+        if (word[i] == word[k])
+            ++k;
+        border[i] = k;
+    }
+    for (size_t i = 0, k = 0; i < size; ++i) {
+        while (k > 0 && text[i] != word[k])
+            k = border[k - 1];
+        if (text[i] == word[k] && ++k == length)
+            return text + i + 1 - length;
+    }
+    return nullptr;
+#endif
+}
 
 constexpr char32_t LineBreak = U'\n';
 constexpr char32_t Invalid = 0xFFFFFFFFu; // no character has it
@@ -506,7 +536,7 @@ size_t TFindPattern::NextCandidateScalar(std::string_view text, size_t from) con
 // The text is tested a block of bytes at a time: a match can begin only where a byte passes
 // the first tests, the byte after it the second ones and the next the third. Where the
 // processor has wider vectors the same code runs on them.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__ELF__)
 __attribute__((target_clones("avx2", "default")))
 #endif
 size_t
@@ -612,7 +642,7 @@ std::optional<TMatch> TFindPattern::FindNextFolded(std::string_view text, size_t
         folded.Start(at);
         const size_t end = folded.Add(text, at, at, block, m_case);
         const std::string& bytes = folded.Bytes();
-        if (const void* hit = memmem(bytes.data(), bytes.size(), m_folded.data(), m_folded.size()))
+        if (const void* hit = FindBytes(bytes.data(), bytes.size(), m_folded.data(), m_folded.size()))
             return folded.Match(static_cast<size_t>(static_cast<const char*>(hit) - bytes.data()),
                                 m_folded.size());
         if (end >= text.size())
@@ -644,7 +674,7 @@ std::optional<TMatch> TFindPattern::FindLastFolded(std::string_view text, size_t
         const size_t length = std::min(bytes.size(), starts + m_folded.size() - 1);
         reversed.assign(bytes.rend() - static_cast<std::ptrdiff_t>(length), bytes.rend());
         if (const void* hit =
-                memmem(reversed.data(), reversed.size(), reversedWord.data(), reversedWord.size())) {
+                FindBytes(reversed.data(), reversed.size(), reversedWord.data(), reversedWord.size())) {
             const size_t fromEnd = static_cast<size_t>(static_cast<const char*>(hit) - reversed.data());
             return folded.Match(length - fromEnd - m_folded.size(), m_folded.size());
         }

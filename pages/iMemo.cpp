@@ -9,7 +9,6 @@
 #include "iPageRead.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <limits>
 #include <map>
@@ -49,14 +48,6 @@ std::string RescueNameVariant(const std::string& name, int attempt)
     const size_t at =
         dot == std::string::npos || (slash != std::string::npos && dot < slash) ? name.size() : dot;
     return name.substr(0, at) + "-" + tag + name.substr(at);
-}
-
-// True when anything at all is at `name`: a file, a folder, a link (even one that leads
-// nowhere).
-bool NameTaken(const std::string& name)
-{
-    std::error_code error;
-    return std::filesystem::exists(std::filesystem::symlink_status(name, error));
 }
 
 std::string NulNotice(const std::string& fileName, const std::string& backup)

@@ -12,6 +12,9 @@
 // ~/.local/share and ~/.config); so they do, under the program's name, where the executable's
 // own path cannot be had. The choice is made once, at the first call, and holds for both
 // files.
+//
+// On Windows the other place is %LOCALAPPDATA%\pagememo\ for both files, and a rescue goes to
+// %LOCALAPPDATA%\pagememo, the profile folder (%USERPROFILE%) or the temporary folder.
 
 /// The full path of the program's file with `extension` (".dat" or ".ini").
 std::string AppFileName(const std::string& extension);

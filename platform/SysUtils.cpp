@@ -1,10 +1,6 @@
 #include "SysUtils.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <climits>
 #include <ctime>
 #include <vector>
 
@@ -75,13 +71,6 @@ bool ParseDecimal(const std::string& text, size_t pos, bool negative, int32_t& r
     return true;
 }
 
-// A path holding a NUL byte names nothing: the system would see only the part before it,
-// which is another path.
-bool Stat(const std::string& path, struct stat& st)
-{
-    return !path.empty() && path.find('\0') == std::string::npos && ::stat(path.c_str(), &st) == 0;
-}
-
 } // namespace
 
 int32_t StrToIntDef(const std::string& text, int32_t defaultValue)
@@ -130,48 +119,21 @@ std::string IntToStr(int32_t value)
 
 std::string ChangeFileExt(const std::string& fileName, const std::string& extension)
 {
-    const size_t slash = fileName.rfind('/');
+    const size_t start = PathNameStart(fileName);
     const size_t dot = fileName.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+    if (dot == std::string::npos || dot < start)
         return fileName + extension;
     return fileName.substr(0, dot) + extension;
 }
 
 std::string ExtractFilePath(const std::string& fileName)
 {
-    const size_t slash = fileName.rfind('/');
-    return slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
+    return fileName.substr(0, PathNameStart(fileName));
 }
 
 std::string ExtractFileName(const std::string& fileName)
 {
-    const size_t slash = fileName.rfind('/');
-    return slash == std::string::npos ? fileName : fileName.substr(slash + 1);
-}
-
-bool FileExists(const std::string& fileName)
-{
-    struct stat st {};
-    return Stat(fileName, st) && !S_ISDIR(st.st_mode);
-}
-
-bool DirectoryExists(const std::string& path)
-{
-    struct stat st {};
-    return Stat(path, st) && S_ISDIR(st.st_mode);
-}
-
-std::string ExecutablePath()
-{
-    std::vector<char> buffer(PATH_MAX + 1);
-    for (;;) {
-        const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
-        if (n < 0)
-            return {};
-        if (static_cast<size_t>(n) < buffer.size())
-            return std::string(buffer.data(), static_cast<size_t>(n));
-        buffer.resize(buffer.size() * 2);
-    }
+    return fileName.substr(PathNameStart(fileName));
 }
 
 namespace {
@@ -184,24 +146,16 @@ std::string Formatted(const std::tm& local, const char* format)
     return std::string(text, std::strftime(text, sizeof text, format, &local));
 }
 
-std::tm LocalNow()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    ::localtime_r(&now, &local);
-    return local;
-}
-
 } // namespace
 
 std::string LocalDateTime()
 {
-    return Formatted(LocalNow(), "%Y%m%d-%H%M%S");
+    return Formatted(LocalTime(std::time(nullptr)), "%Y%m%d-%H%M%S");
 }
 
 std::string LocalDate(int daysAgo)
 {
-    std::tm local = LocalNow();
+    std::tm local = LocalTime(std::time(nullptr));
     // Noon, so that a change of the clocks for summer time never moves the day.
     local.tm_hour = 12;
     local.tm_min = local.tm_sec = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,14 +54,24 @@ std::string_view TrimBlanks(std::string_view text, std::string_view blanks = " \
 /// Decimal text of `value`: a minus sign when negative, no plus sign, no leading zeros.
 std::string IntToStr(int32_t value);
 
+/// Where the last component of `path` begins: after its last path delimiter ("/"; on Windows
+/// "\" or "/") or after its root where it has no delimiter beyond that ("C:", "\\server\share",
+/// "\\?\C:\" on Windows).
+size_t PathNameStart(std::string_view path);
+
+/// True for a path that names its place without help from the current folder ("/x"; on
+/// Windows "C:\x", "\\server\share\x", "\\?\C:\x").
+bool IsAbsolutePath(std::string_view path);
+
 /// `fileName` with the text from the last dot of its last component replaced by `extension`
 /// (which carries its own dot); a name without a dot gets `extension` appended.
 std::string ChangeFileExt(const std::string& fileName, const std::string& extension);
 
-/// The path up to and including its last "/"; empty when there is none.
+/// The path up to where its last component begins (its last delimiter included); empty when
+/// it is one component.
 std::string ExtractFilePath(const std::string& fileName);
 
-/// The last component of the path, after its last "/".
+/// The last component of the path.
 std::string ExtractFileName(const std::string& fileName);
 
 /// True when something that is not a folder exists at the path (links followed). A path
@@ -70,8 +81,14 @@ bool FileExists(const std::string& fileName);
 /// True when a folder exists at the path (links followed); never for a path holding a NUL.
 bool DirectoryExists(const std::string& path);
 
-/// The running executable's full path.
+/// True when anything is at the path, a link to nothing included (links not followed).
+bool NameTaken(const std::string& path);
+
+/// The running executable's full path; empty when the system cannot tell it.
 std::string ExecutablePath();
+
+/// `time` in the local time zone.
+std::tm LocalTime(std::time_t time);
 
 /// The local date and time now as YYYYMMDD-HHMMSS.
 std::string LocalDateTime();

@@ -15,8 +15,17 @@
 // activation token: no path, no command, nothing the running copy would act upon beyond
 // showing its window. Sending never blocks and never fails loudly: a copy that is still
 // starting, gone or jammed simply gets no request.
+//
+// On Windows, where the guard is a mutex and has no folder, the channel is a mailslot named
+// after the user and the session ("\\.\mailslot\pagememo\<user's SID>\<session>"), made
+// with the creator's default access list, so only this user (and the system) can write to
+// it; `folder` is not used there, and Fd() is the descriptor of the mailslot, to be looked
+// into from a timer or a wait. No launcher hands out tokens there.
 class TActivationChannel {
 public:
+    /// The longest request that travels.
+    static constexpr size_t LargestRequest = 1024;
+
     /// Listens in the open folder `folder` (the guard's, held by this process), replacing
     /// whatever a copy before this one left there; not Listening() when that cannot be done.
     explicit TActivationChannel(int folder);

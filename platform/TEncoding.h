@@ -45,8 +45,8 @@ public:
 const TEncoding& Utf8Encoding();
 /// Code page 932: Shift-JIS with the NEC and IBM extensions, as Windows defines it.
 const TEncoding& Cp932Encoding();
-/// The legacy code page of this system's page files: 932 on Linux, the system's ANSI code page
-/// on Windows (LegacyEncoding.cpp of each system).
+/// The legacy code page of the page files: 932, on Linux and on Windows alike
+/// (LegacyEncoding.cpp).
 const TEncoding& LegacyEncoding();
 
 /// The first byte of `text` at or after `at` that is not ASCII (the end when there is none),

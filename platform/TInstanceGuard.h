@@ -23,6 +23,9 @@
 // home, a home of someone else, a folder others may write, a lock that may be another user's),
 // there is no guard, and Refusal says why: the lock on the page file's folder still keeps a
 // second copy off the same pages.
+//
+// On Windows the guard is the named mutex "Local\<name>" instead, the session's own, and
+// there is no folder (Folder() is -1); where the mutex cannot be had, Refusal says so.
 class TInstanceGuard {
 public:
     explicit TInstanceGuard(const std::string& name);
@@ -33,7 +36,7 @@ public:
     /// True when another process holds the guard: this copy is to end at once.
     bool HeldElsewhere() const { return m_heldElsewhere; }
     /// True when this process holds the guard.
-    bool Held() const { return m_fd >= 0; }
+    bool Held() const { return m_fd >= 0 || m_mutex != nullptr; }
     /// Why this copy runs without a guard, for the user; empty when it has one or another
     /// process holds it.
     const std::string& Refusal() const { return m_refusal; }
@@ -55,4 +58,5 @@ private:
     TFileHandle m_otherFolder; // the folder another process holds
     bool m_heldElsewhere = false;
     std::string m_refusal;
+    void* m_mutex = nullptr; // the named mutex, where the system has them
 };

@@ -1,18 +1,14 @@
 #include "TMemoryStatus.h"
 
-#include "Exception.h"
-#include "Files.h"
 #include "SysUtils.h"
 
 #include <charconv>
 #include <limits>
-#include <optional>
 #include <string>
 #include <utility>
 
 namespace {
 
-constexpr const char* MemInfoFile = "/proc/meminfo";
 constexpr std::string_view Unit = "kB";
 constexpr uint64_t UnitBytes = 1024;
 constexpr std::string_view Blanks = " \t\r";
@@ -52,17 +48,6 @@ uint64_t* FieldFor(TMemoryStatus& status, std::string_view key)
     return nullptr;
 }
 
-TMemoryStatus ReadMemInfo()
-{
-    try {
-        const std::optional<std::string> text = ReadWholeFile(MemInfoFile);
-        return text ? TMemoryStatus::Parse(*text) : TMemoryStatus{};
-    } catch (const Exception&) {
-        // Figures that cannot be read show as 0; the about box still opens.
-        return {};
-    }
-}
-
 } // namespace
 
 TMemoryStatus TMemoryStatus::Parse(std::string_view text)
@@ -84,7 +69,7 @@ TMemoryStatus TMemoryStatus::Parse(std::string_view text)
 TMemoryStatus TMemoryStatus::Read()
 {
     const TProvider& provider = InstalledProvider();
-    return provider ? provider() : ReadMemInfo();
+    return provider ? provider() : ReadSystem();
 }
 
 TMemoryStatus::TProvider TMemoryStatus::InstallProvider(TProvider provider)

@@ -14,8 +14,11 @@ struct TMemoryStatus {
 
     using TProvider = std::function<TMemoryStatus()>;
 
-    /// The figures now: from the installed provider, else from /proc/meminfo.
+    /// The figures now: from the installed provider, else as the system gives them.
     static TMemoryStatus Read();
+    /// The figures as the system gives them: /proc/meminfo on Linux, GlobalMemoryStatusEx on
+    /// Windows.
+    static TMemoryStatus ReadSystem();
     /// The figures in text of /proc/meminfo's form (MemAvailable, MemTotal, SwapFree,
     /// SwapTotal, each "<digits> kB"); a field that is missing or garbled gives 0.
     static TMemoryStatus Parse(std::string_view text);

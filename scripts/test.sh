@@ -50,5 +50,6 @@ fi
 if [ "$(id -u)" -eq 0 ]; then
   scripts/test-as-user.sh build
 fi
+scripts/test-windows.sh
 scripts/sanitize.sh
 scripts/fuzz.sh 60

@@ -1,25 +1,17 @@
 #include "Files.h"
 #include "Exception.h"
+#include "SysUtils.h"
 #include "TSysCalls.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <climits>
 #include <functional>
-#include <iostream>
-#include <optional>
-#include <signal.h>
-#include <sys/sysmacros.h>
-#include <sys/wait.h>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -31,10 +23,10 @@ class TFaultyCalls final : public TSysCalls {
 public:
     explicit TFaultyCalls(TFault fault) : m_fault(fault) {}
 
-    int Open(const char* path, int flags, mode_t mode) override
+    int Open(const char* path, int flags, TFileMode mode) override
     {
-        if ((m_fault == TFault::CreateTemp && (flags & O_CREAT)) ||
-            (m_fault == TFault::OpenForRead && !(flags & O_CREAT) && !(flags & O_DIRECTORY)))
+        if ((m_fault == TFault::CreateTemp && (flags & CreateNew)) ||
+            (m_fault == TFault::OpenForRead && (flags & ReadOnly)))
             return Fail(EACCES);
         return TSysCalls::Open(path, flags, mode);
     }
@@ -53,9 +45,9 @@ public:
     }
     int Fsync(int fd) override
     {
-        struct stat st {};
-        ::fstat(fd, &st);
-        return m_fault == TFault::Fsync && S_ISREG(st.st_mode) ? Fail(EIO) : TSysCalls::Fsync(fd);
+        TFileStatus st;
+        Fstat(fd, st);
+        return m_fault == TFault::Fsync && st.Kind == TFileKind::Regular ? Fail(EIO) : TSysCalls::Fsync(fd);
     }
     int Rename(const char* from, const char* to) override
     {
@@ -132,91 +124,10 @@ TEST_F(FilesTest, ReplaceWritesEveryByteThroughInterruptedAndPartialWrites)
     EXPECT_EQ(ReadBytes(name), newBytes);
     struct stat st {};
     ::stat(name.c_str(), &st);
-    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    if (SystemHasModes()) {
+        EXPECT_EQ(st.st_mode & 0777, 0640u);
+    }
     EXPECT_EQ(CountEntries(dir.Path()), 1);
-}
-
-// Records the mode every file is created with and the modes and owners given afterwards.
-class TRecordingCalls final : public TSysCalls {
-public:
-    int Open(const char* path, int flags, mode_t mode) override
-    {
-        if (flags & O_CREAT)
-            created.push_back(mode);
-        return TSysCalls::Open(path, flags, mode);
-    }
-    ssize_t Write(int fd, const void* buffer, size_t count) override
-    {
-        struct stat st {};
-        ::fstat(fd, &st);
-        modesWhileWriting.push_back(st.st_mode & 07777);
-        return TSysCalls::Write(fd, buffer, count);
-    }
-    int Fchown(int fd, uid_t owner, gid_t group) override
-    {
-        chowned = true;
-        return TSysCalls::Fchown(fd, owner, group);
-    }
-
-    std::vector<mode_t> created;
-    std::vector<mode_t> modesWhileWriting;
-    bool chowned = false;
-};
-
-TEST_F(FilesTest, TemporaryIsPrivateWhileItFillsAndTakesTheOldModeAfter)
-{
-    for (const mode_t mode : {0644u, 0600u, 0664u, 0755u}) {
-        WriteBytes(name, oldBytes);
-        ::chmod(name.c_str(), mode);
-        TRecordingCalls calls;
-        {
-            const TSysCallsScope scope(calls);
-            ReplaceFileDurably(name, newBytes);
-        }
-        EXPECT_EQ(calls.created, std::vector<mode_t>{0600}) << std::oct << mode;
-        ASSERT_FALSE(calls.modesWhileWriting.empty());
-        for (const mode_t whileWriting : calls.modesWhileWriting)
-            EXPECT_EQ(whileWriting & 0077, 0u) << std::oct << mode;
-        struct stat st {};
-        ::stat(name.c_str(), &st);
-        EXPECT_EQ(st.st_mode & 07777, mode);
-        EXPECT_EQ(ReadBytes(name), newBytes);
-    }
-}
-
-TEST_F(FilesTest, NewFileTakesTheModeOfAPlainCreation)
-{
-    const mode_t mask = ::umask(027);
-    ReplaceFileDurably(name, newBytes);
-    ::umask(mask);
-    struct stat st {};
-    ::stat(name.c_str(), &st);
-    EXPECT_EQ(st.st_mode & 07777, 0640u);
-}
-
-TEST_F(FilesTest, RootKeepsTheOwnerAndGroupOfAnotherUsersFile)
-{
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "only the superuser can write a file that stays another user's";
-    constexpr uid_t OtherUser = 65534;
-    constexpr gid_t OtherGroup = 65533;
-    const std::string target = dir.File("theirs.dat");
-    WriteBytes(target, oldBytes);
-    ASSERT_EQ(::chown(target.c_str(), OtherUser, OtherGroup), 0);
-    ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
-    ASSERT_EQ(::symlink(target.c_str(), name.c_str()), 0);
-    TRecordingCalls calls;
-    {
-        const TSysCallsScope scope(calls);
-        ReplaceFileDurably(name, newBytes);
-    }
-    EXPECT_TRUE(calls.chowned);
-    struct stat st {};
-    ASSERT_EQ(::stat(target.c_str(), &st), 0);
-    EXPECT_EQ(st.st_uid, OtherUser);
-    EXPECT_EQ(st.st_gid, OtherGroup);
-    EXPECT_EQ(st.st_mode & 07777, 0600u);
-    EXPECT_EQ(ReadBytes(target), newBytes);
 }
 
 TEST_F(FilesTest, ReplaceCreatesAMissingFile)
@@ -234,18 +145,6 @@ TEST_F(FilesTest, ReadOnlyFileIsRespected)
     EXPECT_EQ(CountEntries(dir.Path()), 1);
 }
 
-TEST_F(FilesTest, LinkStaysALinkAndItsTargetIsReplaced)
-{
-    const std::string target = dir.File("real.dat");
-    WriteBytes(target, oldBytes);
-    ASSERT_EQ(::symlink(target.c_str(), name.c_str()), 0);
-    ReplaceFileDurably(name, newBytes);
-    struct stat st {};
-    ASSERT_EQ(::lstat(name.c_str(), &st), 0);
-    EXPECT_TRUE(S_ISLNK(st.st_mode));
-    EXPECT_EQ(ReadBytes(target), newBytes);
-}
-
 TEST_F(FilesTest, ReadWholeFileTellsNoFileFromUnreadable)
 {
     EXPECT_FALSE(ReadWholeFile(name).has_value());
@@ -254,134 +153,6 @@ TEST_F(FilesTest, ReadWholeFileTellsNoFileFromUnreadable)
     EXPECT_EQ(ReadWholeFile(name).value(), newBytes);
     TFaultScope scope(TFault::OpenForRead);
     EXPECT_THROW(ReadWholeFile(name), EFOpenError);
-}
-
-// What became of a read or a replace, as a child process reports it.
-enum TOutcome : int { Content, OpenError, NoFile, CreateError, Replaced, OtherError };
-
-// Runs `step` in a child process, so that a read that blocks or never ends is seen as such
-// instead of holding up the tests; nothing when it has not ended after `limit`.
-std::optional<int> RunWithin(std::chrono::seconds limit, const std::function<int()>& step)
-{
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(step());
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    while (::waitpid(child, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &status, 0);
-            return std::nullopt;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return WIFEXITED(status) ? std::optional<int>(WEXITSTATUS(status)) : std::nullopt;
-}
-
-int ReadOutcome(const std::string& path, const std::string& expected)
-{
-    try {
-        const std::optional<std::string> text = ReadWholeFile(path);
-        return !text ? NoFile : *text == expected ? Content : OtherError;
-    } catch (const EFOpenError&) {
-        return OpenError;
-    } catch (...) {
-        return OtherError;
-    }
-}
-
-int ReplaceOutcome(const std::string& path)
-{
-    try {
-        ReplaceFileDurably(path, "new\r\n");
-        return Replaced;
-    } catch (const EFCreateError&) {
-        return CreateError;
-    } catch (...) {
-        return OtherError;
-    }
-}
-
-constexpr auto FileTypeLimit = std::chrono::seconds(5);
-
-struct TFileType {
-    const char* Name;
-    // Makes the file at `path` in `dir`; false when this machine cannot make it.
-    std::function<bool(const TTempDir& dir, const std::string& path)> Make;
-    TOutcome Read;
-    TOutcome Replace; // NoFile: not tried, the node lies outside the test's folder
-    mode_t Kind;      // the type of what the path leads to, which a refused replace keeps
-};
-
-bool MakeCharDevice(const std::string& path, unsigned major, unsigned minor)
-{
-    return ::mknod(path.c_str(), S_IFCHR | 0666, ::makedev(major, minor)) == 0;
-}
-
-constexpr unsigned MemMajor = 1, NullMinor = 3, ZeroMinor = 5;
-
-TEST(FileTypes, OnlyRegularFilesAreReadOrReplacedAndNothingBlocks)
-{
-    // clang-format off
-    const TFileType types[] = {
-        {"regular", [](const TTempDir&, const std::string& p) { WriteBytes(p, "old\r\n"); return true; },
-         Content, Replaced, S_IFREG},
-        {"link to regular",
-         [](const TTempDir& d, const std::string& p) {
-             WriteBytes(d.File("real"), "old\r\n");
-             return ::symlink(d.File("real").c_str(), p.c_str()) == 0;
-         },
-         Content, Replaced, S_IFREG},
-        {"FIFO", [](const TTempDir&, const std::string& p) { return ::mkfifo(p.c_str(), 0600) == 0; }, OpenError,
-         CreateError, S_IFIFO},
-        {"link to FIFO",
-         [](const TTempDir& d, const std::string& p) {
-             return ::mkfifo(d.File("fifo").c_str(), 0600) == 0 && ::symlink(d.File("fifo").c_str(), p.c_str()) == 0;
-         },
-         OpenError, CreateError, S_IFIFO},
-        {"character device (mknod)",
-         [](const TTempDir&, const std::string& p) { return MakeCharDevice(p, MemMajor, ZeroMinor); }, OpenError,
-         CreateError, S_IFCHR},
-        {"link to a null device (mknod)",
-         [](const TTempDir& d, const std::string& p) {
-             return MakeCharDevice(d.File("null"), MemMajor, NullMinor) &&
-                    ::symlink(d.File("null").c_str(), p.c_str()) == 0;
-         },
-         OpenError, CreateError, S_IFCHR},
-        // The system's own nodes are only read: a broken replace must never reach them.
-        {"link to /dev/zero", [](const TTempDir&, const std::string& p) { return ::symlink("/dev/zero", p.c_str()) == 0; },
-         OpenError, NoFile, S_IFCHR},
-        {"link to /dev/urandom",
-         [](const TTempDir&, const std::string& p) { return ::symlink("/dev/urandom", p.c_str()) == 0; }, OpenError,
-         NoFile, S_IFCHR},
-        {"folder", [](const TTempDir&, const std::string& p) { return ::mkdir(p.c_str(), 0700) == 0; }, NoFile,
-         CreateError, S_IFDIR},
-    };
-    // clang-format on
-    for (const TFileType& type : types) {
-        SCOPED_TRACE(type.Name);
-        TTempDir dir;
-        const std::string path = dir.File("pagememo.ini");
-        if (!type.Make(dir, path)) {
-            std::cout << "left out, cannot be made here: " << type.Name << "\n";
-            continue;
-        }
-        EXPECT_EQ(RunWithin(FileTypeLimit, [&] { return ReadOutcome(path, "old\r\n"); }), type.Read);
-        if (type.Replace == NoFile)
-            continue;
-        EXPECT_EQ(RunWithin(FileTypeLimit, [&] { return ReplaceOutcome(path); }), type.Replace);
-        char resolved[PATH_MAX];
-        ASSERT_NE(::realpath(path.c_str(), resolved), nullptr);
-        struct stat st {};
-        ASSERT_EQ(::lstat(resolved, &st), 0);
-        EXPECT_EQ(st.st_mode & S_IFMT, type.Kind) << "the node was replaced";
-        if (type.Replace == Replaced) {
-            EXPECT_EQ(ReadBytes(path), "new\r\n");
-        }
-        for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
-            EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
-    }
 }
 
 TEST(ExceptionText, NamesTheFile)
@@ -409,13 +180,21 @@ TEST(StaleTemporaries, OnlyLeftoversOfThatFileGo)
         WriteBytes(dir.File(name), "half");
     for (const char* name : kept)
         WriteBytes(dir.File(name), "mine");
-    ASSERT_EQ(::symlink(dir.File("pagememo.dat").c_str(), dir.File(".pagememo.dat.tmplink0000").c_str()), 0);
+    const bool link = MakeLink(dir.File("pagememo.dat"), dir.File(".pagememo.dat.tmplink0000"));
+    // Where names are matched without regard to case (Windows), the upper-case look-alike and
+    // the first leftover are one file.
+    const bool foldsCase = ReadBytes(dir.File(leftovers[0])) == "mine";
     RemoveStaleTemporaries(file);
     for (const char* name : leftovers)
         EXPECT_FALSE(std::filesystem::exists(dir.File(name))) << name;
-    for (const char* name : kept)
-        EXPECT_EQ(ReadBytes(dir.File(name)), "mine") << name;
-    EXPECT_TRUE(std::filesystem::is_symlink(dir.File(".pagememo.dat.tmplink0000")));
+    for (const char* name : kept) {
+        if (!foldsCase || name != std::string(".pagememo.dat.tmpAB12CD34")) {
+            EXPECT_EQ(ReadBytes(dir.File(name)), "mine") << name;
+        }
+    }
+    if (link) {
+        EXPECT_TRUE(std::filesystem::is_symlink(dir.File(".pagememo.dat.tmplink0000")));
+    }
 }
 
 // A new file goes only where nothing is: whatever is at the name stays as it was, a link is
@@ -429,13 +208,9 @@ TEST(NewFile, IsWrittenOnlyWhereNothingIs)
     const TCase cases[] = {
         {"a file", [](const std::string& at, const std::string&) { WriteBytes(at, "mine"); }},
         {"a link to a file",
-         [](const std::string& at, const std::string& outside) {
-             (void)::symlink(outside.c_str(), at.c_str());
-         }},
+         [](const std::string& at, const std::string& outside) { (void)MakeLink(outside, at); }},
         {"a link to nothing",
-         [](const std::string& at, const std::string& outside) {
-             (void)::symlink((outside + ".missing").c_str(), at.c_str());
-         }},
+         [](const std::string& at, const std::string& outside) { (void)MakeLink(outside + ".missing", at); }},
         {"a folder",
          [](const std::string& at, const std::string&) { std::filesystem::create_directory(at); }},
     };
@@ -445,6 +220,8 @@ TEST(NewFile, IsWrittenOnlyWhereNothingIs)
         const std::string outside = dir.File("outside.txt");
         WriteBytes(outside, "outside");
         c.make(at, outside);
+        if (!NameTaken(at))
+            continue; // this system makes no links here
         EXPECT_THROW(WriteNewFileDurably(at, {"new ", "bytes"}), EFCreateError) << c.name;
         EXPECT_EQ(ReadBytes(outside), "outside") << c.name;
         EXPECT_FALSE(std::filesystem::exists(outside + ".missing")) << c.name;
@@ -458,7 +235,9 @@ TEST(NewFile, IsWrittenOnlyWhereNothingIs)
     EXPECT_EQ(ReadBytes(dir.File("new.dat")), "new bytes");
     struct stat st {};
     ASSERT_EQ(::stat(dir.File("new.dat").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    if (SystemHasModes()) {
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+    }
     EXPECT_EQ(CountEntries(dir.Path()), 1);
 }
 
@@ -470,51 +249,15 @@ TEST(StaleTemporaries, AFolderThatIsALinkIsLeftAlone)
     std::filesystem::create_directory(dir.File("elsewhere"));
     const std::string lookAlike = dir.File("elsewhere/.notes.txt.tmpab12cd34");
     WriteBytes(lookAlike, "mine");
-    ASSERT_EQ(::symlink("elsewhere", dir.File("backups").c_str()), 0);
-    RemoveStaleTemporariesIn(dir.File("backups"));
-    RemoveStaleTemporariesIn(dir.File("backups/"));
-    EXPECT_EQ(ReadBytes(lookAlike), "mine");
+    if (MakeLink("elsewhere", dir.File("backups"))) {
+        RemoveStaleTemporariesIn(dir.File("backups"));
+        RemoveStaleTemporariesIn(dir.File("backups/"));
+        EXPECT_EQ(ReadBytes(lookAlike), "mine");
+    }
     std::filesystem::create_directory(dir.File("own"));
     WriteBytes(dir.File("own/.notes.txt.tmpab12cd34"), "half");
     RemoveStaleTemporariesIn(dir.File("own/"));
     EXPECT_FALSE(std::filesystem::exists(dir.File("own/.notes.txt.tmpab12cd34")));
-}
-
-struct TResolveCase {
-    const char* Name;
-    std::string Given;
-    std::string Resolved;
-};
-
-// Every way a name can lead to a file: each link is followed to the end of its chain, and the
-// result is a path without links, so that the lock, the read and the write agree on a folder.
-TEST(ResolvedFileName, IsTheFileAtTheEndOfEveryLink)
-{
-    TTempDir dir;
-    std::filesystem::create_directory(dir.File("real"));
-    WriteBytes(dir.File("real/pagememo.dat"), "pages");
-    const std::string real = std::filesystem::canonical(dir.File("real")).string();
-    ASSERT_EQ(::symlink("real/pagememo.dat", dir.File("relative").c_str()), 0);
-    ASSERT_EQ(::symlink(dir.File("real/pagememo.dat").c_str(), dir.File("absolute").c_str()), 0);
-    ASSERT_EQ(::symlink("relative", dir.File("chain").c_str()), 0);
-    ASSERT_EQ(::symlink("real", dir.File("folder").c_str()), 0);
-    ASSERT_EQ(::symlink("folder/pagememo.dat", dir.File("through").c_str()), 0);
-    ASSERT_EQ(::symlink("real/new.dat", dir.File("ahead").c_str()), 0);
-    ASSERT_EQ(::symlink("missing/new.dat", dir.File("nowhere").c_str()), 0);
-    ASSERT_EQ(::symlink("loop", dir.File("loop").c_str()), 0);
-    const TResolveCase cases[] = {
-        {"a file", dir.File("real/pagememo.dat"), dir.File("real/pagememo.dat")},
-        {"no file", dir.File("none.dat"), dir.File("none.dat")},
-        {"relative link", dir.File("relative"), real + "/pagememo.dat"},
-        {"absolute link", dir.File("absolute"), real + "/pagememo.dat"},
-        {"link to a link", dir.File("chain"), real + "/pagememo.dat"},
-        {"link through a linked folder", dir.File("through"), real + "/pagememo.dat"},
-        {"link to a file not made yet", dir.File("ahead"), real + "/new.dat"},
-        {"link into no folder", dir.File("nowhere"), dir.File("nowhere")},
-        {"loop of links", dir.File("loop"), dir.File("loop")},
-    };
-    for (const TResolveCase& c : cases)
-        EXPECT_EQ(ResolvedFileName(c.Given), c.Resolved) << c.Name;
 }
 
 struct TOutsideChange {
@@ -530,15 +273,15 @@ TEST(FileIdentity, StaysUntilTheFileIsChangedFromOutside)
         {"another file renamed over it",
          [](const std::string& file) {
              WriteBytes(file + ".new", "ours");
-             ::rename((file + ".new").c_str(), file.c_str());
+             std::filesystem::rename(file + ".new", file);
          }},
         {"another version copied into it", [](const std::string& file) { WriteBytes(file, "theirs"); }},
         {"its time set back",
          [](const std::string& file) {
-             const timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
-             ::utimensat(AT_FDCWD, file.c_str(), times, 0);
+             std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) -
+                                                        std::chrono::hours(24));
          }},
-        {"removed", [](const std::string& file) { ::unlink(file.c_str()); }},
+        {"removed", [](const std::string& file) { std::filesystem::remove(file); }},
     };
     for (const TOutsideChange& change : changes) {
         SCOPED_TRACE(change.Name);

@@ -105,7 +105,7 @@ TEST_F(IniFileTest, HeldWritesLeaveTheBytesOfSingleWritesInOneReplace)
         heldIni.UpdateFile();
         EXPECT_EQ(ReadBytes(held), ReadBytes(single)) << start.value_or("(no file)");
         EXPECT_EQ(calls.renames, 1);
-        EXPECT_EQ(calls.fsyncs, 2); // the file and its folder
+        EXPECT_EQ(calls.fsyncs, FlushesPerReplace());
     }
 }
 

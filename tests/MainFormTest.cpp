@@ -547,7 +547,7 @@ class TUnreadablePageFile final : public TSysCalls {
 public:
     int Open(const char* path, int flags, mode_t mode) override
     {
-        if (std::string(path).ends_with(".dat") && (flags & O_ACCMODE) == O_RDONLY) {
+        if (std::string(path).ends_with(".dat") && (flags & ReadOnly)) {
             errno = EACCES;
             return -1;
         }
@@ -582,7 +582,7 @@ class TUnwritableFolder final : public TSysCalls {
 public:
     int Open(const char* path, int flags, mode_t mode) override
     {
-        if (flags & O_CREAT) {
+        if (flags & CreateNew) {
             errno = EACCES;
             return -1;
         }

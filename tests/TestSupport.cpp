@@ -1,13 +1,7 @@
 #include "TestSupport.h"
 
-#include <dirent.h>
 #include <errno.h>
-#include <fcntl.h>
-#include <signal.h>
 #include <stdlib.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -22,12 +16,9 @@
 TTempDir::TTempDir()
 {
     const char* root = ::getenv("PAGEMEMO_TEST_TMP");
-    std::string base = root && *root ? root : "/tmp";
+    std::string base = root && *root ? root : TempRoot();
     std::filesystem::create_directories(base);
-    std::string pattern = base + "/pmtest.XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("mkdtemp failed");
-    m_path = pattern;
+    m_path = MakeTempFolder(base + "/pmtest.");
 }
 
 TTempDir::~TTempDir()
@@ -63,7 +54,8 @@ int CountEntries(const std::string& folder)
     std::error_code ignored;
     for (auto it = std::filesystem::directory_iterator(folder, ignored);
          it != std::filesystem::directory_iterator(); it.increment(ignored))
-        ++count;
+        if (FolderLockFileName().empty() || it->path().filename() != FolderLockFileName())
+            ++count;
     return count;
 }
 
@@ -72,7 +64,7 @@ TEnvScope::TEnvScope(const std::vector<std::pair<std::string, std::string>>& val
     for (const auto& [name, value] : values) {
         const char* old = ::getenv(name.c_str());
         m_previous.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        ::setenv(name.c_str(), value.c_str(), 1);
+        SetEnv(name, value);
     }
 }
 
@@ -80,9 +72,9 @@ TEnvScope::~TEnvScope()
 {
     for (const auto& [name, value] : m_previous) {
         if (value)
-            ::setenv(name.c_str(), value->c_str(), 1);
+            SetEnv(name, *value);
         else
-            ::unsetenv(name.c_str());
+            UnsetEnv(name);
     }
 }
 
@@ -94,10 +86,10 @@ TPrivateHome::TPrivateHome(const TTempDir& dir)
         std::filesystem::create_directories(folder);
 }
 
-int TPieceCalls::Open(const char* path, int flags, mode_t mode)
+int TPieceCalls::Open(const char* path, int flags, TFileMode mode)
 {
     const int fd = TSysCalls::Open(path, flags, mode);
-    if (fd >= 0 && std::string_view(path).ends_with(".dat") && (flags & O_ACCMODE) == O_RDONLY) {
+    if (fd >= 0 && std::string_view(path).ends_with(".dat") && (flags & ReadOnly)) {
         const std::lock_guard lock(m_mutex);
         m_pageFiles.insert(fd);
     }
@@ -113,7 +105,7 @@ int TPieceCalls::Close(int fd)
     return TSysCalls::Close(fd);
 }
 
-ssize_t TPieceCalls::Read(int fd, void* buffer, size_t count)
+std::ptrdiff_t TPieceCalls::Read(int fd, void* buffer, size_t count)
 {
     std::unique_lock lock(m_mutex);
     if (!m_pageFiles.contains(fd)) {
@@ -138,31 +130,6 @@ void TPieceCalls::Release()
         m_open = true;
     }
     m_released.notify_all();
-}
-
-int InChild(const std::function<bool()>& check)
-{
-    constexpr auto Step = std::chrono::milliseconds(2);
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(check() ? 0 : 1);
-    const auto deadline = std::chrono::steady_clock::now() + TestWaitLimit;
-    int status = 0;
-    for (;;) {
-        const pid_t done = ::waitpid(child, &status, WNOHANG);
-        if (done == child)
-            break;
-        if (done < 0 && errno != EINTR)
-            return -1;
-        if (std::chrono::steady_clock::now() >= deadline) {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &status, 0);
-            ADD_FAILURE() << "the child did not end within " << TestWaitLimit.count() << " s";
-            return -1;
-        }
-        std::this_thread::sleep_for(Step);
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 TDeadline::TDeadline(std::chrono::seconds limit)
@@ -190,12 +157,12 @@ TDeadline::~TDeadline()
     m_watch.join();
 }
 
-int TNoFolderLocks::Flock(int fd, int operation)
+int TNoFolderLocks::Flock(int fd)
 {
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    TFileStatus st;
+    if (Fstat(fd, st) == 0 && st.Kind == TFileKind::Folder) {
         errno = EBADF;
         return -1;
     }
-    return TSysCalls::Flock(fd, operation);
+    return TSysCalls::Flock(fd);
 }

@@ -43,16 +43,46 @@ private:
 std::string ReadBytes(const std::string& path);
 /// Writes `data` to `path`, replacing it.
 void WriteBytes(const std::string& path, const std::string& data);
-/// Number of entries in a folder (without . and ..).
+/// Number of entries in a folder (without . and .., and without the lock file that holds a
+/// folder where the system cannot lock the folder itself).
 int CountEntries(const std::string& folder);
+
+/// The system's folder for temporary files.
+std::string TempRoot();
+/// A new empty folder whose path begins with `prefix`.
+std::string MakeTempFolder(const std::string& prefix);
+/// Makes a symbolic link at `at` to `target` (relative to the link's folder, or absolute);
+/// false where the system or its rights make none.
+bool MakeLink(const std::string& target, const std::string& at);
+/// Takes every write permission from the file at `path`: a read-only file.
+void MakeReadOnly(const std::string& path);
+/// True where files carry POSIX modes and owners (0600, uid); Windows keeps only read-only.
+bool SystemHasModes();
+/// The flushes one durable replace makes: the file's, and the folder's where the system has
+/// one to flush (POSIX; Windows writes the rename through instead).
+int FlushesPerReplace();
+/// The name of the file in a held folder that holds it (Windows), or empty where the folder
+/// itself is locked (POSIX).
+std::string FolderLockFileName();
+/// True when the tests run as the superuser, who can hand files to other users (POSIX).
+bool RunsAsRoot();
+/// Hands the file or folder at `path` (where `itself`, the link at `path` rather than what it
+/// leads to) to another user; false where the system or this user's rights allow no such thing.
+bool GiveToAnotherUser(const std::string& path, bool itself = false);
+/// True on POSIX systems, whose folders and variables (XDG, HOME, /tmp) some tests are about.
+bool PosixSystem();
+/// Sets the environment variable `name` to `value`.
+void SetEnv(const std::string& name, const std::string& value);
+/// Removes the environment variable `name`.
+void UnsetEnv(const std::string& name);
 
 /// How long a test waits at most for anything that it waits for without a time of its own (a
 /// child, a read held back, the page store waiting for pages): a hang fails in seconds rather
 /// than at the test runner's timeout.
 inline constexpr std::chrono::seconds TestWaitLimit{10};
 
-/// Runs `check` in a forked child (a process of its own, as a second copy of the program
-/// would be) and returns its exit status: 0 when it held. A child still running after
+/// POSIX only: runs `check` in a forked child (a process of its own, as a second copy of the
+/// program would be) and returns its exit status: 0 when it held. A child still running after
 /// TestWaitLimit is killed, and the test fails.
 int InChild(const std::function<bool()>& check);
 
@@ -174,7 +204,7 @@ private:
 // writing); files lock as usual.
 class TNoFolderLocks final : public TSysCalls {
 public:
-    int Flock(int fd, int operation) override;
+    int Flock(int fd) override;
 };
 
 /// Sets environment variables for one scope and puts back what was there before.
@@ -218,9 +248,9 @@ public:
     TPieceCalls(const TPieceCalls&) = delete;
     TPieceCalls& operator=(const TPieceCalls&) = delete;
 
-    int Open(const char* path, int flags, mode_t mode) override;
+    int Open(const char* path, int flags, TFileMode mode) override;
     int Close(int fd) override;
-    ssize_t Read(int fd, void* buffer, size_t count) override;
+    std::ptrdiff_t Read(int fd, void* buffer, size_t count) override;
     void Release();
 
 private:

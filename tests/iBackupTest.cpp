@@ -38,11 +38,11 @@ std::vector<std::string> WeekUpTo(int day)
     return days;
 }
 
-mode_t ModeOf(const std::string& path)
+unsigned ModeOf(const std::string& path)
 {
     struct stat st {};
     ::stat(path.c_str(), &st);
-    return st.st_mode & 07777;
+    return static_cast<unsigned>(st.st_mode) & 07777;
 }
 
 class BackupTest : public ::testing::Test {
@@ -67,6 +67,8 @@ TEST_F(BackupTest, KeepsTheLastTenRunsAndTheNewestOfEachOfTheLastSevenDays)
     EXPECT_EQ(backups.Names(), expected);
     EXPECT_EQ(ReadBytes(backups.Folder() + "pagememo-20261207-200000.dat"), "run 20261207200000");
     EXPECT_EQ(backups.Folder(), dir.File(".pagememo.dat.backups/"));
+    if (!SystemHasModes())
+        return;
     EXPECT_EQ(ModeOf(dir.File(".pagememo.dat.backups")), 0700u);
     for (const std::string& name : backups.Names())
         EXPECT_EQ(ModeOf(backups.Folder() + name), 0600u) << name;
@@ -143,7 +145,8 @@ TEST_F(BackupTest, WhatIsAlreadyAtTheNameStaysAndTheBackupTakesTheNext)
     backups.Keep("first", "20261201-080000", days);
     const std::string outside = dir.File("outside.txt");
     WriteBytes(outside, "outside");
-    ASSERT_EQ(::symlink(outside.c_str(), (backups.Folder() + "pagememo-20261222-080000.dat").c_str()), 0);
+    if (!MakeLink(outside, backups.Folder() + "pagememo-20261222-080000.dat"))
+        GTEST_SKIP() << "this system makes no links here";
     std::filesystem::create_directory(backups.Folder() + "pagememo-20261222-080000-1.dat");
     EXPECT_EQ(backups.Keep("run", "20261222-080000", days),
               backups.Folder() + "pagememo-20261222-080000-2.dat");
@@ -186,22 +189,17 @@ struct TMovedFolder {
 // link or a folder of another user is never written into.
 TEST_F(BackupTest, TheUsersOwnLinkToTheirOwnFolderIsFollowedAndNoOtherOne)
 {
-    const bool root = ::geteuid() == 0;
-    constexpr uid_t OtherUser = 65534;
+    const bool root = RunsAsRoot();
     const TMovedFolder cases[] = {
         {"own link to own folder", true,
-         [](const std::string& link, const std::string& target) {
-             return ::symlink(target.c_str(), link.c_str()) == 0;
-         }},
+         [](const std::string& link, const std::string& target) { return MakeLink(target, link); }},
         {"own link to a folder of another user", false,
          [&](const std::string& link, const std::string& target) {
-             return root && ::symlink(target.c_str(), link.c_str()) == 0 &&
-                    ::chown(target.c_str(), OtherUser, OtherUser) == 0;
+             return root && MakeLink(target, link) && GiveToAnotherUser(target);
          }},
         {"link of another user to own folder", false,
          [&](const std::string& link, const std::string& target) {
-             return root && ::symlink(target.c_str(), link.c_str()) == 0 &&
-                    ::lchown(link.c_str(), OtherUser, OtherUser) == 0;
+             return root && MakeLink(target, link) && GiveToAnotherUser(link, true);
          }},
     };
     for (const TMovedFolder& c : cases) {
@@ -209,11 +207,13 @@ TEST_F(BackupTest, TheUsersOwnLinkToTheirOwnFolderIsFollowedAndNoOtherOne)
         TTempDir pages;
         TTempDir elsewhere;
         const std::string target = elsewhere.File("moved");
-        ::mkdir(target.c_str(), 0700);
+        std::filesystem::create_directory(target);
+        std::filesystem::permissions(target, std::filesystem::perms::owner_all);
         TBackupFolder folder(pages.File("pagememo.dat"));
         if (!c.Make(pages.File(".pagememo.dat.backups"), target)) {
-            ASSERT_FALSE(root);
-            continue; // only root can hand a file to another user
+            // Only root can hand a file to another user, and some systems make no links.
+            ASSERT_TRUE(!root || !PosixSystem());
+            continue;
         }
         if (c.Followed) {
             const std::string kept = folder.Keep(std::vector<std::string_view>{"bytes"});

@@ -104,7 +104,7 @@ TEST_F(MemoListTest, FolderOfThatNameCountsAsNoFile)
 {
     // A folder of its own at the page file's path: the store holds the folder it lies in,
     // and that is the test's own folder, never one that tests running beside it share.
-    ASSERT_EQ(::mkdir(file.c_str(), 0700), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(file));
     TMemoList store(editor, file);
     EXPECT_EQ(store.PageCount(), 1);
 }
@@ -172,7 +172,7 @@ TEST_F(MemoListTest, ReadOnlyFileIsLeftAsItWasAndTheErrorNamesIt)
 {
     TPrivateHome home(dir);
     WriteBytes(file, WorkedExample);
-    ::chmod(file.c_str(), 0444);
+    MakeReadOnly(file);
     TMemoList store(editor, file);
     editor.Add("changed");
     try {
@@ -198,10 +198,10 @@ struct TRescueCase {
 class TTmpRefused final : public TSysCalls {
 public:
     explicit TTmpRefused(std::string mark) : m_mark(std::move(mark)) {}
-    int Open(const char* path, int flags, mode_t mode) override
+    int Open(const char* path, int flags, TFileMode mode) override
     {
         const std::string_view name(path);
-        if ((flags & O_CREAT) && name.starts_with("/tmp/") && name.find(m_mark) != std::string_view::npos) {
+        if ((flags & CreateNew) && name.starts_with("/tmp/") && name.find(m_mark) != std::string_view::npos) {
             errno = EACCES;
             return -1;
         }
@@ -214,6 +214,8 @@ private:
 
 TEST_F(MemoListTest, FailedEndGoesToTheFirstRescuePlaceThatTakesItAndTheErrorSaysWhere)
 {
+    if (!PosixSystem())
+        GTEST_SKIP() << "the rescue places of POSIX systems (XDG, HOME, TMPDIR, /tmp)";
     const TRescueCase cases[] = {
         {"all open", 0, false, "state/pagememo/"},
         {"state blocked", 1, false, "data/pagememo/"},
@@ -257,7 +259,9 @@ TEST_F(MemoListTest, FailedEndGoesToTheFirstRescuePlaceThatTakesItAndTheErrorSay
             EXPECT_EQ(ReadBytes(rescue), expected) << c.name;
             struct stat st {};
             EXPECT_EQ(::stat(rescue.c_str(), &st), 0);
-            EXPECT_EQ(st.st_mode & 0777, 0600u) << c.name;
+            if (SystemHasModes()) {
+                EXPECT_EQ(st.st_mode & 0777, 0600u) << c.name;
+            }
             if (c.expectedIn[0] == '/')
                 std::filesystem::remove(rescue); // outside the test's folder
         } catch (const EFCreateError&) {
@@ -277,17 +281,19 @@ void Plant(TPlanted kind, const std::string& at, const std::string& target)
     switch (kind) {
     case TPlanted::OtherUsersFile:
         WriteBytes(at, "someone else's");
-        if (::geteuid() == 0)
-            (void)::chown(at.c_str(), 65534, 65534);
+        if (RunsAsRoot())
+            (void)GiveToAnotherUser(at);
         break;
-    case TPlanted::LinkToAFile: (void)::symlink(target.c_str(), at.c_str()); break;
-    case TPlanted::LinkToNothing: (void)::symlink("/nonexistent/x", at.c_str()); break;
+    case TPlanted::LinkToAFile: (void)MakeLink(target, at); break;
+    case TPlanted::LinkToNothing: (void)MakeLink("/nonexistent/x", at); break;
     case TPlanted::Folder: std::filesystem::create_directory(at); break;
     }
 }
 
 TEST_F(MemoListTest, ARescueNameTakenInEveryPlaceGivesWayToAFreeNameInTheFirst)
 {
+    if (!PosixSystem())
+        GTEST_SKIP() << "the rescue places of POSIX systems (XDG, HOME, TMPDIR, /tmp)";
     for (const TPlanted planted :
          {TPlanted::OtherUsersFile, TPlanted::LinkToAFile, TPlanted::LinkToNothing, TPlanted::Folder}) {
         for (const int taken : {1, 9}) {
@@ -529,10 +535,10 @@ TEST_F(MemoListTest, BackupOnlyWhenTheWriteChangesTheFileAndNoneWithoutAFile)
 class TCopyWatch final : public TSysCalls {
 public:
     TCopyWatch(std::string file, std::string old) : m_file(std::move(file)), m_old(std::move(old)) {}
-    int Open(const char* path, int flags, mode_t mode) override
+    int Open(const char* path, int flags, TFileMode mode) override
     {
         const int fd = TSysCalls::Open(path, flags, mode);
-        if (fd >= 0 && (flags & O_CREAT))
+        if (fd >= 0 && (flags & CreateNew))
             m_paths[fd] = path;
         return fd;
     }
@@ -620,7 +626,7 @@ TEST_F(MemoListTest, AFileReplacedFromOutsideIsKeptBeforeTheWriteAndToldOnce)
 {
     const auto renameOver = [](const std::string& at, const std::string& bytes) {
         WriteBytes(at + ".sync", bytes);
-        ASSERT_EQ(::rename((at + ".sync").c_str(), at.c_str()), 0);
+        std::filesystem::rename(at + ".sync", at);
     };
     const TReplacement cases[] = {
         {"renamed over", true, renameOver},
@@ -670,7 +676,7 @@ TEST_F(MemoListTest, TheSameBytesPutBackFromOutsideAreNoVersion)
     TMemoList store(editor, file);
     store.WaitUntilLoaded();
     WriteBytes(file + ".sync", WorkedExample);
-    ASSERT_EQ(::rename((file + ".sync").c_str(), file.c_str()), 0);
+    std::filesystem::rename(file + ".sync", file);
     store.Close();
     EXPECT_TRUE(TBackupFolder(file).Names().empty());
     EXPECT_FALSE(store.TakeNotice());
@@ -701,7 +707,10 @@ TEST_F(MemoListTest, AVersionThatCannotBeKeptIsToldOnce)
     const TBlockedBackups cases[] = {
         {"a file in its place", [](const std::string& folder) { WriteBytes(folder, "in the way"); }},
         {"a link to no folder",
-         [](const std::string& folder) { ASSERT_EQ(::symlink("gone", folder.c_str()), 0); }},
+         [](const std::string& folder) {
+             if (!MakeLink("gone", folder))
+                 WriteBytes(folder, "no link here"); // the system makes none: a file stands in
+         }},
     };
     for (const TBlockedBackups& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -3,6 +3,7 @@
 #include "Exception.h"
 #include "SysUtils.h"
 #include "TSysCalls.h"
+#include "TempFiles.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -14,16 +15,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <random>
 
 namespace {
 
-constexpr size_t WriteChunk = 1 << 24;
-constexpr size_t GatherSize = 1 << 20;
-constexpr int TempNameAttempts = 16;
-// The temporary file is private while it fills; it takes its final mode just before the
-// rename, so no other user can read a private page file's text through it even for a moment.
-constexpr mode_t TempFileMode = 0600;
 // A file that did not exist before gets the mode a plain creation would give it.
 constexpr mode_t NewFileMode = 0666;
 constexpr mode_t FallbackUmask = 022;
@@ -51,93 +45,19 @@ TFileIdentity IdentityOf(const struct stat& st)
                          static_cast<int64_t>(st.st_mtim.tv_sec) * NsPerSecond + st.st_mtim.tv_nsec};
 }
 
-constexpr std::string_view TempMark = ".tmp";
-constexpr size_t TempRandomLength = 8;
-constexpr std::string_view TempAlphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
-
-std::string TempSuffix()
+// The same of an open file, as the seam tells it.
+TFileIdentity IdentityOf(const TFileStatus& st)
 {
-    static std::mt19937_64 generator{std::random_device{}()};
-    std::string suffix(TempMark);
-    for (size_t i = 0; i < TempRandomLength; ++i)
-        suffix += TempAlphabet[generator() % TempAlphabet.size()];
-    return suffix;
-}
-
-// True for the name of a temporary file that a replace of `base` makes.
-bool IsTempNameOf(std::string_view name, std::string_view base)
-{
-    const std::string_view prefix = base;
-    if (name.size() != 1 + prefix.size() + TempMark.size() + TempRandomLength || name[0] != '.' ||
-        name.substr(1, prefix.size()) != prefix ||
-        name.substr(1 + prefix.size(), TempMark.size()) != TempMark)
-        return false;
-    const std::string_view random = name.substr(name.size() - TempRandomLength);
-    return random.find_first_not_of(TempAlphabet) == std::string_view::npos;
-}
-
-bool WriteAll(int fd, std::string_view data)
-{
-    size_t done = 0;
-    while (done < data.size()) {
-        const size_t chunk = std::min(data.size() - done, WriteChunk);
-        const ssize_t n = TSysCalls::Get().Write(fd, data.data() + done, chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// Writes the pieces in order; small ones are gathered first, so that a file of many short
-// pieces still goes out in large writes.
-bool WritePieces(int fd, const std::vector<std::string_view>& pieces)
-{
-    std::string gathered;
-    gathered.reserve(GatherSize);
-    for (std::string_view piece : pieces) {
-        if (gathered.size() + piece.size() > GatherSize) {
-            if (!WriteAll(fd, gathered))
-                return false;
-            gathered.clear();
-        }
-        if (piece.size() >= GatherSize) {
-            if (!WriteAll(fd, piece))
-                return false;
-        } else {
-            gathered.append(piece);
-        }
-    }
-    return WriteAll(fd, gathered);
+    return TFileIdentity{st.Device, st.Node, static_cast<int64_t>(st.Size), st.ModifiedNs};
 }
 
 void FlushFolder(const std::string& folder)
 {
-    TFileHandle dir(
-        TSysCalls::Get().Open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+    TFileHandle dir(TSysCalls::Get().Open(folder.empty() ? "." : folder.c_str(), TSysCalls::Folder, 0));
     // The rename has already happened; a folder that cannot be flushed (some file systems
     // refuse) is no reason to report the replace as failed.
     if (dir.Valid())
         (void)TSysCalls::Get().Fsync(dir.Fd());
-}
-
-// Opens a fresh temporary file beside `target`; -1 when none can be created.
-int CreateTemp(const std::string& target, std::string& tempName)
-{
-    std::string base = ExtractFilePath(target);
-    base += '.';
-    base += ExtractFileName(target);
-    for (int attempt = 0; attempt < TempNameAttempts; ++attempt) {
-        tempName = base;
-        tempName += TempSuffix();
-        const int fd = TSysCalls::Get().Open(
-            tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, TempFileMode);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
 }
 
 // The process's file-creation mask, read without changing it (umask() can only be read by
@@ -186,9 +106,9 @@ int OpenRegularForReading(const std::string& fileName)
     struct stat st {};
     if (::stat(fileName.c_str(), &st) != 0 || !IsRegular(st))
         return -1;
-    TFileHandle file(
-        TSysCalls::Get().Open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0));
-    if (!file.Valid() || TSysCalls::Get().Fstat(file.Fd(), &st) != 0 || !IsRegular(st))
+    TFileHandle file(TSysCalls::Get().Open(fileName.c_str(), TSysCalls::ReadOnly, 0));
+    TFileStatus opened;
+    if (!file.Valid() || TSysCalls::Get().Fstat(file.Fd(), opened) != 0 || opened.Kind != TFileKind::Regular)
         return -1;
     // Reads of a regular file never wait anyway; the descriptor goes back to the plain mode.
     const int flags = ::fcntl(file.Fd(), F_GETFL);
@@ -255,12 +175,12 @@ bool ReadFileChunks(const std::string& fileName, std::optional<TFileIdentity>& i
     TFileHandle file(OpenRegularForReading(fileName));
     if (!file.Valid())
         throw EFOpenError(fileName);
-    struct stat opened {};
-    if (TSysCalls::Get().Fstat(file.Fd(), &opened) == 0)
+    TFileStatus opened;
+    if (TSysCalls::Get().Fstat(file.Fd(), opened) == 0)
         identity = IdentityOf(opened);
     std::string chunk(ReadChunkSize, '\0');
     for (;;) {
-        const ssize_t n = TSysCalls::Get().Read(file.Fd(), chunk.data(), chunk.size());
+        const std::ptrdiff_t n = TSysCalls::Get().Read(file.Fd(), chunk.data(), chunk.size());
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -311,10 +231,7 @@ void RemoveStaleTemporariesIn(const std::string& folder)
     const std::string path = withSlash.size() > 1 ? withSlash.substr(0, withSlash.size() - 1) : withSlash;
     if (!path.empty() && (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
         return;
-    RemoveOwnTemporaries(withSlash, [](std::string_view name) {
-        const size_t tail = TempMark.size() + TempRandomLength;
-        return name.size() > 1 + tail && IsTempNameOf(name, name.substr(1, name.size() - 1 - tail));
-    });
+    RemoveOwnTemporaries(withSlash, IsTempName);
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& fileName)
@@ -352,8 +269,8 @@ TFileIdentity ReplaceFileDurably(const std::string& fileName, const std::vector<
     ok = ok && TakeOver(temp.Fd(), exists ? &old : nullptr);
     ok = ok && TSysCalls::Get().Fsync(temp.Fd()) == 0;
     // Its last write is done: the file in place keeps this identity until someone changes it.
-    struct stat written {};
-    ok = ok && TSysCalls::Get().Fstat(temp.Fd(), &written) == 0;
+    TFileStatus written;
+    ok = ok && TSysCalls::Get().Fstat(temp.Fd(), written) == 0;
     ok = temp.Close() == 0 && ok;
     ok = ok && TSysCalls::Get().Rename(tempName.c_str(), target.c_str()) == 0;
     if (!ok) {

@@ -13,8 +13,8 @@
 #include <vector>
 
 struct TFolderLock::THold {
-    dev_t Device{};
-    ino_t Inode{};
+    uint64_t Device{};
+    uint64_t Inode{};
     pid_t Owner{}; // a child made by fork inherits the list, not the holds
     TFileHandle Folder;
     TFileHandle LockFile; // where the folder itself cannot be locked
@@ -28,7 +28,7 @@ constexpr mode_t LockFileMode = 0600;
 int TryLock(int fd)
 {
     int result = 0;
-    while ((result = TSysCalls::Get().Flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    while ((result = TSysCalls::Get().Flock(fd)) != 0 && errno == EINTR) {
     }
     return result;
 }
@@ -50,17 +50,16 @@ THolds& Holds()
 
 TFolderLock::TFolderLock(const std::string& folder)
 {
-    TFileHandle fd(
-        TSysCalls::Get().Open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
-    struct stat st {};
-    if (!fd.Valid() || TSysCalls::Get().Fstat(fd.Fd(), &st) != 0)
+    TFileHandle fd(TSysCalls::Get().Open(folder.empty() ? "." : folder.c_str(), TSysCalls::Folder, 0));
+    TFileStatus st;
+    if (!fd.Valid() || TSysCalls::Get().Fstat(fd.Fd(), st) != 0)
         return;
     THolds& holds = Holds();
     std::lock_guard lock(holds.Guard);
     std::erase_if(holds.Live, [](const std::weak_ptr<THold>& hold) { return hold.expired(); });
     for (const std::weak_ptr<THold>& weak : holds.Live) {
         if (std::shared_ptr<THold> hold = weak.lock();
-            hold && hold->Owner == ::getpid() && hold->Device == st.st_dev && hold->Inode == st.st_ino) {
+            hold && hold->Owner == ::getpid() && hold->Device == st.Device && hold->Inode == st.Node) {
             m_hold = std::move(hold);
             m_state = TState::Held;
             return;
@@ -71,7 +70,7 @@ TFolderLock::TFolderLock(const std::string& folder)
     if (m_state != TState::Held)
         return;
     m_hold =
-        std::make_shared<THold>(THold{st.st_dev, st.st_ino, ::getpid(), std::move(fd), std::move(lockFile)});
+        std::make_shared<THold>(THold{st.Device, st.Node, ::getpid(), std::move(fd), std::move(lockFile)});
     holds.Live.push_back(m_hold);
 }
 
@@ -89,8 +88,8 @@ TFolderLock::TState TFolderLock::LockOpenFolder(int folder, TFileHandle& lockFil
     if (errno == EWOULDBLOCK)
         return TState::HeldElsewhere;
     TFileHandle file(::openat(folder, LockFileName, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, LockFileMode));
-    struct stat st {};
-    if (!file.Valid() || TSysCalls::Get().Fstat(file.Fd(), &st) != 0 || !S_ISREG(st.st_mode))
+    TFileStatus st;
+    if (!file.Valid() || TSysCalls::Get().Fstat(file.Fd(), st) != 0 || st.Kind != TFileKind::Regular)
         return TState::Failed;
     if (TryLock(file.Fd()) != 0)
         return errno == EWOULDBLOCK ? TState::HeldElsewhere : TState::Failed;

@@ -42,12 +42,12 @@ enum class TAccess { NoOtherWriter, Private };
 
 bool Fits(int fd, TAccess access, uid_t alsoOwner)
 {
-    struct stat st {};
-    if (TSysCalls::Get().Fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode))
+    TFileStatus st;
+    if (TSysCalls::Get().Fstat(fd, st) != 0 || st.Kind != TFileKind::Folder)
         return false;
-    if (st.st_uid != ::getuid() && st.st_uid != alsoOwner)
+    if (st.Owner != ::getuid() && st.Owner != alsoOwner)
         return false;
-    return (st.st_mode & (access == TAccess::Private ? OpenToOthers : WritableByOthers)) == 0;
+    return (st.Mode & (access == TAccess::Private ? OpenToOthers : WritableByOthers)) == 0;
 }
 
 // Why there is no guard, for the user: a place that is not safe, or none at all.
@@ -65,7 +65,7 @@ int OpenHome(std::string& refusal)
         refusal = "ホームフォルダがありません";
         return -1;
     }
-    TFileHandle fd(TSysCalls::Get().Open(home.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+    TFileHandle fd(TSysCalls::Get().Open(home.c_str(), TSysCalls::Folder, 0));
     // A system account's home may belong to root; only root can then put anything in it.
     if (!fd.Valid() || !Fits(fd.Fd(), TAccess::NoOtherWriter, RootUid)) {
         refusal = NotSafe(home, fd.Valid() ? " は他のユーザーのものか, 他のユーザーも書き込めます"
@@ -81,9 +81,9 @@ int OpenHome(std::string& refusal)
 // refused.
 bool Tighten(int fd)
 {
-    struct stat st {};
-    if (TSysCalls::Get().Fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
-        (st.st_mode & WritableByOthers) != 0 || (st.st_mode & OpenToOthers) == 0)
+    TFileStatus st;
+    if (TSysCalls::Get().Fstat(fd, st) != 0 || st.Kind != TFileKind::Folder || st.Owner != ::getuid() ||
+        (st.Mode & WritableByOthers) != 0 || (st.Mode & OpenToOthers) == 0)
         return false;
     return TSysCalls::Get().Fchmod(fd, PrivateFolderMode) == 0;
 }
@@ -173,10 +173,9 @@ TLockPlace OpenLockPlace(const std::string& name)
 bool StillNamed(int parent, const std::string& name, int fd)
 {
     struct stat named {};
-    struct stat held {};
+    TFileStatus held;
     return ::fstatat(parent, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-           TSysCalls::Get().Fstat(fd, &held) == 0 && named.st_dev == held.st_dev &&
-           named.st_ino == held.st_ino;
+           TSysCalls::Get().Fstat(fd, held) == 0 && named.st_dev == held.Device && named.st_ino == held.Node;
 }
 
 } // namespace

@@ -1,0 +1,39 @@
+#!/bin/bash
+# Cross-builds the plain libraries and their tests for Windows with mingw-w64 in
+# build-windows/ and runs them through CTest under Wine, in a Wine prefix of this run's own.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+build=build-windows
+jobs=$(nproc)
+
+cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DPAGEMEMO_WERROR=ON -DPAGEMEMO_TESTS=ON >/dev/null
+cmake --build "$build" -j"$jobs"
+
+# A fresh prefix per run: nothing a user's own Wine holds reaches the tests, and nothing the
+# tests leave reaches the next run. No Mono or Gecko is asked for (neither can be fetched).
+export WINEPREFIX="$PWD/$build/wine-prefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEARCH=win64
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+rm -rf "$WINEPREFIX"
+# One wineserver for the whole run, started detached with its output away from CTest's pipes;
+# otherwise every test would wait for the server's linger after it.
+"$wineserver" -p >/dev/null 2>&1 </dev/null &
+trap '"$wineserver" -k >/dev/null 2>&1 || true' EXIT
+cmake/wine-run.sh wineboot -i >/dev/null 2>&1
+# Wine maps the Japanese UI fonts to a Latin face; IPAGothic (fonts-ipafont) stands in for
+# them, as a Japanese Windows would show them. regedit takes a UTF-16 file.
+reg="$WINEPREFIX/fonts.reg"
+{
+  printf '\xff\xfe'
+  printf '%s\r\n' 'Windows Registry Editor Version 5.00' '' \
+    '[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]' \
+    '"ＭＳ ゴシック"="IPAGothic"' '"ＭＳ Ｐゴシック"="IPAGothic"' '"MS Gothic"="IPAGothic"' \
+    '"MS Shell Dlg"="IPAGothic"' | iconv -f UTF-8 -t UTF-16LE
+} >"$reg"
+cmake/wine-run.sh regedit /S "$reg" >/dev/null 2>&1
+
+ctest --test-dir "$build" --no-tests=error --output-on-failure -j"$jobs" --timeout 300
