@@ -39,49 +39,25 @@ public:
     /// Makes the picture at resource path `path` the icon; nothing changes when there is none.
     void SetIcon(const std::string& path);
 
-    /// Keeps `form` and runs its creation step; the first form kept is the main form.
+    // The calls of TApplication, one for one: TApplication.h says what each does.
     void Adopt(TForm* form);
-    /// Runs `create` once the main form's first frame is on the screen.
     void Defer(std::function<void()> create) { m_deferred.push_back(std::move(create)); }
     TForm* MainForm() const { return m_forms.empty() ? nullptr : m_forms.front(); }
 
-    /// Shows the main form and runs the message loop until the main form is closed.
     int Run();
-    /// Ends the message loop.
     void Terminate();
-    /// Frees the forms, the last created first, running their destroy steps; errors are shown.
-    /// Polite signals stay caught until the last destroy step is done, so the writes on the
-    /// way out always finish. False when a destroy step failed.
     bool DestroyForms();
-    /// True while a polite signal (SIGTERM, SIGHUP, SIGINT), not the user, asks for the end.
     bool EndingBySignal() const { return m_endedBySignal; }
-    /// True while DestroyForms runs: the program is ending.
     bool DestroyingForms() const { return m_destroyingForms; }
 
-    /// Runs `step`, showing the error box for any exception it throws.
     void Guard(const std::function<void()>& step);
-    /// The same; false when `step` threw.
     bool Attempt(const std::function<void()>& step);
-    /// Shows the standard error box for `message` (a full stop appended when missing). Inside
-    /// the message loop the box is queued, so it never opens in the middle of a paint. After
-    /// a run that a signal ended, nobody waits for a box: the text goes to standard error.
     void ShowException(const std::string& message);
-    /// Shows the standard error box for `message` as the program's own notice, not as an
-    /// answer to the user: the box comes up beside the main form without taking the keys
-    /// from it and without holding anything up, and goes when the user closes it. Outside the
-    /// message loop it is the plain error box; one still open when the loop ends is shown
-    /// again as the plain box then, so the exit never takes a notice away unread.
     void ShowNotice(const std::string& message);
-    /// Writes `message` (a full stop appended when missing) to standard error, for where no
-    /// window can show it any more; to the error sink when one is set.
     void PrintException(const std::string& message);
     using TErrorSink = std::function<void(const std::string&)>;
-    /// Diverts error boxes to `sink` (tests); an empty sink restores the box. Returns the sink
-    /// it replaces.
     TErrorSink SetErrorSink(TErrorSink sink) { return std::exchange(m_errorSink, std::move(sink)); }
 
-    /// When the user last typed: pressed a key, or had an input method send text, in any of
-    /// the program's windows; long ago before the first time.
     std::chrono::steady_clock::time_point LastInput() const { return m_lastInput; }
 
     /// Takes the requests of second starts in the single-instance guard's open folder
