@@ -13,5 +13,5 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-strict_string_checks=1:detect_stack_use_afte
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # The end-to-end tests start the program with an environment of their own, which the options
 # above never reach, and leak checking then fails them on a buffer that libdbus keeps for the
-# life of Qt's session-bus connection; they run in the normal build.
+# life of Qt's session-bus connection; they run in the normal build and are not built here.
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 300 --label-exclude e2e
