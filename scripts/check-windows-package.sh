@@ -20,7 +20,7 @@ setup=$(realpath -m "$1")
 exe="$(dirname "$setup")/app/pagememo.exe"
 [ -f "$exe" ] || fail "$exe (the program the installer was made from) is missing"
 : "${WINEPREFIX:?WINEPREFIX names the Wine prefix to install into (scripts/test-windows.sh sets one up)}"
-[ -f "$WINEPREFIX/system.reg" ] || fail "$WINEPREFIX is no Wine prefix yet (wineboot -i makes one)"
+[ -d "$WINEPREFIX/drive_c" ] || fail "$WINEPREFIX is no Wine prefix yet (wineboot -i makes one)"
 # The shortcut would otherwise become a .desktop file in the real home's menus.
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=};winemenubuilder.exe=d"
 
