@@ -1,7 +1,8 @@
 #!/bin/bash
-# Checks the installer that scripts/package-windows.sh made, under Wine in the prefix named by
-# WINEPREFIX (scripts/test-windows.sh sets up a fresh one per run):
+# Checks the zip and the installer that scripts/package-windows.sh made, the installer under
+# Wine in the prefix named by WINEPREFIX (scripts/test-windows.sh sets up a fresh one per run):
 #   scripts/check-windows-package.sh <build>/pagememo-<version>-setup.exe
+# The zip beside it holds the packaged program and the read-me, nothing else.
 # A silent install puts the program, its read-me, the uninstaller, the Start-menu shortcut and
 # the Add/Remove Programs entry in place; a silent uninstall takes exactly those away again,
 # and the user's page file, settings, version backups and rescue files beside the installed
@@ -19,6 +20,12 @@ setup=$(realpath -m "$1")
 [ -f "$setup" ] || fail "$setup is missing: run scripts/package-windows.sh first"
 exe="$(dirname "$setup")/app/pagememo.exe"
 [ -f "$exe" ] || fail "$exe (the program the installer was made from) is missing"
+zipfile=${setup%-setup.exe}-windows-x64.zip
+[ -f "$zipfile" ] || fail "$zipfile is missing: run scripts/package-windows.sh first"
+[ "$(unzip -Z1 "$zipfile" | tr '\n' ' ')" = "pagememo.exe README.txt " ] ||
+  fail "$zipfile holds $(unzip -Z1 "$zipfile" | tr '\n' ' '), not pagememo.exe and README.txt"
+cmp -s "$exe" <(unzip -p "$zipfile" pagememo.exe) || fail "the zip's pagememo.exe is not the one packaged"
+grep -q $'\r$' <(unzip -p "$zipfile" README.txt) || fail "the zip's README.txt has no CR LF line ends"
 : "${WINEPREFIX:?WINEPREFIX names the Wine prefix to install into (scripts/test-windows.sh sets one up)}"
 [ -d "$WINEPREFIX/drive_c" ] || fail "$WINEPREFIX is no Wine prefix yet (wineboot -i makes one)"
 # The shortcut would otherwise become a .desktop file in the real home's menus.
@@ -59,8 +66,9 @@ install() {
   cmp -s "$exe" "$dir/pagememo.exe" || fail "the installed pagememo.exe is not the one packaged"
   grep -q $'\r$' "$dir/README.txt" || fail "the installed README.txt has no CR LF line ends"
   [ -f "$lnk" ] || fail "the install made no Start-menu shortcut $lnk"
-  wine reg query "$key" /v UninstallString 2>/dev/null | tr -d '\r' | grep -qi 'uninstall\.exe' ||
-    fail "the install registered no uninstaller under $key"
+  local entry
+  entry=$(wine reg query "$key" /v UninstallString 2>/dev/null) || true
+  [[ $entry == *'\uninstall.exe"'* ]] || fail "the install registered no uninstaller under $key"
 }
 
 # The uninstaller copies itself to %TEMP% and goes on from there while the one started ends:
