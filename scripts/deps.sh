@@ -10,7 +10,7 @@ packages=(
   qt6-translations-l10n
   clang libclang-rt-14-dev clang-format
   e2fsprogs mount
-  g++-mingw-w64-x86-64-posix mingw-w64-tools wine64
+  g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 nsis zip unzip
 )
 
 missing=()

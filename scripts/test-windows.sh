@@ -37,3 +37,11 @@ reg="$WINEPREFIX/fonts.reg"
 cmake/wine-run.sh regedit /S "$reg" >/dev/null 2>&1
 
 ctest --test-dir "$build" --no-tests=error --output-on-failure -j"$jobs" --timeout 300
+
+# The zip and the installer, and the installer's round trip in this run's prefix.
+if [ -f "$build/app/pagememo.exe" ]; then
+  setup=$(scripts/package-windows.sh "$build" | tail -n 1)
+  scripts/check-windows-package.sh "$setup"
+else
+  echo "packaging skipped: $build/app/pagememo.exe is not built"
+fi
