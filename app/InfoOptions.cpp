@@ -1,5 +1,7 @@
 #include "InfoOptions.h"
 
+#include <cstdio>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -16,19 +18,25 @@ constexpr const char* Usage = "usage: pagememo [path...]\n"
 
 } // namespace
 
-std::optional<int> AnswerInfoOption(int argc, const char* const* argv, std::ostream& out)
+std::optional<int> AnswerInfoOption(int argc, const char* const* argv, const TInfoWriter& write)
 {
     // Only as the whole command line: with anything beside it, "--help" is a path like any
     // other argument, as the desktop hands over a dropped file of that name.
     if (argc != 2 || !argv[1])
         return std::nullopt;
     const std::string_view argument = argv[1];
+    std::string answer;
     if (argument == HelpOption)
-        out << Usage;
+        answer = Usage;
     else if (argument == VersionOption)
-        out << "pagememo " << PAGEMEMO_VERSION << "\n";
+        answer = std::string("pagememo ") + PAGEMEMO_VERSION + "\n";
     else
         return std::nullopt;
-    out.flush();
-    return out ? 0 : 1;
+    return write(answer) ? 0 : 1;
+}
+
+bool WriteToStandardOutput(std::string_view text)
+{
+    const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+    return std::fflush(stdout) == 0 && written;
 }

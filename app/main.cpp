@@ -17,7 +17,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 
 namespace {
 
@@ -47,7 +46,7 @@ int main(int argc, char** argv)
 {
     // Answered before the guard: asking a running copy's version neither stops this start
     // nor disturbs that copy.
-    if (const std::optional<int> answered = AnswerInfoOption(argc, argv, std::cout))
+    if (const std::optional<int> answered = AnswerInfoOption(argc, argv, WriteToStandardOutput))
         return *answered;
     // Held until the process ends, so a copy started while the pages are written still ends.
     static TInstanceGuard guard(GuardName);

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,11 +33,15 @@ TEST(InfoOptions, OnlyTheWholeCommandLineIsAnOption)
     for (const TCase& c : Cases) {
         std::vector<const char*> argv = c.argv;
         argv.push_back(nullptr);
-        std::ostringstream out;
-        EXPECT_EQ(AnswerInfoOption(static_cast<int>(c.argv.size()), argv.data(), out), c.status) << c.name;
-        EXPECT_TRUE(out.str().starts_with(c.begins)) << c.name << ": " << out.str();
+        std::string out;
+        const auto write = [&out](std::string_view text) {
+            out += text;
+            return true;
+        };
+        EXPECT_EQ(AnswerInfoOption(static_cast<int>(c.argv.size()), argv.data(), write), c.status) << c.name;
+        EXPECT_TRUE(out.starts_with(c.begins)) << c.name << ": " << out;
         if (!c.status) {
-            EXPECT_EQ(out.str(), "") << c.name;
+            EXPECT_EQ(out, "") << c.name;
         }
     }
 }
@@ -46,9 +49,7 @@ TEST(InfoOptions, OnlyTheWholeCommandLineIsAnOption)
 TEST(InfoOptions, AnOutputThatCannotBeWrittenIsAFailure)
 {
     const char* argv[] = {"pagememo", "--version", nullptr};
-    std::ostringstream out;
-    out.setstate(std::ios::badbit);
-    EXPECT_EQ(AnswerInfoOption(2, argv, out), 1);
+    EXPECT_EQ(AnswerInfoOption(2, argv, [](std::string_view) { return false; }), 1);
 }
 
 } // namespace
