@@ -6,6 +6,7 @@
 #include <array>
 #include <bitset>
 #include <cstring>
+#include <memory>
 
 // Code page 932 as Windows defines it: ASCII, the half-width katakana as single bytes, and
 // pairs of a lead byte and a second byte (never below 0x40, so never a line end, a NUL or the
@@ -36,19 +37,20 @@ bool IsSingle(unsigned char b)
     return b < 0x80 || (b >= KanaFirst && b <= KanaLast);
 }
 
-// The bytes written for each character of the basic plane (0: none), made once from the
-// table's list of forms.
+// The bytes written for each character of the basic plane (0: none), made from the table's
+// list of forms when a page is first written in the code page. On the heap, so that the
+// compiler cannot make it a constant of 128 KiB in the program that every start maps.
 const std::array<uint16_t, 0x10000>& EncodeTable()
 {
-    static const std::array<uint16_t, 0x10000> table = [] {
-        std::array<uint16_t, 0x10000> t{};
+    static const std::unique_ptr<const std::array<uint16_t, 0x10000>> table = [] {
+        auto t = std::make_unique<std::array<uint16_t, 0x10000>>();
         for (const cp932::TForm& form : cp932::Encode)
-            t[form.Char] = form.Bytes;
+            (*t)[form.Char] = form.Bytes;
         for (char32_t c = KanaFirstChar; c <= KanaLastChar; ++c)
-            t[c] = static_cast<uint16_t>(KanaFirst + (c - KanaFirstChar));
+            (*t)[c] = static_cast<uint16_t>(KanaFirst + (c - KanaFirstChar));
         return t;
     }();
-    return table;
+    return *table;
 }
 
 // What a byte is where a character starts: a lead byte's row, a single byte, or none.
