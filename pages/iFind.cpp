@@ -569,13 +569,30 @@ TFindPattern::NextCandidate(std::string_view text, size_t from) const
         for (size_t t = 0; t < count[k]; ++t)
             passed |= reinterpret_cast<TVec>((bytes | mask[k][t]) == value[k][t]);
     };
+    // The rarest offset first: where most blocks end there (a word's ASCII letter in any
+    // text), a branch after its test saves the others. Where many pass it (the last byte of a
+    // kana in Japanese text), that branch goes either way at random and costs more than the
+    // further tests: after a stretch in which one block in sixteen passed, every block takes
+    // every test before the one branch, for the rest of the text.
+    constexpr size_t Stretch = 64;
+    constexpr size_t ManyPassed = Stretch / 16;
+    size_t blocks = 0;
+    size_t passedFirst = 0;
+    bool branchFirst = true;
     size_t i = from;
     for (; i + Lanes + Tested - 1 <= text.size(); i += Lanes) {
-        // The rarest offset first: most blocks end there.
         TVec hit;
         pass(0, i, hit);
-        if (none(hit))
-            continue;
+        if (branchFirst) {
+            const bool any = !none(hit);
+            passedFirst += any ? 1 : 0;
+            if (++blocks == Stretch) {
+                branchFirst = passedFirst < ManyPassed;
+                blocks = passedFirst = 0;
+            }
+            if (!any)
+                continue;
+        }
         for (size_t k = 1; k < Tested && count[k]; ++k) {
             TVec passed;
             pass(k, i, passed);
