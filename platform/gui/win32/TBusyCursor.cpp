@@ -1,0 +1,18 @@
+#include "TBusyCursor.h"
+
+#include <windows.h>
+
+// The cursor changes at once; nothing here runs the message loop, so input that arrives
+// meanwhile waits in the queue, in order, until the work is over.
+TBusyCursor::TBusyCursor()
+{
+    SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+}
+
+TBusyCursor::~TBusyCursor()
+{
+    POINT at;
+    GetCursorPos(&at);
+    // The window under the pointer sets its own cursor again.
+    SetCursorPos(at.x, at.y);
+}
