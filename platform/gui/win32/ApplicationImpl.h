@@ -31,6 +31,8 @@ public:
     const std::string& ExeName() const { return m_exeName; }
     const TPicture& Icon() const { return m_icon; }
     void SetIcon(const std::string& path);
+    /// The icon for a window's frame (`big`) or its title and task bar button; null for none.
+    HICON WindowIcon(bool big) const { return big ? m_bigIcon : m_smallIcon; }
 
     // The calls of TApplication, one for one: TApplication.h says what each does.
     void Adopt(TForm* form);
@@ -72,6 +74,8 @@ private:
     std::string m_title;
     std::string m_exeName;
     TPicture m_icon;
+    HICON m_bigIcon = nullptr;
+    HICON m_smallIcon = nullptr;
     std::vector<TForm*> m_forms;
     std::vector<std::function<void()>> m_deferred;
     bool m_running = false;

@@ -62,6 +62,9 @@ TApplicationImpl::TApplicationImpl(int& argc, char** argv, TApplication& owner)
 
 TApplicationImpl::~TApplicationImpl()
 {
+    for (HICON icon : {m_bigIcon, m_smallIcon})
+        if (icon)
+            DestroyIcon(icon);
     if (m_window) {
         SetWindowLongPtrW(m_window, GWLP_USERDATA, 0);
         DestroyWindow(m_window);
@@ -105,8 +108,14 @@ void TApplicationImpl::Post(std::function<void()> step)
 void TApplicationImpl::SetIcon(const std::string& path)
 {
     TPicture picture = LoadResourcePicture(path);
-    if (!picture.Empty())
-        m_icon = std::move(picture);
+    if (picture.Empty())
+        return;
+    m_icon = std::move(picture);
+    for (HICON icon : {m_bigIcon, m_smallIcon})
+        if (icon)
+            DestroyIcon(icon);
+    m_bigIcon = IconOf(m_owner.Icon(GetSystemMetrics(SM_CXICON)));
+    m_smallIcon = IconOf(m_owner.Icon(GetSystemMetrics(SM_CXSMICON)));
 }
 
 void TApplicationImpl::Adopt(TForm* form)
@@ -130,6 +139,15 @@ void TApplicationImpl::Dispatch(MSG& message)
             Attempt([&] { taken = form->PreviewKey(message.wParam); });
             if (taken)
                 return;
+        }
+    }
+    // Tab goes from control to control of the form, in the order they were made.
+    if (message.message == WM_KEYDOWN && message.wParam == VK_TAB && GetKeyState(VK_CONTROL) >= 0) {
+        HWND root = GetAncestor(message.hwnd, GA_ROOT);
+        if (TNativeWidget::FromHandle(root)) {
+            if (HWND next = GetNextDlgTabItem(root, GetFocus(), GetKeyState(VK_SHIFT) < 0))
+                SetFocus(next);
+            return;
         }
     }
     TranslateMessage(&message);

@@ -2,6 +2,7 @@
 
 #include "win32/Widgets.h"
 
+#include <commctrl.h>
 #include <windowsx.h>
 
 namespace {
@@ -40,7 +41,7 @@ void TControl::SetDesignSize(int width, int height)
 
 void TControl::SetHint(const std::string& hint)
 {
-    Widget(*this).Hint = hint;
+    Widget(*this).SetHint(hint);
 }
 
 std::string TControl::Hint() const
@@ -50,7 +51,7 @@ std::string TControl::Hint() const
 
 TControlWidget::TControlWidget(TWinControl* parent, const char* name)
     : TNativeWidget(parent ? &parent->Native() : nullptr, name, true,
-                    WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0)
+                    WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT)
 {
 }
 
@@ -79,6 +80,36 @@ void TControlWidget::Resized(int width, int height)
 }
 
 void TControlWidget::Notified(WORD) {}
+
+void TControlWidget::SetHint(const std::string& hint)
+{
+    if (hint == Hint)
+        return;
+    Hint = hint;
+    TNativeWidget* root = this;
+    while (root->Parent())
+        root = root->Parent();
+    auto* form = dynamic_cast<TFormWidget*>(root);
+    HWND tooltip = form ? form->Tooltip() : nullptr;
+    if (!tooltip)
+        return;
+    std::wstring text = ToWide(hint);
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = Handle();
+    tool.uId = reinterpret_cast<UINT_PTR>(Handle());
+    tool.lpszText = text.data();
+    if (hint.empty()) {
+        if (m_hasTool)
+            SendMessageW(tooltip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+        m_hasTool = false;
+    } else if (m_hasTool) {
+        SendMessageW(tooltip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+    } else {
+        m_hasTool = SendMessageW(tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool)) != FALSE;
+    }
+}
 
 void TControlWidget::FireMouseDown(TMouseButton button, WPARAM wParam, LPARAM lParam)
 {

@@ -5,6 +5,7 @@
 #include "win32/ApplicationImpl.h"
 #include "win32/Widgets.h"
 
+#include <commctrl.h>
 #include <shellapi.h>
 
 #include <algorithm>
@@ -172,7 +173,8 @@ void TForm::DoDestroy()
 }
 
 TFormWidget::TFormWidget(const char* name)
-    : TNativeWidget(nullptr, name, false, StyleOf(TBorderStyle::Sizeable), WS_EX_APPWINDOW)
+    : TNativeWidget(nullptr, name, false, StyleOf(TBorderStyle::Sizeable),
+                    WS_EX_APPWINDOW | WS_EX_CONTROLPARENT)
 {
 }
 
@@ -227,6 +229,21 @@ void TFormWidget::SetOwnerForm(TFormWidget& owner)
     SetWindowLongPtrW(Handle(), GWL_EXSTYLE, (ex & ~LONG_PTR{WS_EX_APPWINDOW}) | WS_EX_TOOLWINDOW);
 }
 
+HWND TFormWidget::Tooltip()
+{
+    if (m_tooltip)
+        return m_tooltip;
+    static const bool classes = [] {
+        INITCOMMONCONTROLSEX init{sizeof init, ICC_WIN95_CLASSES};
+        return InitCommonControlsEx(&init) != FALSE;
+    }();
+    (void)classes;
+    m_tooltip = CreateWindowExW(
+        WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
+        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, Handle(), nullptr, GetModuleHandleW(nullptr), nullptr);
+    return m_tooltip;
+}
+
 void TFormWidget::FirstShowing()
 {
     if (m_shownOnce)
@@ -266,6 +283,10 @@ void TFormWidget::Show()
 {
     const bool wasVisible = IsWindowVisible(Handle()) != FALSE;
     FirstShowing();
+    if (TApplicationImpl* app = Impl()) {
+        SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(app->WindowIcon(true)));
+        SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(app->WindowIcon(false)));
+    }
     ShowWindow(Handle(), SW_SHOW);
     SetForegroundWindow(Handle());
     if (wasVisible || !Owner())

@@ -215,11 +215,21 @@ void TNativeWidget::Relayout()
     GetClientRect(m_hwnd, &client);
     const TRect area{m_border, m_border, client.right - 2 * m_border, client.bottom - 2 * m_border};
     const std::vector<TDockPlace> places = PlaceDocked(area, items);
-    for (size_t i = 0; i < docked.size(); ++i)
-        if (places[i].Placed) {
-            const TRect& b = places[i].Bounds;
-            docked[i]->TNativeWidget::SetBounds(b.Left, b.Top, b.Width, b.Height);
+    bool clientPlaced = false;
+    for (size_t i = 0; i < docked.size(); ++i) {
+        if (!places[i].Placed)
+            continue;
+        const TRect& b = places[i].Bounds;
+        docked[i]->TNativeWidget::SetBounds(b.Left, b.Top, b.Width, b.Height);
+        // Client children overlap, the later one on top; a new window comes in below its
+        // siblings (so that the tab order follows the order of making).
+        if (items[i].Align == TAlign::Client) {
+            if (clientPlaced)
+                SetWindowPos(docked[i]->m_hwnd, HWND_TOP, 0, 0, 0, 0,
+                             SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            clientPlaced = true;
         }
+    }
 }
 
 void TNativeWidget::SetColor(COLORREF color)

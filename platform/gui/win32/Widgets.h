@@ -120,6 +120,8 @@ public:
     /// Makes a system control of `className` that fills this window and takes the focus for it.
     HWND CreateInner(const wchar_t* className, DWORD style, DWORD exStyle = 0);
     HWND Inner() const { return m_inner; }
+    /// Shows `hint` as the tooltip over this window ("" for none).
+    void SetHint(const std::string& hint);
 
 protected:
     LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -133,6 +135,7 @@ private:
 
     HWND m_inner = nullptr;
     bool m_clickArmed = false;
+    bool m_hasTool = false; // known to the form's tooltip
 };
 
 inline TControlWidget& Widget(const TControl& control)
@@ -261,6 +264,8 @@ public:
     bool Close();
     int ShowModal();
     bool Modal() const { return m_modal; }
+    /// The tooltip window of the form's controls, made when first asked for.
+    HWND Tooltip();
 
     /// Runs the key preview for a key press addressed to this form or one of its controls;
     /// true when the form took the key (it is then not passed on).
@@ -292,6 +297,7 @@ private:
     bool m_fixedSize = false;
     TBorderStyle m_borderStyle = TBorderStyle::Sizeable;
     HWND m_ownerWindow = nullptr;
+    HWND m_tooltip = nullptr;
 };
 
 inline TFormWidget& Widget(const TForm& form)
