@@ -4,10 +4,12 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -66,6 +68,9 @@ public:
 private:
     static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     void CreateDeferredForms();
+    /// The notices still open go, each shown again as the plain box.
+    void ShowUnreadNotices();
+    void TakeKeysBack();
     void ShowErrorBox(const std::string& text);
     void PoliteEnd();
     void BringForward();
@@ -87,4 +92,12 @@ private:
     std::vector<std::function<void()>> m_posted;
     std::unique_ptr<TActivationChannel> m_secondStarts;
     std::vector<std::string> m_arguments; // argv as UTF-8, from the wide command line
+    // A notice is a message box on a thread of its own, so that it holds up nothing here.
+    struct TNotice {
+        std::string Message;
+        std::thread Thread;
+        std::atomic<DWORD> ThreadId{0};
+        std::atomic<bool> Done{false};
+    };
+    std::vector<std::unique_ptr<TNotice>> m_notices;
 };

@@ -17,18 +17,41 @@ namespace {
 
 constexpr const wchar_t* ApplicationClass = L"pagememo.Application";
 constexpr UINT WM_PM_POSTED = WM_APP + 2;
+constexpr UINT WM_PM_TAKEKEYSBACK = WM_APP + 3;
 // The deferred forms come at the latest this long after the start, first paint or not.
 constexpr UINT DeferredFormsLatestMs = 1000;
 constexpr UINT_PTR DeferredFormsTimer = 1;
 // A second start's request is looked for this often.
 constexpr UINT SecondStartsMs = 200;
 constexpr UINT_PTR SecondStartsTimer = 2;
+constexpr UINT TakeKeysBackMs = 150;
+constexpr UINT_PTR TakeKeysBackTimer = 3;
 
 std::string WithFullStop(std::string message)
 {
     if (message.empty() || message.back() != '.')
         message += '.';
     return message;
+}
+
+// The application's window, for a notice's thread to tell it that the notice took the keys.
+std::atomic<HWND> KeysOwner{nullptr};
+
+LRESULT CALLBACK NoticeActivated(int code, WPARAM wParam, LPARAM lParam)
+{
+    thread_local bool told = false;
+    // The box itself is one that clicks reach and the keys never do.
+    if (code == HCBT_CREATEWND) {
+        auto* create = reinterpret_cast<CBT_CREATEWNDW*>(lParam);
+        if (!(create->lpcs->style & WS_CHILD))
+            create->lpcs->dwExStyle |= WS_EX_NOACTIVATE;
+    }
+    if (code == HCBT_ACTIVATE && !told) {
+        told = true;
+        if (HWND owner = KeysOwner.load())
+            PostMessageW(owner, WM_PM_TAKEKEYSBACK, 0, 0);
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
 } // namespace
@@ -58,10 +81,13 @@ TApplicationImpl::TApplicationImpl(int& argc, char** argv, TApplication& owner)
     m_window = CreateWindowExW(0, ApplicationClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                GetModuleHandleW(nullptr), nullptr);
     SetWindowLongPtrW(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    KeysOwner = m_window;
 }
 
 TApplicationImpl::~TApplicationImpl()
 {
+    ShowUnreadNotices();
+    KeysOwner = nullptr;
     for (HICON icon : {m_bigIcon, m_smallIcon})
         if (icon)
             DestroyIcon(icon);
@@ -84,8 +110,15 @@ LRESULT CALLBACK TApplicationImpl::Procedure(HWND hwnd, UINT message, WPARAM wPa
             self->Attempt(step);
         return 0;
     }
+    case WM_PM_TAKEKEYSBACK:
+        // Once the window system has shown the box and given it the focus.
+        SetTimer(hwnd, TakeKeysBackTimer, TakeKeysBackMs, nullptr);
+        return 0;
     case WM_TIMER:
-        if (wParam == DeferredFormsTimer) {
+        if (wParam == TakeKeysBackTimer) {
+            KillTimer(hwnd, TakeKeysBackTimer);
+            self->TakeKeysBack();
+        } else if (wParam == DeferredFormsTimer) {
             KillTimer(hwnd, DeferredFormsTimer);
             self->Attempt([self] { self->CreateDeferredForms(); });
         } else if (wParam == SecondStartsTimer && self->m_secondStarts) {
@@ -175,6 +208,7 @@ int TApplicationImpl::Run()
         Dispatch(message);
     }
     m_running = false;
+    ShowUnreadNotices();
     // What was posted and not yet run (an error box, say) runs now.
     std::vector<std::function<void()>> steps;
     steps.swap(m_posted);
@@ -301,8 +335,69 @@ void TApplicationImpl::ShowException(const std::string& message)
 
 void TApplicationImpl::ShowNotice(const std::string& message)
 {
-    // The box of its own: posted, so it holds up nothing that is under way.
-    ShowException(message);
+    if (m_errorSink || !m_running) {
+        ShowException(message);
+        return;
+    }
+    std::erase_if(m_notices, [](const std::unique_ptr<TNotice>& notice) {
+        if (!notice->Done)
+            return false;
+        notice->Thread.join();
+        return true;
+    });
+    auto notice = std::make_unique<TNotice>();
+    notice->Message = message;
+    TNotice* open = notice.get();
+    open->Thread = std::thread([open, text = ToWide(WithFullStop(message)), title = ToWide(m_title)] {
+        open->ThreadId = GetCurrentThreadId();
+        HHOOK hook = SetWindowsHookExW(WH_CBT, NoticeActivated, nullptr, GetCurrentThreadId());
+        MessageBoxW(nullptr, text.c_str(), title.c_str(), MB_OK | MB_ICONERROR | MB_TOPMOST);
+        if (hook)
+            UnhookWindowsHookEx(hook);
+        open->Done = true;
+    });
+    m_notices.push_back(std::move(notice));
+}
+
+void TApplicationImpl::TakeKeysBack()
+{
+    // The notice stays on top, and the keys stay with the main form.
+    TForm* main = MainForm();
+    if (!main || !main->Visible() || !IsWindowEnabled(Widget(*main).Handle()))
+        return;
+    HWND window = Widget(*main).Handle();
+    SetForegroundWindow(window);
+    if (HWND focus = Widget(*main).FocusChild; focus && IsWindow(focus))
+        SetFocus(focus);
+}
+
+void TApplicationImpl::ShowUnreadNotices()
+{
+    std::vector<std::string> unread;
+    for (const std::unique_ptr<TNotice>& notice : std::exchange(m_notices, {})) {
+        if (!notice->Done) {
+            unread.push_back(notice->Message);
+            // Its box goes; the text comes again as the plain box, so none goes unread.
+            // A box that will not go within a few seconds is left to the process's end.
+            for (int wait = 0; wait < 300 && !notice->Done; ++wait) {
+                if (DWORD id = notice->ThreadId)
+                    EnumThreadWindows(
+                        id,
+                        [](HWND hwnd, LPARAM) -> BOOL {
+                            PostMessageW(hwnd, WM_CLOSE, 0, 0);
+                            return TRUE;
+                        },
+                        0);
+                Sleep(10);
+            }
+        }
+        if (notice->Done)
+            notice->Thread.join();
+        else
+            notice->Thread.detach();
+    }
+    for (const std::string& message : unread)
+        ShowException(message);
 }
 
 void TApplicationImpl::PrintException(const std::string& message)
