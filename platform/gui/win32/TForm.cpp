@@ -194,10 +194,22 @@ SIZE TFormWidget::BoundedSize(SIZE size) const
         bound(size.cy, m_minimumSize.cy, largest.cy, m_rolledUpHeight > 0 && size.cy == m_rolledUpHeight)};
 }
 
+RECT TFormWidget::Bounds() const
+{
+    RECT window;
+    GetWindowRect(Handle(), &window);
+    RECT client;
+    GetClientRect(Handle(), &client);
+    return {window.left, window.top, window.left + client.right, window.top + client.bottom};
+}
+
 void TFormWidget::SetBounds(int left, int top, int width, int height)
 {
     const SIZE size = BoundedSize({width, height});
-    TNativeWidget::SetBounds(left, top, size.cx, size.cy);
+    RECT frame{0, 0, size.cx, size.cy};
+    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(Handle(), GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongPtrW(Handle(), GWL_EXSTYLE)));
+    TNativeWidget::SetBounds(left, top, frame.right - frame.left, frame.bottom - frame.top);
 }
 
 void TFormWidget::SetSizeBounds(SIZE minimum, int rolledUpHeight)
@@ -210,9 +222,12 @@ void TFormWidget::SetBorderStyle(TBorderStyle style)
 {
     m_borderStyle = style;
     m_fixedSize = style == TBorderStyle::Dialog;
+    const RECT bounds = Bounds();
     SetWindowLongPtrW(Handle(), GWL_STYLE, static_cast<LONG_PTR>(StyleOf(style)));
     SetWindowPos(Handle(), nullptr, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    // The client area keeps its size in the new frame.
+    SetBounds(bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top);
 }
 
 void TFormWidget::SetStayOnTop(bool on)
@@ -249,7 +264,8 @@ void TFormWidget::FirstShowing()
     if (m_shownOnce)
         return;
     m_shownOnce = true;
-    RECT window = Bounds();
+    RECT window;
+    GetWindowRect(Handle(), &window);
     const int width = window.right - window.left;
     const int height = window.bottom - window.top;
     MONITORINFO info{};
@@ -259,8 +275,9 @@ void TFormWidget::FirstShowing()
         GetCursorPos(&cursor);
         if (GetMonitorInfoW(MonitorFromPoint(cursor, MONITOR_DEFAULTTOPRIMARY), &info)) {
             const RECT& work = info.rcWork;
-            TNativeWidget::SetBounds(work.left + (work.right - work.left - width) / 2,
-                                     work.top + (work.bottom - work.top - height) / 2, width, height);
+            SetWindowPos(Handle(), nullptr, work.left + (work.right - work.left - width) / 2,
+                         work.top + (work.bottom - work.top - height) / 2, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
         return;
     }
@@ -276,7 +293,7 @@ void TFormWidget::FirstShowing()
     const int left = std::clamp<int>(window.left, work.left, std::max<int>(work.left, work.right - width));
     const int top =
         std::clamp<int>(window.top, work.top, std::max<int>(work.top, work.bottom - m_titleHeight));
-    TNativeWidget::SetBounds(left, top, width, height);
+    SetWindowPos(Handle(), nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TFormWidget::Show()

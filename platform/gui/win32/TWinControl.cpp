@@ -335,6 +335,7 @@ void TWinControl::SetBounds(int left, int top, int width, int height)
 
 void TWinControl::SetPosition(TPoint at)
 {
+    // The frame's corner for a form, the window's own for a control.
     SetWindowPos(m_native->Handle(), nullptr, at.X, at.Y, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
 }
 
@@ -346,7 +347,12 @@ void TWinControl::SetMinimumSize(TSize size)
 void TWinControl::SetFixedSize(TSize size)
 {
     m_native->SetMinimumSize({size.Width, size.Height});
-    m_native->SetDesignSize(size.Width, size.Height);
+    if (m_native->Parent()) {
+        m_native->SetDesignSize(size.Width, size.Height);
+        return;
+    }
+    const RECT bounds = m_native->Bounds();
+    m_native->SetBounds(bounds.left, bounds.top, size.Width, size.Height);
 }
 
 bool TWinControl::Visible() const

@@ -46,8 +46,9 @@ public:
     /// The widget of our own window `hwnd`, or of the nearest one that holds it; null for none.
     static TNativeWidget* FromHandle(HWND hwnd);
 
-    /// Its place in its parent's client area (on the screen for a form).
-    RECT Bounds() const;
+    /// Its place in its parent's client area (on the screen for a form, whose size is that of
+    /// its client area, as everywhere in the platform layer).
+    virtual RECT Bounds() const;
     virtual void SetBounds(int left, int top, int width, int height);
     void SetMinimumSize(SIZE size) { m_minimum = size; }
     SIZE MinimumSize() const { return m_minimum; }
@@ -249,6 +250,8 @@ public:
 
     TForm& Form() const { return static_cast<TForm&>(*Owner()); }
 
+    RECT Bounds() const override;
+    /// `width` x `height` is the client area's size; `left`, `top` the frame's corner.
     void SetBounds(int left, int top, int width, int height) override;
     void SetSizeBounds(SIZE minimum, int rolledUpHeight);
     /// `size` brought into the form's bounds.
