@@ -73,6 +73,17 @@ TEST_F(WindowsMemo, StandInsSurviveTypingAroundThem)
     EXPECT_FALSE(memo->Lines().Changed());
 }
 
+TEST_F(WindowsMemo, UndoStopsAtTheTextPutIn)
+{
+    memo->Lines().SetText("page one");
+    SendMessageW(Editor(), EM_SETSEL, 0, -1);
+    SendMessageW(Editor(), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"typed"));
+    memo->SetPage(1);
+    memo->Lines().SetText("page two");
+    SendMessageW(Editor(), WM_UNDO, 0, 0);
+    EXPECT_EQ(memo->Lines().Text(), "page two\r\n");
+}
+
 TEST_F(WindowsMemo, LinesAreTheLogicalLines)
 {
     memo->Lines().SetText("one\r\ntwo\r\n\r\n");

@@ -151,6 +151,8 @@ void TMemoLines::Put(const std::wstring& text, bool stored)
     SetWindowTextW(edit, text.c_str());
     m_memo.m_setting = false;
     SendMessageW(edit, EM_SETMODIFY, stored ? FALSE : TRUE, 0);
+    // An undo never brings back the text that was there before: another page's, say.
+    SendMessageW(edit, EM_EMPTYUNDOBUFFER, 0, 0);
     if (paged) {
         m_shown = m_expected;
         m_expected = -1;
