@@ -145,7 +145,15 @@ TMemoWidget::TMemoWidget(TWinControl* parent, const char* name)
     MakeEditor(m_style);
 }
 
-TMemoWidget::~TMemoWidget() = default;
+TMemoWidget::~TMemoWidget()
+{
+    // The EDIT goes with this window's base, after this part of it: it gets its own
+    // procedure back first.
+    if (HWND edit = Inner()) {
+        SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_editorProcedure));
+        SetWindowLongPtrW(edit, GWLP_USERDATA, 0);
+    }
+}
 
 void TMemoWidget::MakeEditor(DWORD style)
 {
