@@ -259,11 +259,49 @@ HWND TFormWidget::Tooltip()
     return m_tooltip;
 }
 
+namespace {
+
+// The width a framed window needs for its title bar to show its whole caption: the caption in
+// the title font, the icon, the close button and the frame's edges.
+int CaptionWidth(HWND window)
+{
+    std::wstring caption(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    caption.resize(static_cast<size_t>(
+        std::max(0, GetWindowTextW(window, caption.data(), static_cast<int>(caption.size())))));
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    if (caption.empty() || !SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
+        return 0;
+    HFONT font = CreateFontIndirectW(&metrics.lfCaptionFont);
+    HDC dc = GetDC(window);
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE text{0, 0};
+    GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &text);
+    SelectObject(dc, old);
+    ReleaseDC(window, dc);
+    DeleteObject(font);
+    constexpr int Gaps = 16; // between the icon, the caption and the button
+    return text.cx + GetSystemMetrics(SM_CXSMICON) + metrics.iCaptionWidth +
+           4 * GetSystemMetrics(SM_CXFRAME) + Gaps;
+}
+
+} // namespace
+
 void TFormWidget::FirstShowing()
 {
     if (m_shownOnce)
         return;
     m_shownOnce = true;
+    // A dialog is at least as wide as its caption needs: a caption cut short leaves the user
+    // guessing what the box is.
+    if (m_borderStyle == TBorderStyle::Dialog) {
+        RECT frame;
+        GetWindowRect(Handle(), &frame);
+        const int needed = CaptionWidth(Handle());
+        if (frame.right - frame.left < needed)
+            SetWindowPos(Handle(), nullptr, 0, 0, needed, frame.bottom - frame.top,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     RECT window;
     GetWindowRect(Handle(), &window);
     const int width = window.right - window.left;
