@@ -35,9 +35,16 @@ std::u16string BytesToUtf16(std::string_view bytes, bool lineEnds)
     const size_t size = bytes.size();
     size_t i = 0;
     while (i < size) {
-        // Plain ASCII runs are the common case; copy them without decoding.
+        // Plain ASCII runs are the common case; copy them in one go, without decoding.
+        const size_t start = i;
         while (i < size && p[i] < 0x80 && !(lineEnds && p[i] == '\r'))
-            text += static_cast<char16_t>(p[i++]);
+            ++i;
+        if (i > start) {
+            const size_t at = text.size();
+            text.resize(at + (i - start));
+            for (size_t k = start; k < i; ++k)
+                text[at + (k - start)] = static_cast<char16_t>(p[k]);
+        }
         if (i >= size)
             break;
         if (p[i] == '\r') {
@@ -72,10 +79,20 @@ std::string Utf16ToBytes(std::u16string_view text)
     out.reserve(text.size());
     const size_t size = text.size();
     for (size_t i = 0; i < size; ++i) {
+        // Runs of ASCII, the common case, are copied in one go.
+        size_t run = i;
+        while (run < size && text[run] < 0x80)
+            ++run;
+        if (run > i) {
+            const size_t at = out.size();
+            out.resize(at + (run - i));
+            for (size_t k = i; k < run; ++k)
+                out[at + (k - i)] = static_cast<char>(text[k]);
+            i = run - 1;
+            continue;
+        }
         const char16_t c = text[i];
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (IsHighSurrogate(c) && i + 1 < size && IsLowSurrogate(text[i + 1])) {
+        if (IsHighSurrogate(c) && i + 1 < size && IsLowSurrogate(text[i + 1])) {
             const char32_t cp = 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) +
                                 (static_cast<char32_t>(text[i + 1]) - 0xDC00);
             AppendUtf8(cp, out);

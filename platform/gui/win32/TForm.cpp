@@ -491,10 +491,14 @@ LRESULT TFormWidget::Message(UINT message, WPARAM wParam, LPARAM lParam)
         }
         break;
     case WM_GETMINMAXINFO: {
+        // The smallest client area, with the frame around it.
         auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
         const SIZE minimum = MinimumSize();
-        info->ptMinTrackSize.x = std::max<LONG>(info->ptMinTrackSize.x, minimum.cx);
-        info->ptMinTrackSize.y = std::max<LONG>(info->ptMinTrackSize.y, minimum.cy);
+        RECT frame{0, 0, minimum.cx, minimum.cy};
+        AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(Handle(), GWL_STYLE)), FALSE,
+                           static_cast<DWORD>(GetWindowLongPtrW(Handle(), GWL_EXSTYLE)));
+        info->ptMinTrackSize.x = std::max<LONG>(info->ptMinTrackSize.x, frame.right - frame.left);
+        info->ptMinTrackSize.y = std::max<LONG>(info->ptMinTrackSize.y, frame.bottom - frame.top);
         return 0;
     }
     case WM_DROPFILES:
