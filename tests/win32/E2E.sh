@@ -1,15 +1,17 @@
 #!/bin/bash
 # The Windows program end to end under Wine, on an X server of its own: start it beside a
 # fresh page file, type a page, flip with Ctrl+N, type another, close with Esc, and check
-# the page file's bytes and the settings the exit wrote.
+# the page file's bytes and the settings the exit wrote. With "session", the end of the
+# session ends it instead of Esc, and the pages and settings are written all the same.
 #
-#   E2E.sh <pagememo.exe> <wine-run.sh>
+#   E2E.sh <pagememo.exe> <wine-run.sh> [session]
 #
 # Skips (exit 77, the reason on standard output) where Xvfb, xdotool or the test run's Wine
 # prefix are missing.
 set -euo pipefail
 exe=$(realpath "$1")
 wine_run=$(realpath "$2")
+ending=${3:-esc}
 skip() {
   echo "skipped: $*"
   exit 77
@@ -70,7 +72,12 @@ xdotool key ctrl+n
 sleep 0.2
 xdotool type --delay 30 second
 sleep 0.2
-xdotool key Escape
+if [ "$ending" = session ]; then
+  # Wine's end of the session: WM_QUERYENDSESSION, then WM_ENDSESSION, to every window.
+  "$wine_run" wineboot --end-session >/dev/null 2>&1 || true
+else
+  xdotool key Escape
+fi
 
 for _ in $(seq 200); do
   kill -0 "$app" 2>/dev/null || break
