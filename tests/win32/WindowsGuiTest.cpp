@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <imm.h>
+
 #include <string>
 
 namespace {
@@ -109,6 +111,29 @@ TEST_F(WindowsMemo, SelectionIsCountedInBytesOfTheText)
     EXPECT_EQ(memo->SelectedText(), "日\xF0\x9F\x98\x80\xFF");
     memo->SelectBytes(0, 5);
     EXPECT_EQ(memo->SelectedText(), "a\xC3\xA9\n") << "a line break is LF in the selected text";
+}
+
+TEST_F(WindowsMemo, CommittingTheCompositionPutsItsTextIn)
+{
+    form.Show();
+    memo->SetFocus();
+    memo->Lines().SetText("");
+    HIMC context = ImmGetContext(Editor());
+    ASSERT_NE(context, nullptr);
+    ImmSetOpenStatus(context, TRUE);
+    const wchar_t composed[] = L"かな";
+    ImmSetCompositionStringW(context, SCS_SETSTR, const_cast<wchar_t*>(composed),
+                             sizeof composed - sizeof(wchar_t), nullptr, 0);
+    ImmReleaseContext(Editor(), context);
+    memo->CommitComposition();
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    EXPECT_EQ(memo->Lines().Text(), "かな\r\n");
+    memo->CommitComposition(); // none open: nothing
+    EXPECT_EQ(memo->Lines().Text(), "かな\r\n");
 }
 
 TEST_F(WindowsMemo, TabIsNeverText)
