@@ -171,4 +171,19 @@ TEST(WindowsDock, ControlsDockInTheClientAreaInTheOrderMade)
     EXPECT_EQ(bounds(*client), (TRect{30, 20, 70, 40}));
 }
 
+TEST(WindowsForm, AFormStoredOffEveryScreenOpensWithItsTitleOnOne)
+{
+    TTestForm form;
+    form.SetBorderStyle(TBorderStyle::None);
+    form.SetSizeBounds({250, 52}, 22);
+    form.SetBounds(-20000, 90000, 251, 300);
+    form.Show();
+    const POINT title{form.Left() + 40, form.Top() + 10};
+    EXPECT_NE(MonitorFromPoint(title, MONITOR_DEFAULTTONULL), nullptr) << form.Left() << "," << form.Top();
+    form.SetHeight(22);
+    EXPECT_EQ(form.Height(), 22) << "rolled up to its title bar";
+    form.SetHeight(30);
+    EXPECT_EQ(form.Height(), 52) << "otherwise the whole frame shows";
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include "TForm.h"
 
+#include "FormGeometry.h"
 #include "TApplication.h"
 #include "TWindowMenu.h"
 #include "win32/ApplicationImpl.h"
@@ -11,9 +12,6 @@
 #include <algorithm>
 
 namespace {
-
-// Far beyond every screen, and within what the window system's 16-bit arithmetic keeps.
-constexpr int FarAway = 30000;
 
 constexpr DWORD CommonStyle = WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
 
@@ -28,21 +26,24 @@ DWORD StyleOf(TBorderStyle style)
     return WS_OVERLAPPEDWINDOW | CommonStyle;
 }
 
-// The largest screen's size, by area.
-SIZE LargestScreen()
+// The areas of the screens that windows may take.
+std::vector<TRect> Screens()
 {
-    SIZE largest{0, 0};
+    std::vector<TRect> screens;
     EnumDisplayMonitors(
         nullptr, nullptr,
-        [](HMONITOR, HDC, LPRECT r, LPARAM data) -> BOOL {
-            auto* best = reinterpret_cast<SIZE*>(data);
-            const SIZE size{r->right - r->left, r->bottom - r->top};
-            if (int64_t{size.cx} * size.cy > int64_t{best->cx} * best->cy)
-                *best = size;
+        [](HMONITOR monitor, HDC, LPRECT, LPARAM data) -> BOOL {
+            MONITORINFO info{};
+            info.cbSize = sizeof info;
+            if (GetMonitorInfoW(monitor, &info)) {
+                const RECT& r = info.rcWork;
+                reinterpret_cast<std::vector<TRect>*>(data)->push_back(
+                    {r.left, r.top, r.right - r.left, r.bottom - r.top});
+            }
             return TRUE;
         },
-        reinterpret_cast<LPARAM>(&largest));
-    return largest;
+        reinterpret_cast<LPARAM>(&screens));
+    return screens;
 }
 
 TApplicationImpl* Impl()
@@ -77,12 +78,12 @@ bool TForm::PositionKnown() const
 
 void TForm::SetLeft(int left)
 {
-    SetPosition({std::clamp(left, -FarAway, FarAway), Top()});
+    SetPosition({NearCoordinate(left), Top()});
 }
 
 void TForm::SetTop(int top)
 {
-    SetPosition({Left(), std::clamp(top, -FarAway, FarAway)});
+    SetPosition({Left(), NearCoordinate(top)});
 }
 
 void TForm::SetWidth(int width)
@@ -180,18 +181,9 @@ TFormWidget::TFormWidget(const char* name)
 
 SIZE TFormWidget::BoundedSize(SIZE size) const
 {
-    const SIZE largest = LargestScreen();
-    const auto bound = [](int value, int minimum, int most, bool rolledUp) {
-        if (rolledUp)
-            return value;
-        value = std::max(value, minimum);
-        if (most > 0 && most >= minimum)
-            value = std::min(value, most);
-        return value;
-    };
-    return {
-        bound(size.cx, m_minimumSize.cx, largest.cx, false),
-        bound(size.cy, m_minimumSize.cy, largest.cy, m_rolledUpHeight > 0 && size.cy == m_rolledUpHeight)};
+    const TSize bounded =
+        ::BoundedSize({size.cx, size.cy}, {m_minimumSize.cx, m_minimumSize.cy}, m_rolledUpHeight, Screens());
+    return {bounded.Width, bounded.Height};
 }
 
 RECT TFormWidget::Bounds() const
@@ -322,16 +314,9 @@ void TFormWidget::FirstShowing()
     // A window stored on a screen that is gone (or a hand-edited position) would open out of
     // reach, and a borderless one cannot be fetched back by the user: its title rows go onto
     // the nearest screen.
-    const RECT title{window.left, window.top, window.right, window.top + std::min(m_titleHeight, height)};
-    if (MonitorFromRect(&title, MONITOR_DEFAULTTONULL))
-        return;
-    if (!GetMonitorInfoW(MonitorFromRect(&title, MONITOR_DEFAULTTONEAREST), &info))
-        return;
-    const RECT& work = info.rcWork;
-    const int left = std::clamp<int>(window.left, work.left, std::max<int>(work.left, work.right - width));
-    const int top =
-        std::clamp<int>(window.top, work.top, std::max<int>(work.top, work.bottom - m_titleHeight));
-    SetWindowPos(Handle(), nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const TPoint at = OnScreenPosition({window.left, window.top, width, height}, m_titleHeight, Screens());
+    if (at != TPoint{window.left, window.top})
+        SetWindowPos(Handle(), nullptr, at.X, at.Y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TFormWidget::Show()

@@ -1,6 +1,7 @@
 #include "TTimer.h"
 
 #include "TApplication.h"
+#include "TimerWait.h"
 
 #include <windows.h>
 
