@@ -128,9 +128,10 @@ void TForm::SetCenterOnFirstShow(bool on)
 
 void TForm::BeginMouseMove()
 {
-    // The window system moves the window with the mouse, as a drag of a caption would.
+    // The window system moves the window with the mouse (SC_MOVE as from a caption, so the
+    // move follows the mouse, not the keys).
     ReleaseCapture();
-    SendMessageW(Widget(*this).Handle(), WM_NCLBUTTONDOWN, HTCAPTION, 0);
+    SendMessageW(Widget(*this).Handle(), WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0);
 }
 
 void TForm::Close()
