@@ -140,6 +140,10 @@ LRESULT TNativeWidget::Message(UINT message, WPARAM wParam, LPARAM lParam)
         Relayout();
         return 0;
     case WM_SETCURSOR:
+        if (TBusyCursorCount > 0) {
+            SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+            return TRUE;
+        }
         if (LOWORD(lParam) == HTCLIENT && m_hasCursor && reinterpret_cast<HWND>(wParam) == m_hwnd) {
             SetCursor(LoadCursorW(nullptr, CursorName(m_cursor)));
             return TRUE;

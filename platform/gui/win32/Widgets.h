@@ -18,6 +18,10 @@
 #include <string>
 #include <vector>
 
+/// How many TBusyCursor objects live: while any does, every window of ours shows the busy
+/// cursor.
+extern int TBusyCursorCount;
+
 /// Our own messages to our windows.
 constexpr UINT WM_PM_FIRSTPAINT = WM_APP + 1;
 
