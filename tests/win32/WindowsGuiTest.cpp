@@ -64,6 +64,29 @@ TEST_F(WindowsMemo, StoredBytesComeBackAsTheyWentInWithEveryLineEndingInCrLf)
     }
 }
 
+TEST_F(WindowsMemo, APageWithARunWordWrapCannotTakeScrollsSideways)
+{
+    const auto wraps = [&] { return (GetWindowLongPtrW(Editor(), GWL_STYLE) & ES_AUTOHSCROLL) == 0; };
+    struct TWrapCase {
+        const char* Name;
+        std::string Page;
+        bool Wraps;
+    };
+    const TWrapCase cases[] = {
+        {"prose", "a few words\r\n", true},
+        {"a run just short", std::string(4096, 'f') + "\r\n", true},
+        {"a run too long", "x\r\n" + std::string(4097, 'f') + "\r\ny\r\n", false},
+        {"long Japanese", std::string(3000, 'a') + "日本" + std::string(3000, 'b'), true},
+        {"back to prose", "words\r\n", true},
+    };
+    memo->SetFocus();
+    for (const TWrapCase& c : cases) {
+        memo->Lines().SetText(c.Page);
+        EXPECT_EQ(wraps(), c.Wraps) << c.Name;
+        EXPECT_EQ(memo->Lines().Text(), c.Page.ends_with("\r\n") ? c.Page : c.Page + "\r\n") << c.Name;
+    }
+}
+
 TEST_F(WindowsMemo, StandInsSurviveTypingAroundThem)
 {
     memo->Lines().SetText("\x80x\xFF");

@@ -1,5 +1,6 @@
 #include "TMemo.h"
 
+#include "UnbrokenRun.h"
 #include "Utf16Text.h"
 #include "win32/TMemoLines.h"
 #include "win32/Widgets.h"
@@ -167,14 +168,22 @@ void TMemoWidget::MakeEditor(DWORD style)
         SetMargin(m_margin);
 }
 
-void TMemoWidget::Restyle(DWORD add, DWORD remove)
+void TMemoWidget::FitWrapToText(std::wstring_view text)
+{
+    constexpr DWORD NoWrap = WS_HSCROLL | ES_AUTOHSCROLL;
+    const bool unbroken =
+        HasUnbrokenRun(std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()));
+    Restyle(unbroken ? NoWrap : 0, unbroken ? 0 : NoWrap, false);
+}
+
+void TMemoWidget::Restyle(DWORD add, DWORD remove, bool keepText)
 {
     const DWORD style = (m_style | add) & ~remove;
     if (style == m_style)
         return;
     m_style = style;
     HWND old = Inner();
-    const std::wstring text = m_lines->EditText();
+    const std::wstring text = keepText ? m_lines->EditText() : std::wstring();
     const bool readOnly = (GetWindowLongPtrW(old, GWL_STYLE) & ES_READONLY) != 0;
     const bool focused = GetFocus() == old;
     MakeEditor(m_style);

@@ -147,6 +147,8 @@ void TMemoLines::Put(const std::wstring& text, bool stored)
         left.TopLine = static_cast<int>(SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0));
         left.Print = PrintOf(Text());
     }
+    m_memo.FitWrapToText(text);
+    edit = m_memo.Editor();
     m_memo.m_setting = true;
     SetWindowTextW(edit, text.c_str());
     m_memo.m_setting = false;

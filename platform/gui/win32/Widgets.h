@@ -222,9 +222,12 @@ public:
 
     HWND Editor() const { return Inner(); }
     TMemoLines& Lines() const { return *m_lines; }
-    /// Remakes the EDIT with `style` changed, its text kept (EDIT takes some styles only when
-    /// it is made).
-    void Restyle(DWORD add, DWORD remove);
+    /// Remakes the EDIT with `style` changed, its text kept when `keepText` (EDIT takes some
+    /// styles only when it is made).
+    void Restyle(DWORD add, DWORD remove, bool keepText = true);
+    /// Wraps the lines at the memo's width, unless `text`, about to come in, has a run that
+    /// word wrap cannot take: then its lines scroll sideways instead. The old text goes first.
+    void FitWrapToText(std::wstring_view text);
     void SetMargin(int pixels);
 
 protected:
