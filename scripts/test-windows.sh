@@ -19,10 +19,26 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEARCH=win64
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 rm -rf "$WINEPREFIX"
+# Wine's desktop process (explorer), which the first program of the run starts, stays for the
+# whole run, and where it started without a display no program's window ever reaches an X
+# server. It gets an X server of the run's own; the end-to-end test shows its windows on one
+# of its own all the same.
+display_pid=""
+if command -v Xvfb >/dev/null 2>&1; then
+  display_file=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+  display_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$display_file" ] && break
+    sleep 0.05
+  done
+  export DISPLAY=":$(head -n1 "$display_file")"
+  rm -f "$display_file"
+fi
 # One wineserver for the whole run, started detached with its output away from CTest's pipes;
 # otherwise every test would wait for the server's linger after it.
 "$wineserver" -p >/dev/null 2>&1 </dev/null &
-trap '"$wineserver" -k >/dev/null 2>&1 || true' EXIT
+trap '"$wineserver" -k >/dev/null 2>&1 || true; [ -z "$display_pid" ] || kill "$display_pid" 2>/dev/null || true' EXIT
 cmake/wine-run.sh wineboot -i >/dev/null 2>&1
 # Wine maps the Japanese UI fonts to a Latin face; IPAGothic (fonts-ipafont) stands in for
 # them, as a Japanese Windows would show them. regedit takes a UTF-16 file.

@@ -35,6 +35,15 @@ if grep -nE "$qt_words" $vocab_files; then
   echo "Qt is named in forms/, app/ or a header they include (above): use the platform's types" >&2
   exit 1
 fi
+# Nor the Win32 half's: no Windows header, handle, message type or private header of
+# platform/gui/win32/.
+win32_words='\b(HWND|HDC|HMENU|HICON|HBITMAP|HINSTANCE|HMODULE|HANDLE|WPARAM|LPARAM|LRESULT|DWORD|UINT|WORD|BOOL|MSG|RECT|COLORREF|WINAPI|CALLBACK|LPCWSTR|LPWSTR)\b'
+win32_words+='|^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]((windows|windowsx|winuser|wingdi|shellapi|commctrl|imm)\.h|win32/)'
+# shellcheck disable=SC2086 # as above
+if grep -nE "$win32_words" $vocab_files; then
+  echo "Win32 is named in forms/, app/ or a header they include (above): use the platform's types" >&2
+  exit 1
+fi
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPAGEMEMO_WERROR=ON -DPAGEMEMO_TESTS=ON -DPAGEMEMO_BENCH=ON \
   -DPAGEMEMO_REQUIRE_E2E=ON
 cmake --build build -j"$(nproc)"

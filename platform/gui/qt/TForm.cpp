@@ -1,6 +1,7 @@
 #include "TForm.h"
 
 #include "CaptionWidth.h"
+#include "FormGeometry.h"
 #include "ShortcutKey.h"
 #include "TApplication.h"
 #include "TDockLayout.h"
@@ -138,25 +139,14 @@ TFormWidget::TFormWidget(const char* name) : TNativeWidget(nullptr, Qt::Window, 
     new TDockLayout(this);
 }
 
-namespace {
-
-constexpr int FarAway = 1 << 24; // beyond every screen, far from overflow
-
-int Near(int coordinate)
-{
-    return std::clamp(coordinate, -FarAway, FarAway);
-}
-
-} // namespace
-
 void TFormWidget::SetLeft(int left)
 {
-    move(Near(left), y());
+    move(NearCoordinate(left), y());
 }
 
 void TFormWidget::SetTop(int top)
 {
-    move(x(), Near(top));
+    move(x(), NearCoordinate(top));
 }
 
 void TFormWidget::SetBorderStyle(TBorderStyle style)
@@ -325,57 +315,25 @@ void TFormWidget::PreviewKey(QKeyEvent& event)
 
 namespace {
 
-constexpr int MinVisibleWidth = 40; // enough of a title bar to take hold of
-
-int DistanceBetween(const QRect& a, const QRect& b)
+std::vector<TRect> ScreenRects(const QList<QRect>& screens)
 {
-    const int dx = std::max({0, b.left() - a.right(), a.left() - b.right()});
-    const int dy = std::max({0, b.top() - a.bottom(), a.top() - b.bottom()});
-    return dx + dy;
+    std::vector<TRect> rects;
+    rects.reserve(static_cast<size_t>(screens.size()));
+    for (const QRect& screen : screens)
+        rects.push_back(FromQt(screen));
+    return rects;
 }
 
 } // namespace
 
-QPoint TFormWidget::OnScreenPosition(const QRect& stored, int titleHeight, const QList<QRect>& screens)
+QPoint TFormWidget::OnScreenPosition(const QRect& window, int titleHeight, const QList<QRect>& screens)
 {
-    // No screen lies anywhere near the ends of the integer range, where the sums below would
-    // overflow: a window out there is simply far off, in the same direction.
-    const QRect window(Near(stored.x()), Near(stored.y()), Near(stored.width()), Near(stored.height()));
-    const QRect title(window.topLeft(),
-                      QSize(window.width(), std::max(1, std::min(titleHeight, window.height()))));
-    const int needWidth = std::min(MinVisibleWidth, title.width());
-    const QRect* nearest = nullptr;
-    for (const QRect& screen : screens) {
-        const QRect seen = screen.intersected(title);
-        if (seen.width() >= needWidth && seen.height() >= title.height())
-            return stored.topLeft();
-        if (!nearest || DistanceBetween(screen, title) < DistanceBetween(*nearest, title))
-            nearest = &screen;
-    }
-    if (!nearest)
-        return stored.topLeft();
-    const int x = std::clamp(window.x(), nearest->left(),
-                             std::max(nearest->left(), nearest->right() - window.width() + 1));
-    const int y = std::clamp(window.y(), nearest->top(),
-                             std::max(nearest->top(), nearest->bottom() - title.height() + 1));
-    return {x, y};
+    return ToQt(::OnScreenPosition(FromQt(window), titleHeight, ScreenRects(screens)));
 }
 
 QSize TFormWidget::BoundedSize(QSize size, QSize minimum, int rolledUpHeight, const QList<QRect>& screens)
 {
-    const auto area = [](const QRect& r) { return qint64(r.width()) * r.height(); };
-    const QRect* largest = nullptr;
-    for (const QRect& screen : screens)
-        if (!largest || area(screen) > area(*largest))
-            largest = &screen;
-    const bool rolledUp = rolledUpHeight > 0 && size.height() == rolledUpHeight;
-    int width = std::max(size.width(), minimum.width());
-    int height = rolledUp ? rolledUpHeight : std::max(size.height(), minimum.height());
-    if (largest) {
-        width = std::min(width, std::max(largest->width(), minimum.width()));
-        height = std::min(height, std::max(largest->height(), rolledUp ? rolledUpHeight : minimum.height()));
-    }
-    return {width, height};
+    return ToQt(::BoundedSize(FromQt(size), FromQt(minimum), rolledUpHeight, ScreenRects(screens)));
 }
 
 void TFormWidget::SetSizeBounds(QSize minimum, int rolledUpHeight)

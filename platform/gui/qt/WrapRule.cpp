@@ -1,31 +1,15 @@
 #include "WrapRule.h"
 
+#include "UnbrokenRun.h"
+
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextDocument>
 
 namespace {
 
-// Longer runs cost the word-boundary layout more than a few milliseconds per layout.
-constexpr qsizetype UnbrokenRunLimit = 4096;
-
 constexpr QTextOption::WrapMode WordWrap = QTextOption::WrapAtWordBoundaryOrAnywhere;
 constexpr QTextOption::WrapMode AnywhereWrap = QTextOption::WrapAnywhere;
-
-// Word wrap may break after white space and around CJK characters (ideographs, kana,
-// full-width forms), so long Japanese lines without spaces are no trouble to it.
-bool IsBreakPoint(QChar c)
-{
-    constexpr char16_t CjkFirst = 0x2E80;
-    constexpr char16_t CjkLast = 0x9FFF;
-    constexpr char16_t CompatFirst = 0xF900;
-    constexpr char16_t CompatLast = 0xFAFF;
-    constexpr char16_t FullWidthFirst = 0xFF00;
-    constexpr char16_t FullWidthLast = 0xFFEF;
-    const char16_t u = c.unicode();
-    return c.isSpace() || (u >= CjkFirst && u <= CjkLast) || (u >= CompatFirst && u <= CompatLast) ||
-           (u >= FullWidthFirst && u <= FullWidthLast);
-}
 
 void SetWrap(QPlainTextEdit& editor, QTextOption::WrapMode mode)
 {
@@ -37,16 +21,7 @@ void SetWrap(QPlainTextEdit& editor, QTextOption::WrapMode mode)
 
 bool HasUnbrokenRun(QStringView text)
 {
-    if (text.size() <= UnbrokenRunLimit)
-        return false;
-    qsizetype run = 0;
-    for (const QChar c : text) {
-        if (IsBreakPoint(c))
-            run = 0;
-        else if (++run > UnbrokenRunLimit)
-            return true;
-    }
-    return false;
+    return HasUnbrokenRun(std::u16string_view(text.utf16(), static_cast<size_t>(text.size())));
 }
 
 void FitWrapToText(QPlainTextEdit& editor, QStringView text)
@@ -68,7 +43,7 @@ void FitWrapToEdit(QPlainTextEdit& editor, int from, int added)
     const QTextDocument* document = editor.document();
     const QTextBlock last = document->findBlock(from + added);
     for (QTextBlock block = document->findBlock(from); block.isValid(); block = block.next()) {
-        if (block.length() > UnbrokenRunLimit && HasUnbrokenRun(block.text())) {
+        if (static_cast<size_t>(block.length()) > UnbrokenRunLimit && HasUnbrokenRun(block.text())) {
             SetWrap(editor, AnywhereWrap);
             return;
         }

@@ -11,8 +11,7 @@ class QPlainTextEdit;
 // holds such a run is wrapped anywhere and every other page at word boundaries. Only the
 // display changes: a line stays one line.
 
-/// True when `text` holds more than UnbrokenRunLimit characters in a row with no place for
-/// word wrap to break (no white space, no CJK character).
+/// HasUnbrokenRun (see UnbrokenRun.h) of the editor's text.
 bool HasUnbrokenRun(QStringView text);
 
 /// Sets the wrap mode that text `text` wants, before it goes into `editor`. When the mode

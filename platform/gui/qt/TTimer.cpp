@@ -1,5 +1,7 @@
 #include "TTimer.h"
 
+#include "TimerWait.h"
+
 #include <QTimer>
 
 #include <algorithm>
@@ -40,8 +42,7 @@ void TTimer::Restart()
     const int64_t now = m_clock();
     if (!m_impl->Timer.isActive())
         m_pendingSince = now;
-    const int64_t left = std::max<int64_t>(0, m_longestWaitMs - (now - m_pendingSince));
-    m_impl->Timer.start(static_cast<int>(std::min<int64_t>(m_intervalMs, left)));
+    m_impl->Timer.start(static_cast<int>(TimerWait(m_intervalMs, m_longestWaitMs, m_pendingSince, now)));
 }
 
 void TTimer::Stop()

@@ -1,15 +1,15 @@
 #pragma once
 
+#include "DockPlacement.h"
 #include "Types.h"
 
 #include <QLayout>
 #include <QList>
 
-// Places its children the way docked controls are placed: first every Top child in order
-// of addition, then Bottom, Left, Right, each taking its own height or width from the
-// edge of what is left; every Client child then fills the rest (two Client children
-// overlap, the later one on top). It imposes no minimum size, so a window can shrink to
-// its title bar.
+#include <vector>
+
+// Places its children the way docked controls are placed (see PlaceDocked). It imposes no
+// minimum size, so a window can shrink to its title bar.
 class TDockLayout final : public QLayout {
 public:
     explicit TDockLayout(QWidget* parent = nullptr);
@@ -28,6 +28,9 @@ public:
     Qt::Orientations expandingDirections() const override { return Qt::Horizontal | Qt::Vertical; }
 
 private:
+    /// The items as the placement sees them.
+    std::vector<TDockItem> Items() const;
+
     struct TItem {
         QLayoutItem* item;
         TAlign align;

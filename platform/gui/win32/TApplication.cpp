@@ -1,0 +1,553 @@
+#include "TApplication.h"
+
+#include "SysUtils.h"
+#include "TActivationChannel.h"
+#include "TForm.h"
+#include "win32/ApplicationImpl.h"
+#include "win32/Widgets.h"
+
+#include <shellapi.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+TApplication* Application = nullptr;
+
+namespace {
+
+constexpr const wchar_t* ApplicationClass = L"pagememo.Application";
+constexpr UINT WM_PM_POSTED = WM_APP + 2;
+constexpr UINT WM_PM_TAKEKEYSBACK = WM_APP + 3;
+// The deferred forms come at the latest this long after the start, first paint or not.
+constexpr UINT DeferredFormsLatestMs = 1000;
+constexpr UINT_PTR DeferredFormsTimer = 1;
+// A second start's request is looked for this often.
+constexpr UINT SecondStartsMs = 200;
+constexpr UINT_PTR SecondStartsTimer = 2;
+constexpr UINT TakeKeysBackMs = 150;
+constexpr UINT_PTR TakeKeysBackTimer = 3;
+
+std::string WithFullStop(std::string message)
+{
+    if (message.empty() || message.back() != '.')
+        message += '.';
+    return message;
+}
+
+// The application's window, for a notice's thread to tell it that the notice took the keys.
+std::atomic<HWND> KeysOwner{nullptr};
+
+LRESULT CALLBACK NoticeActivated(int code, WPARAM wParam, LPARAM lParam)
+{
+    thread_local bool told = false;
+    // The box itself is one that clicks reach and the keys never do.
+    if (code == HCBT_CREATEWND) {
+        auto* create = reinterpret_cast<CBT_CREATEWNDW*>(lParam);
+        if (!(create->lpcs->style & WS_CHILD))
+            create->lpcs->dwExStyle |= WS_EX_NOACTIVATE;
+    }
+    if (code == HCBT_ACTIVATE && !told) {
+        told = true;
+        if (HWND owner = KeysOwner.load())
+            PostMessageW(owner, WM_PM_TAKEKEYSBACK, 0, 0);
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+} // namespace
+
+TApplicationImpl::TApplicationImpl(int& argc, char** argv, TApplication& owner)
+    : m_owner(owner), m_exeName(ExecutablePath())
+{
+    // The C library's argv is in the ANSI code page; the wide command line has every path
+    // as it is. Our arguments go on as UTF-8.
+    int count = 0;
+    if (LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count)) {
+        for (int i = 0; i < count; ++i)
+            m_arguments.push_back(FromWide(wide[i]));
+        LocalFree(wide);
+        const int kept = std::min(argc, count);
+        for (int i = 0; i < kept; ++i)
+            argv[i] = m_arguments[static_cast<size_t>(i)].data();
+        argv[kept] = nullptr;
+        argc = kept;
+    }
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = Procedure;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = ApplicationClass;
+    RegisterClassExW(&wc);
+    m_window = CreateWindowExW(0, ApplicationClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+    SetWindowLongPtrW(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    KeysOwner = m_window;
+}
+
+TApplicationImpl::~TApplicationImpl()
+{
+    ShowUnreadNotices();
+    KeysOwner = nullptr;
+    for (HICON icon : {m_bigIcon, m_smallIcon})
+        if (icon)
+            DestroyIcon(icon);
+    if (m_window) {
+        SetWindowLongPtrW(m_window, GWLP_USERDATA, 0);
+        DestroyWindow(m_window);
+    }
+}
+
+LRESULT CALLBACK TApplicationImpl::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* self = reinterpret_cast<TApplicationImpl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!self)
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    switch (message) {
+    case WM_PM_POSTED: {
+        std::vector<std::function<void()>> steps;
+        steps.swap(self->m_posted);
+        for (const auto& step : steps)
+            self->Attempt(step);
+        return 0;
+    }
+    case WM_PM_TAKEKEYSBACK:
+        // Once the window system has shown the box and given it the focus.
+        SetTimer(hwnd, TakeKeysBackTimer, TakeKeysBackMs, nullptr);
+        return 0;
+    case WM_TIMER:
+        if (wParam == TakeKeysBackTimer) {
+            KillTimer(hwnd, TakeKeysBackTimer);
+            self->TakeKeysBack();
+        } else if (wParam == DeferredFormsTimer) {
+            KillTimer(hwnd, DeferredFormsTimer);
+            self->Attempt([self] { self->CreateDeferredForms(); });
+        } else if (wParam == SecondStartsTimer && self->m_secondStarts) {
+            if (!self->m_secondStarts->TakeRequests().empty())
+                self->Attempt([self] { self->BringForward(); });
+        }
+        return 0;
+    default: break;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+void TApplicationImpl::Post(std::function<void()> step)
+{
+    m_posted.push_back(std::move(step));
+    if (m_posted.size() == 1)
+        PostMessageW(m_window, WM_PM_POSTED, 0, 0);
+}
+
+void TApplicationImpl::SetIcon(const std::string& path)
+{
+    TPicture picture = LoadResourcePicture(path);
+    if (picture.Empty())
+        return;
+    m_icon = std::move(picture);
+    for (HICON icon : {m_bigIcon, m_smallIcon})
+        if (icon)
+            DestroyIcon(icon);
+    m_bigIcon = IconOf(m_owner.Icon(GetSystemMetrics(SM_CXICON)));
+    m_smallIcon = IconOf(m_owner.Icon(GetSystemMetrics(SM_CXSMICON)));
+}
+
+void TApplicationImpl::Adopt(TForm* form)
+{
+    m_forms.push_back(form);
+    Attempt([form] { form->DoCreate(); });
+}
+
+void TApplicationImpl::Dispatch(MSG& message)
+{
+    if (message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN || message.message == WM_CHAR ||
+        message.message == WM_IME_COMPOSITION)
+        m_lastInput = std::chrono::steady_clock::now();
+    // Keys go to the form's preview before TranslateMessage makes characters of them; keys of
+    // an input method's composition (VK_PROCESSKEY) are the input method's.
+    if ((message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) &&
+        message.wParam != VK_PROCESSKEY) {
+        HWND root = GetAncestor(message.hwnd, GA_ROOT);
+        if (auto* form = dynamic_cast<TFormWidget*>(TNativeWidget::FromHandle(root))) {
+            bool taken = false;
+            Attempt([&] { taken = form->PreviewKey(message.wParam); });
+            if (taken)
+                return;
+        }
+    }
+    // Tab goes from control to control of the form, in the order they were made.
+    if (message.message == WM_KEYDOWN && message.wParam == VK_TAB && GetKeyState(VK_CONTROL) >= 0) {
+        HWND root = GetAncestor(message.hwnd, GA_ROOT);
+        if (TNativeWidget::FromHandle(root)) {
+            if (HWND next = GetNextDlgTabItem(root, GetFocus(), GetKeyState(VK_SHIFT) < 0))
+                SetFocus(next);
+            return;
+        }
+    }
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+}
+
+int TApplicationImpl::Run()
+{
+    if (TForm* main = MainForm()) {
+        main->OnFirstPaint = [this](TObject*) { Post([this] { CreateDeferredForms(); }); };
+        Attempt([main] { main->Show(); });
+    }
+    SetTimer(m_window, DeferredFormsTimer, DeferredFormsLatestMs, nullptr);
+    m_running = true;
+    MSG message;
+    int result = 0;
+    while (true) {
+        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+        if (got == 0) {
+            result = static_cast<int>(message.wParam);
+            break;
+        }
+        if (got < 0)
+            break;
+        Dispatch(message);
+    }
+    m_running = false;
+    ShowUnreadNotices();
+    // What was posted and not yet run (an error box, say) runs now.
+    std::vector<std::function<void()>> steps;
+    steps.swap(m_posted);
+    for (const auto& step : steps)
+        Attempt(step);
+    CreateDeferredForms();
+    return result;
+}
+
+void TApplicationImpl::PoliteEnd()
+{
+    if (!m_running)
+        return;
+    m_endedBySignal = true;
+    if (TForm* main = MainForm()) {
+        main->Close();
+        // A main form that stays open (its pages could not be written) keeps the program.
+        if (main->Visible())
+            m_endedBySignal = false;
+    } else {
+        Terminate();
+    }
+}
+
+bool TApplicationImpl::QueryEndSession()
+{
+    if (m_owner.OnSaveRequest)
+        Attempt([this] { m_owner.OnSaveRequest(&m_owner); });
+    return true;
+}
+
+void TApplicationImpl::EndSession()
+{
+    // The system ends the process once this returns: the pages and the settings are written
+    // now, as on a polite signal, and the process ends with them done.
+    PoliteEnd();
+    const bool done = DestroyForms();
+    std::fflush(nullptr);
+    std::exit(done ? 0 : 1);
+}
+
+void TApplicationImpl::ListenForSecondStarts(int folder)
+{
+    m_secondStarts = std::make_unique<TActivationChannel>(folder);
+    if (m_secondStarts->Listening())
+        SetTimer(m_window, SecondStartsTimer, SecondStartsMs, nullptr);
+}
+
+void TApplicationImpl::BringForward()
+{
+    TForm* main = MainForm();
+    if (!main || !m_running || !main->Visible())
+        return;
+    // A modal box of ours comes forward in its place.
+    HWND target = Widget(*main).Handle();
+    if (!IsWindowEnabled(target))
+        if (HWND popup = GetWindow(target, GW_ENABLEDPOPUP))
+            target = popup;
+    for (TForm* form : m_forms)
+        if (form != main && form->Visible() && Widget(*form).Modal())
+            target = Widget(*form).Handle();
+    if (IsIconic(target))
+        ShowWindow(target, SW_RESTORE);
+    SetForegroundWindow(target);
+}
+
+void TApplicationImpl::CreateDeferredForms()
+{
+    std::vector<std::function<void()>> creators;
+    creators.swap(m_deferred);
+    for (const auto& create : creators)
+        create();
+}
+
+void TApplicationImpl::Terminate()
+{
+    PostQuitMessage(0);
+}
+
+bool TApplicationImpl::DestroyForms()
+{
+    bool done = true;
+    m_destroyingForms = true;
+    while (!m_forms.empty()) {
+        TForm* form = m_forms.back();
+        done = Attempt([form] { form->DoDestroy(); }) && done;
+        m_forms.pop_back();
+        delete form;
+    }
+    m_destroyingForms = false;
+    return done;
+}
+
+bool TApplicationImpl::Attempt(const std::function<void()>& step)
+{
+    try {
+        step();
+        return true;
+    } catch (const std::exception& e) {
+        ShowException(e.what());
+    } catch (...) {
+        ShowException("unknown error");
+    }
+    return false;
+}
+
+void TApplicationImpl::ShowException(const std::string& message)
+{
+    const std::string text = WithFullStop(message);
+    if (m_errorSink) {
+        m_errorSink(text);
+        return;
+    }
+    if (!m_running && m_endedBySignal) {
+        PrintException(text);
+        return;
+    }
+    // Inside the loop the box waits for the message at hand to be done.
+    if (m_running)
+        Post([this, text] { ShowErrorBox(text); });
+    else
+        ShowErrorBox(text);
+}
+
+void TApplicationImpl::ShowNotice(const std::string& message)
+{
+    if (m_errorSink || !m_running) {
+        ShowException(message);
+        return;
+    }
+    std::erase_if(m_notices, [](const std::unique_ptr<TNotice>& notice) {
+        if (!notice->Done)
+            return false;
+        notice->Thread.join();
+        return true;
+    });
+    auto notice = std::make_unique<TNotice>();
+    notice->Message = message;
+    TNotice* open = notice.get();
+    open->Thread = std::thread([open, text = ToWide(WithFullStop(message)), title = ToWide(m_title)] {
+        open->ThreadId = GetCurrentThreadId();
+        HHOOK hook = SetWindowsHookExW(WH_CBT, NoticeActivated, nullptr, GetCurrentThreadId());
+        MessageBoxW(nullptr, text.c_str(), title.c_str(), MB_OK | MB_ICONERROR | MB_TOPMOST);
+        if (hook)
+            UnhookWindowsHookEx(hook);
+        open->Done = true;
+    });
+    m_notices.push_back(std::move(notice));
+}
+
+void TApplicationImpl::TakeKeysBack()
+{
+    // The notice stays on top, and the keys stay with the main form.
+    TForm* main = MainForm();
+    if (!main || !main->Visible() || !IsWindowEnabled(Widget(*main).Handle()))
+        return;
+    HWND window = Widget(*main).Handle();
+    SetForegroundWindow(window);
+    if (HWND focus = Widget(*main).FocusChild; focus && IsWindow(focus))
+        SetFocus(focus);
+}
+
+void TApplicationImpl::ShowUnreadNotices()
+{
+    std::vector<std::string> unread;
+    for (const std::unique_ptr<TNotice>& notice : std::exchange(m_notices, {})) {
+        if (!notice->Done) {
+            unread.push_back(notice->Message);
+            // Its box goes; the text comes again as the plain box, so none goes unread.
+            // A box that will not go within a few seconds is left to the process's end.
+            for (int wait = 0; wait < 300 && !notice->Done; ++wait) {
+                if (DWORD id = notice->ThreadId)
+                    EnumThreadWindows(
+                        id,
+                        [](HWND hwnd, LPARAM) -> BOOL {
+                            PostMessageW(hwnd, WM_CLOSE, 0, 0);
+                            return TRUE;
+                        },
+                        0);
+                Sleep(10);
+            }
+        }
+        if (notice->Done)
+            notice->Thread.join();
+        else
+            notice->Thread.detach();
+    }
+    for (const std::string& message : unread)
+        ShowException(message);
+}
+
+void TApplicationImpl::PrintException(const std::string& message)
+{
+    const std::string text = WithFullStop(message);
+    if (m_errorSink)
+        m_errorSink(text);
+    else
+        std::fprintf(stderr, "%s: %s\n", m_exeName.c_str(), text.c_str());
+}
+
+void TApplicationImpl::ShowErrorBox(const std::string& text)
+{
+    HWND owner = nullptr;
+    if (TForm* main = MainForm(); main && main->Visible())
+        owner = Widget(*main).Handle();
+    MessageBoxW(owner, ToWide(text).c_str(), ToWide(m_title).c_str(), MB_OK | MB_ICONERROR);
+}
+
+TApplication::TApplication(int& argc, char** argv, const std::string&)
+    : m_impl(std::make_unique<TApplicationImpl>(argc, argv, *this))
+{
+    Application = this;
+}
+
+TApplication::~TApplication()
+{
+    m_impl->Shutdown();
+    Application = nullptr;
+}
+
+const std::string& TApplication::Title() const
+{
+    return m_impl->Title();
+}
+
+void TApplication::SetTitle(const std::string& title)
+{
+    m_impl->SetTitle(title);
+}
+
+const std::string& TApplication::ExeName() const
+{
+    return m_impl->ExeName();
+}
+
+TPicture TApplication::Icon(int size) const
+{
+    const TPicture& icon = m_impl->Icon();
+    if (icon.Empty() || size <= 0)
+        return {};
+    // Nearest neighbour, as every picture of the skin is scaled.
+    TPicture scaled;
+    scaled.Width = size;
+    scaled.Height = size;
+    scaled.Pixels.resize(static_cast<size_t>(size) * static_cast<size_t>(size));
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            scaled.Pixels[static_cast<size_t>(y * size + x)] =
+                icon.Pixels[static_cast<size_t>(y * icon.Height / size) * static_cast<size_t>(icon.Width) +
+                            static_cast<size_t>(x * icon.Width / size)];
+    return scaled;
+}
+
+void TApplication::SetIcon(const std::string& path)
+{
+    m_impl->SetIcon(path);
+}
+
+TForm* TApplication::MainForm() const
+{
+    return m_impl->MainForm();
+}
+
+int TApplication::Run()
+{
+    return m_impl->Run();
+}
+
+void TApplication::Terminate()
+{
+    m_impl->Terminate();
+}
+
+bool TApplication::DestroyForms()
+{
+    return m_impl->DestroyForms();
+}
+
+bool TApplication::EndingBySignal() const
+{
+    return m_impl->EndingBySignal();
+}
+
+bool TApplication::DestroyingForms() const
+{
+    return m_impl->DestroyingForms();
+}
+
+void TApplication::Guard(const std::function<void()>& step)
+{
+    (void)m_impl->Attempt(step);
+}
+
+bool TApplication::Attempt(const std::function<void()>& step)
+{
+    return m_impl->Attempt(step);
+}
+
+void TApplication::ShowException(const std::string& message)
+{
+    m_impl->ShowException(message);
+}
+
+void TApplication::ShowNotice(const std::string& message)
+{
+    m_impl->ShowNotice(message);
+}
+
+void TApplication::PrintException(const std::string& message)
+{
+    m_impl->PrintException(message);
+}
+
+TApplication::TErrorSink TApplication::SetErrorSink(TErrorSink sink)
+{
+    return m_impl->SetErrorSink(std::move(sink));
+}
+
+std::chrono::steady_clock::time_point TApplication::LastInput() const
+{
+    return m_impl->LastInput();
+}
+
+void TApplication::ListenForSecondStarts(int folder)
+{
+    m_impl->ListenForSecondStarts(folder);
+}
+
+void TApplication::Adopt(TForm* form)
+{
+    m_impl->Adopt(form);
+}
+
+void TApplication::Defer(std::function<void()> create)
+{
+    m_impl->Defer(std::move(create));
+}
+
+std::string ApplicationExeName()
+{
+    return Application ? Application->ExeName() : ExecutablePath();
+}
