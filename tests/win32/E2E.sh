@@ -1,25 +1,40 @@
 #!/bin/bash
-# The Windows program end to end under Wine, on an X server of its own: start it beside a
-# fresh page file, type a page, flip with Ctrl+N, type another, close with Esc, and check
-# the page file's bytes and the settings the exit wrote. With "session", the end of the
-# session ends it instead of Esc, and the pages and settings are written all the same.
+# The Windows program end to end under Wine, on an X server of its own, in one of these modes:
+#   esc      start it beside a fresh page file, type a page, flip with Ctrl+N, type another,
+#            close with Esc, and check the page file's bytes and the settings the exit wrote;
+#   session  the same, but the end of the session ends it instead of Esc;
+#   second   a second copy started while the first runs ends at once and touches nothing, and
+#            the first goes on with its text and its one window;
+#   shade    the shade box rolls the window up to its title bar and down again, a left drag on
+#            the title moves it without resizing it, and the exit stores the new place;
+#   frame    the title bar and the frame on screen are the Linux program's, pixel for pixel
+#            (the text areas are left out: the fonts differ); with a file name after the Linux
+#            program, a screenshot of the Windows program is written there as well.
 #
-#   E2E.sh <pagememo.exe> <wine-run.sh> [session]
+#   E2E.sh <pagememo.exe> <wine-run.sh> [esc | session | second | shade | frame <linux pagememo> [<png>]]
 #
-# Skips (exit 77, the reason on standard output) where Xvfb, xdotool or the test run's Wine
-# prefix are missing.
+# Skips (exit 77, the reason on standard output) where Xvfb, xdotool, ImageMagick, the test
+# run's Wine prefix or (frame) the Linux program are missing.
 set -euo pipefail
 exe=$(realpath "$1")
 wine_run=$(realpath "$2")
-ending=${3:-esc}
+mode=${3:-esc}
 skip() {
   echo "skipped: $*"
   exit 77
 }
-for tool in Xvfb xdotool; do
+tools=(Xvfb xdotool)
+[ "$mode" = frame ] && tools+=(import convert compare)
+for tool in "${tools[@]}"; do
   command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed"
 done
 [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ] || skip "no Wine prefix (scripts/test-windows.sh makes one)"
+if [ "$mode" = frame ]; then
+  linux_exe=${4:-}
+  [ -x "$linux_exe" ] || skip "no Linux program at '$linux_exe' to compare with (scripts/test.sh builds it first)"
+  linux_exe=$(realpath "$linux_exe")
+  shot=${5:-}
+fi
 
 work=$(mktemp -d)
 pids=()
@@ -35,59 +50,225 @@ fail() {
   echo "FAILED: $*" >&2
   exit 1
 }
+# until <tenths of a second> <command...>: true once the command succeeds.
+until_ok() {
+  local tries=$1
+  shift
+  for _ in $(seq "$tries"); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
 
 # A display of its own: Xvfb picks a free number and writes it out.
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.05
-done
-[ -s "$work/display" ] || fail "Xvfb did not start"
+until_ok 100 test -s "$work/display" || fail "Xvfb did not start"
 export DISPLAY=":$(head -n1 "$work/display")"
 if command -v openbox >/dev/null 2>&1; then
   openbox >/dev/null 2>&1 &
   pids+=($!)
 fi
 
-# The program keeps its page file and settings beside itself.
-cp "$exe" "$work/pagememo.exe"
-(cd "$work" && exec "$wine_run" ./pagememo.exe) >"$work/output" 2>&1 &
-app=$!
-pids+=($app)
+AppTitle='テンプレート'
+Separator=$'\001\r\n'
+# The settings of a window at this place and size: settings <left> <top> <width> <height>.
+settings() {
+  printf '[TMainForm]\r\nTop=%s\r\nLeft=%s\r\nWidth=%s\r\nHeight=%s\r\n' "$2" "$1" "$3" "$4"
+}
 
-window=""
-for _ in $(seq 300); do
-  window=$(xdotool search --onlyvisible --name 'テンプレート' 2>/dev/null | head -n1 || true)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || fail "no main window; the program said: $(cat "$work/output")"
+# start_copy <folder>: starts a copy of the program in the folder, which keeps its page file
+# and settings beside itself; its process id is left in $app.
+start_copy() {
+  mkdir -p "$1"
+  cp "$exe" "$1/pagememo.exe"
+  (cd "$1" && exec "$wine_run" ./pagememo.exe) >"$1/output" 2>&1 &
+  app=$!
+  pids+=($app)
+}
+# The program's visible main windows, one a line.
+main_windows() {
+  xdotool search --onlyvisible --name "$AppTitle" 2>/dev/null || true
+}
+# main_window <folder>: waits for the main window and leaves its id in $window.
+main_window() {
+  window=""
+  for _ in $(seq 300); do
+    window=$(main_windows | head -n1)
+    [ -n "$window" ] && return 0
+    sleep 0.1
+  done
+  fail "no main window; the program said: $(cat "$1/output")"
+}
+# The window's place and size on screen: "X Y WIDTH HEIGHT".
+geometry() {
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  echo "$X $Y $WIDTH $HEIGHT"
+}
+# settled <window> <geometry>: whether the window stands there within two seconds.
+settled() {
+  until_ok 20 test "$(geometry "$1")" = "$2"
+}
+# click_at <window> <x> <y>: a left click at a point of the window.
+click_at() {
+  local g
+  read -r -a g <<<"$(geometry "$1")"
+  xdotool mousemove $((g[0] + $2)) $((g[1] + $3)) click 1
+}
 # A click into the page gives it the keys.
-eval "$(xdotool getwindowgeometry --shell "$window")"
-xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
-sleep 0.3
-xdotool type --delay 30 first
-xdotool key ctrl+n
-sleep 0.2
-xdotool type --delay 30 second
-sleep 0.2
-if [ "$ending" = session ]; then
-  # Wine's end of the session: WM_QUERYENDSESSION, then WM_ENDSESSION, to every window.
-  "$wine_run" wineboot --end-session >/dev/null 2>&1 || true
-else
+focus_page() {
+  local g
+  read -r -a g <<<"$(geometry "$1")"
+  click_at "$1" $((g[2] / 2)) $((g[3] / 2))
+  sleep 0.3
+}
+# ends <pid> <folder> <what>: the program ends with status 0 after what was done to it.
+ends() {
+  until_ok 200 eval "! kill -0 $1 2>/dev/null" || fail "the program did not end after $3"
+  wait "$1" || fail "the program ended with $? after $3: $(cat "$2/output")"
+}
+# same_bytes <expected bytes> <file> <what>
+same_bytes() {
+  printf '%s' "$1" >"$work/expected"
+  cmp "$work/expected" "$2" || fail "$3: $(od -c "$2" | head)"
+}
+# same_settings <left> <top> <width> <height> <file> <what>
+same_settings() {
+  settings "$1" "$2" "$3" "$4" >"$work/expected"
+  cmp "$work/expected" "$5" || fail "$6: $(od -c "$5" | head)"
+}
+
+case "$mode" in
+esc | session)
+  start_copy "$work"
+  main_window "$work"
+  focus_page "$window"
+  xdotool type --delay 30 first
+  xdotool key ctrl+n
+  sleep 0.2
+  xdotool type --delay 30 second
+  sleep 0.2
+  if [ "$mode" = session ]; then
+    # Wine's end of the session: WM_QUERYENDSESSION, then WM_ENDSESSION, to every window.
+    "$wine_run" wineboot --end-session >/dev/null 2>&1 || true
+  else
+    xdotool key Escape
+  fi
+  ends "$app" "$work" "$mode"
+  same_bytes "first"$'\r\n'"${Separator}second"$'\r\n'"$Separator" "$work/pagememo.dat" "page file"
+  same_settings 198 346 251 300 "$work/pagememo.ini" "settings"
+  ;;
+
+second)
+  pages="kept"$'\r\n'"$Separator"
+  printf '%s' "$pages" >"$work/pagememo.dat"
+  settings 80 120 300 320 >"$work/pagememo.ini"
+  start_copy "$work"
+  first=$app
+  main_window "$work"
+  first_window=$window
+  settled "$window" "80 120 300 320" || fail "the first copy stands at $(geometry "$window")"
+
+  start=$(date +%s%N)
+  start_copy "$work/other"
+  ends "$app" "$work/other" "a second start"
+  took=$((($(date +%s%N) - start) / 1000000))
+  [ "$took" -lt 5000 ] || fail "the second copy took $took ms to end"
+  [ "$(ls "$work/other")" = "$(printf 'output\npagememo.exe')" ] || fail "the second copy made files: $(ls "$work/other")"
+  [ "$(main_windows)" = "$first_window" ] || fail "main windows after the second start: $(main_windows)"
+  same_bytes "$pages" "$work/pagememo.dat" "page file after the second start"
+  same_settings 80 120 300 320 "$work/pagememo.ini" "settings after the second start"
+
+  # The first copy goes on unaffected; a click below the text puts the caret on the line
+  # after it.
+  focus_page "$first_window"
+  xdotool type --delay 30 more
+  sleep 0.2
   xdotool key Escape
-fi
+  ends "$first" "$work" "Esc"
+  same_bytes "kept"$'\r\n'"more"$'\r\n'"$Separator" "$work/pagememo.dat" "page file"
+  same_settings 80 120 300 320 "$work/pagememo.ini" "settings"
+  ;;
 
-for _ in $(seq 200); do
-  kill -0 "$app" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$app" 2>/dev/null && fail "the program did not end after Esc"
-wait "$app" || fail "the program ended with $?: $(cat "$work/output")"
+shade)
+  start_copy "$work"
+  main_window "$work"
+  settled "$window" "198 346 251 300" || fail "the window stands at $(geometry "$window")"
+  # Two points of the shade box more than a double-click distance apart.
+  click_at "$window" $((251 - 16)) 4
+  settled "$window" "198 346 251 22" || fail "shaded, the window stands at $(geometry "$window")"
+  click_at "$window" $((251 - 4)) 17
+  settled "$window" "198 346 251 300" || fail "unshaded, the window stands at $(geometry "$window")"
 
-printf 'first\r\n\001\r\nsecond\r\n\001\r\n' >"$work/expected.dat"
-cmp "$work/expected.dat" "$work/pagememo.dat" || fail "page file: $(od -c "$work/pagememo.dat" | head)"
-printf '[TMainForm]\r\nTop=346\r\nLeft=198\r\nWidth=251\r\nHeight=300\r\n' >"$work/expected.ini"
-cmp "$work/expected.ini" "$work/pagememo.ini" || fail "settings: $(od -c "$work/pagememo.ini" | head)"
+  # A left drag on the title, in steps, as a hand would make it.
+  xdotool mousemove $((198 + 120)) $((346 + 10)) mousedown 1
+  for step in 1 2 3 4; do
+    xdotool mousemove $((198 + 120 + 10 * step)) $((346 + 10 + 6 * step))
+    sleep 0.05
+  done
+  xdotool mouseup 1
+  settled "$window" "238 370 251 300" || fail "after the drag, the window stands at $(geometry "$window")"
+
+  xdotool key Escape
+  ends "$app" "$work" "Esc"
+  same_settings 238 370 251 300 "$work/pagememo.ini" "settings"
+  ;;
+
+frame)
+  # A page of Japanese and English text in both programs; the Windows one stands where the
+  # screenshot wants it, the Linux one beside it.
+  page=$'買い物メモ\r\n・牛乳\r\n・卵 1 パック\r\n\r\nCall Mr. Sato at 3 pm\r\nabout the pages demo.\r\n'"$Separator"
+  for copy in windows linux; do
+    mkdir -p "$work/$copy"
+    printf '%s' "$page" >"$work/$copy/pagememo.dat"
+  done
+  settings 20 20 251 300 >"$work/windows/pagememo.ini"
+  settings 320 20 251 300 >"$work/linux/pagememo.ini"
+  mkdir -m 700 "$work/runtime"
+  cp "$linux_exe" "$work/linux/pagememo"
+  (cd "$work/linux" && env -u QT_QPA_PLATFORM XDG_RUNTIME_DIR="$work/runtime" HOME="$work/linux" \
+    ./pagememo >output 2>&1) &
+  linux=$!
+  pids+=($linux)
+  start_copy "$work/windows"
+  windows=$app
+  until_ok 300 test "$(main_windows | wc -l)" -eq 2 || fail "two main windows do not show: $(main_windows)"
+  for w in $(main_windows); do
+    case "$(geometry "$w")" in
+    "20 20 251 300") windows_window=$w ;;
+    "320 20 251 300") linux_window=$w ;;
+    esac
+  done
+  [ -n "${windows_window:-}" ] && [ -n "${linux_window:-}" ] ||
+    fail "the windows stand at $(for w in $(main_windows); do geometry "$w"; done)"
+  xdotool mousemove 1000 700
+
+  # Each window with its page (x 6-244, y 22-269) and its page number (x 6-229, y 270-293)
+  # painted over, so that the title bar and the frame remain.
+  frame_of() {
+    convert "$work/root.png" -crop "251x300+$1+20" +repage -fill black \
+      -draw 'rectangle 6,22 244,269' -draw 'rectangle 6,270 229,293' "$work/$2.png"
+  }
+  same_frames() {
+    import -window root "$work/root.png" &&
+      frame_of 20 windows && frame_of 320 linux &&
+      compare -metric AE "$work/windows.png" "$work/linux.png" "$work/diff.png" 2>"$work/differing"
+  }
+  if ! until_ok 50 same_frames; then
+    cp "$work/diff.png" "$PWD/frame-diff.png" 2>/dev/null || true
+    fail "$(cat "$work/differing") pixels of the frames differ (see frame-diff.png)"
+  fi
+  [ -z "$shot" ] || convert "$work/root.png" -crop 291x340+0+0 +repage "$shot"
+
+  focus_page "$windows_window"
+  xdotool key Escape
+  ends "$windows" "$work/windows" "Esc"
+  ;;
+
+*)
+  fail "no such mode: $mode"
+  ;;
+esac
 echo "passed"
