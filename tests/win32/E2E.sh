@@ -85,7 +85,7 @@ start_copy() {
   cp "$exe" "$1/pagememo.exe"
   (cd "$1" && exec "$wine_run" ./pagememo.exe) >"$1/output" 2>&1 &
   app=$!
-  pids+=($app)
+  pids+=("$app")
 }
 # The program's visible main windows, one a line.
 main_windows() {
@@ -103,7 +103,8 @@ main_window() {
 }
 # The window's place and size on screen: "X Y WIDTH HEIGHT".
 geometry() {
-  local X Y WIDTH HEIGHT SCREEN WINDOW
+  # shellcheck disable=SC2034
+  local X Y WIDTH HEIGHT SCREEN WINDOW # all set by the eval
   eval "$(xdotool getwindowgeometry --shell "$1")"
   echo "$X $Y $WIDTH $HEIGHT"
 }
@@ -231,10 +232,11 @@ frame)
   (cd "$work/linux" && env -u QT_QPA_PLATFORM XDG_RUNTIME_DIR="$work/runtime" HOME="$work/linux" \
     ./pagememo >output 2>&1) &
   linux=$!
-  pids+=($linux)
+  pids+=("$linux")
   start_copy "$work/windows"
   windows=$app
-  until_ok 300 test "$(main_windows | wc -l)" -eq 2 || fail "two main windows do not show: $(main_windows)"
+  both_show() { [ "$(main_windows | wc -l)" -eq 2 ]; }
+  until_ok 300 both_show || fail "two main windows do not show: $(main_windows)"
   for w in $(main_windows); do
     case "$(geometry "$w")" in
     "20 20 251 300") windows_window=$w ;;
