@@ -110,6 +110,15 @@ private:
     TMemo* m_memo; // the form's
 };
 
+// How many characters `text` holds, in millions: every byte that does not continue a UTF-8
+// sequence.
+double MillionCharacters(const std::string& text)
+{
+    const auto starts = std::count_if(
+        text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0u) != 0x80u; });
+    return static_cast<double>(starts) / 1e6;
+}
+
 double Milliseconds(Clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -162,10 +171,12 @@ int Run(int mostRuns)
                 wine ? "under Wine" : "on Windows", wine ? wine : "", mostRuns);
     std::fflush(stdout);
     TMemoWindow window;
-    std::vector<TRow> rows;
 
     const std::string page = bench::TTextSource(Seed).Page(LargePage);
-    TRow pageShow{"flip to a 10 MiB page of memo text", {}};
+    char what[80];
+    std::snprintf(what, sizeof what, "flip to a 10 MiB page of memo text (%.1f M characters)",
+                  MillionCharacters(page));
+    TRow pageShow{what, {}};
     TRow pageKey{"first key at the start of the 10 MiB page", {}};
     const auto caretAsShown = [] {}; // the page comes in with the caret at its start
     Measure(window, page, caretAsShown, mostRuns, pageShow, pageKey);
