@@ -15,12 +15,15 @@
 
 #include <windows.h>
 
+#include <psapi.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -87,6 +90,9 @@ public:
         Settle();
     }
 
+    /// How many UTF-16 units the EDIT holds.
+    int Length() const { return GetWindowTextLengthW(Widget(*m_memo).Editor()); }
+
     /// One character typed into the EDIT, handled and painted.
     void Type(wchar_t c)
     {
@@ -141,12 +147,17 @@ double Median(std::vector<double> values)
 void Measure(TMemoWindow& window, const std::string& text, const std::function<void()>& placeCaret,
              int mostRuns, TRow& show, TRow& key)
 {
+    const int units = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     Clock::duration spent{};
     for (int run = 0; run < mostRuns && spent < RowTime; ++run) {
         window.Show(0, ShortPage);
         const Clock::time_point start = Clock::now();
         window.Show(1, text);
         const Clock::time_point shown = Clock::now();
+        // A figure for a page the memo did not take whole would measure nothing.
+        if (window.Length() != units)
+            throw std::runtime_error("the memo holds " + std::to_string(window.Length()) + " of the page's " +
+                                     std::to_string(units) + " characters");
         placeCaret();
         window.Settle();
         const Clock::time_point typing = Clock::now();
@@ -191,6 +202,11 @@ int Run(int mostRuns)
     Measure(window, line, caretInTheMiddle, mostRuns, lineShow, lineKey);
     Print(lineShow);
     Print(lineKey);
+    PROCESS_MEMORY_COUNTERS memory{};
+    memory.cb = sizeof memory;
+    if (GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory))
+        std::printf("%-58s %10.1f MB\n", "peak working set of the whole run",
+                    static_cast<double>(memory.PeakWorkingSetSize) / 1e6);
     return 0;
 }
 
