@@ -163,6 +163,8 @@ void Measure(TMemoWindow& window, const std::string& text, const std::function<v
         const Clock::time_point typing = Clock::now();
         window.Type(L'x');
         const Clock::time_point typed = Clock::now();
+        if (window.Length() != units + 1)
+            throw std::runtime_error("the key typed did not go into the page");
         show.Ms.push_back(Milliseconds(shown - start));
         key.Ms.push_back(Milliseconds(typed - typing));
         spent += typed - start;
