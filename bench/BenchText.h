@@ -109,4 +109,22 @@ private:
     uint64_t m_state;
 };
 
+/// One line of `bytes` hex digits from `seed`, ended by CR LF: no place where word wrap may
+/// break it.
+inline std::string UnbrokenLine(size_t bytes, uint64_t seed)
+{
+    constexpr std::string_view Hex = "0123456789abcdef";
+    std::string line;
+    line.reserve(bytes + LineEnd.size());
+    uint64_t state = seed;
+    while (line.size() < bytes) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        line += Hex[state % Hex.size()];
+    }
+    line += LineEnd;
+    return line;
+}
+
 } // namespace bench

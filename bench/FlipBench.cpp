@@ -204,21 +204,13 @@ constexpr size_t ThousandBytes = 1000;
 
 std::string LongLine(int64_t kind, size_t bytes)
 {
-    constexpr std::string_view Hex = "0123456789abcdef";
+    if (kind == Unbroken)
+        return bench::UnbrokenLine(bytes, SeedA);
     constexpr std::string_view Word = "word ";
     std::string line;
     line.reserve(bytes + 2);
-    uint64_t state = SeedA;
-    while (line.size() < bytes) {
-        if (kind == Unbroken) {
-            state ^= state << 13;
-            state ^= state >> 7;
-            state ^= state << 17;
-            line += Hex[state % Hex.size()];
-        } else {
-            line += Word.substr(0, std::min(Word.size(), bytes - line.size()));
-        }
-    }
+    while (line.size() < bytes)
+        line += Word.substr(0, std::min(Word.size(), bytes - line.size()));
     return line + "\r\n";
 }
 

@@ -54,6 +54,21 @@ cmake/wine-run.sh regedit /S "$reg" >/dev/null 2>&1
 
 ctest --test-dir "$build" --no-tests=error --output-on-failure -j"$jobs" --timeout 300
 
+# Large pages in the program's memo, once, for the record: Wine's EDIT is not Windows' own, so
+# no figure here has a budget (the budgets are measured on Linux, by scripts/bench.sh). Only a
+# crash or a hang fails the run. The 10 MiB page takes most of half a minute under Wine.
+bench_exe="$build/bench/win32/pm_win_page_bench.exe"
+if [ -z "${DISPLAY:-}" ]; then
+  echo "pm_win_page_bench skipped: no display (Xvfb is not installed)"
+elif [ -f "$bench_exe" ]; then
+  echo "pm_win_page_bench under Wine (for the record, no budget):"
+  bench_start=$SECONDS
+  timeout 240 cmake/wine-run.sh "$bench_exe"
+  echo "pm_win_page_bench took $((SECONDS - bench_start)) s"
+else
+  echo "pm_win_page_bench skipped: $bench_exe is not built"
+fi
+
 # The zip and the installer, and the installer's round trip in this run's prefix.
 if [ -f "$build/app/pagememo.exe" ]; then
   setup=$(scripts/package-windows.sh "$build" | tail -n 1)
