@@ -271,6 +271,8 @@ std::optional<std::string> TMemoList::Rescue()
                 WriteNewFileDurably(name, Pieces());
                 m_buffer.clear();
                 return name;
+            } catch (const ENameTaken&) {
+                // Taken when the rename came, even if gone again by now.
             } catch (const Exception&) {
                 if (!NameTaken(name))
                     break; // that place is full or closed; the next one may take the pages

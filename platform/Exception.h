@@ -18,6 +18,13 @@ public:
     explicit EFCreateError(const std::string& fileName);
 };
 
+// The same, for a new file whose name something else holds already (another program's file,
+// a folder, a link): the next free name may still take it.
+class ENameTaken : public EFCreateError {
+public:
+    explicit ENameTaken(const std::string& fileName) : EFCreateError(fileName) {}
+};
+
 // A file exists but could not be opened for reading.
 class EFOpenError : public Exception {
 public:

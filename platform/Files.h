@@ -66,8 +66,8 @@ TFileIdentity ReplaceFileDurably(const std::string& fileName, const std::vector<
 /// Writes `pieces` durably to a new file at `fileName`, readable by its owner alone: through a
 /// temporary file beside it, flushed, and renamed into place only where nothing is there, so
 /// nothing is ever replaced, and a link planted at the name is never followed. Throws
-/// EFCreateError when something is there already or the file cannot be created and
-/// EWriteError when writing, flushing or renaming fails; no temporary file is left.
+/// ENameTaken when something is there already, EFCreateError when the file cannot be created
+/// and EWriteError when writing, flushing or renaming fails; no temporary file is left.
 void WriteNewFileDurably(const std::string& fileName, const std::vector<std::string_view>& pieces);
 
 /// Removes the temporary files that replaces of `fileName` left behind when the process was

@@ -1,6 +1,7 @@
 #include "iMemo.h"
 #include "Exception.h"
 #include "Files.h"
+#include "SysUtils.h"
 #include "TStringList.h"
 #include "TSysCalls.h"
 #include "TestSupport.h"
@@ -349,6 +350,47 @@ TEST_F(MemoListTest, ARescueNameTakenInEveryPlaceGivesWayToAFreeNameInTheFirst)
             editor.Clear();
         }
     }
+}
+
+// A name that was taken when the rename came, and free again a moment later (another rescue
+// that was made there and moved away): the place is not full, the next name takes the pages.
+class TNameTakenOnce final : public TSysCalls {
+public:
+    int RenameNoReplace(const char* from, const char* to) override
+    {
+        if (m_taken) {
+            m_taken = false;
+            errno = EEXIST;
+            return -1;
+        }
+        return TSysCalls::RenameNoReplace(from, to);
+    }
+
+private:
+    bool m_taken = true;
+};
+
+TEST_F(MemoListTest, ANameTakenOnlyWhileTheRescueRenamesGivesWayToTheNextName)
+{
+    TTempDir places;
+    TPrivateHome home(places);
+    std::filesystem::create_directory(file);
+    TMemoList store(editor, file);
+    editor.Add("typed");
+    store.StoreCurrent();
+    TNameTakenOnce takenOnce;
+    std::optional<std::string> rescued;
+    {
+        TSysCallsScope scope(takenOnce);
+        rescued = store.Rescue();
+    }
+    ASSERT_TRUE(rescued);
+    // In the first place, at its second name.
+    EXPECT_EQ(ExtractFilePath(*rescued), ExtractFilePath(RescueFileNames(file).front())) << *rescued;
+    EXPECT_TRUE(rescued->ends_with("-2.dat")) << *rescued;
+    EXPECT_EQ(ReadBytes(*rescued), "typed\r\n\x01\r\n");
+    std::filesystem::remove(*rescued);
+    std::filesystem::remove_all(file);
 }
 
 } // namespace

@@ -340,7 +340,7 @@ void WriteNewFileDurably(const std::string& fileName, const std::vector<std::str
         const bool taken = ok && errno == EEXIST;
         (void)TSysCalls::Get().Unlink(tempName.c_str());
         if (taken)
-            throw EFCreateError(fileName);
+            throw ENameTaken(fileName);
         throw EWriteError();
     }
 }
