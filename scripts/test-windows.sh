@@ -1,6 +1,8 @@
 #!/bin/bash
-# Cross-builds the plain libraries and their tests for Windows with mingw-w64 in
-# build-windows/ and runs them through CTest under Wine, in a Wine prefix of this run's own.
+# Cross-builds pagememo.exe, its libraries, their tests and the large-page benchmark for
+# Windows with mingw-w64 in build-windows/, runs the tests through CTest under Wine in a Wine
+# prefix of this run's own, the benchmark once for the record, and makes and checks the zip and
+# the installer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
