@@ -22,10 +22,6 @@
 
 #include <algorithm>
 
-TForm::TForm(const char* name) : TWinControl(new TFormWidget(name)) {}
-
-TForm::~TForm() = default;
-
 std::string TForm::Caption() const
 {
     return Widget(*this).windowTitle().toStdString();
@@ -61,76 +57,14 @@ void TForm::SetHeight(int height)
     Widget(*this).SetHeight(height);
 }
 
-void TForm::SetSizeBounds(TSize minimum, int rolledUpHeight)
-{
-    Widget(*this).SetSizeBounds(ToQt(minimum), rolledUpHeight);
-}
-
-void TForm::SetBorderStyle(TBorderStyle style)
-{
-    Widget(*this).SetBorderStyle(style);
-}
-
-void TForm::SetStayOnTop(bool on)
-{
-    Widget(*this).SetStayOnTop(on);
-}
-
-void TForm::SetTitleHeight(int height)
-{
-    Widget(*this).SetTitleHeight(height);
-}
-
-void TForm::SetKeyPreview(bool on)
-{
-    Widget(*this).SetKeyPreview(on);
-}
-
-void TForm::SetCenterOnFirstShow(bool on)
-{
-    Widget(*this).SetCenterOnFirstShow(on);
-}
-
 void TForm::BeginMouseMove()
 {
     Widget(*this).BeginMouseMove();
 }
 
-void TForm::Close()
-{
-    Widget(*this).close();
-}
-
-void TForm::Show()
-{
-    Widget(*this).Show();
-}
-
-void TForm::SetOwner(TForm& owner)
-{
-    Widget(*this).SetOwner(Widget(owner));
-}
-
-int TForm::ShowModal()
-{
-    return Widget(*this).ShowModal();
-}
-
 void TForm::BringForward(const std::string& token)
 {
     TFormWidget::BringWidgetForward(Widget(*this), token);
-}
-
-void TForm::DoCreate()
-{
-    if (OnCreate)
-        OnCreate(this);
-}
-
-void TForm::DoDestroy()
-{
-    if (OnDestroy)
-        OnDestroy(this);
 }
 
 TFormWidget::TFormWidget(const char* name) : TNativeWidget(nullptr, Qt::Window, name, false)
@@ -199,7 +133,7 @@ void TFormWidget::BringWidgetForward(QWidget& window, const std::string& token)
     window.activateWindow();
 }
 
-void TFormWidget::SetOwner(TFormWidget& owner)
+void TFormWidget::SetOwnerForm(TFormWidget& owner)
 {
     if (windowHandle() && windowHandle()->transientParent() == owner.windowHandle())
         return;
