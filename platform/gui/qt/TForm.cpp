@@ -290,19 +290,17 @@ QSize TFormWidget::BoundedSize(QSize size) const
 void TFormWidget::KeepTitleOnScreen()
 {
     QList<QRect> screens;
-    std::vector<TScreenRect> areas;
+    std::vector<TRect> areas;
     for (QScreen* s : QGuiApplication::screens()) {
         screens.append(s->geometry());
-        const QRect area = s->availableGeometry();
-        areas.push_back({area.x(), area.y(), area.width(), area.height()});
+        areas.push_back(FromQt(s->availableGeometry()));
     }
-    QPoint at = OnScreenPosition(geometry(), m_titleHeight, screens);
+    const QPoint at = OnScreenPosition(geometry(), m_titleHeight, screens);
     // Once the title bar is in reach, a window that fits its screen comes wholly into sight,
     // off the panels too: a footer below the screen's edge is as good as lost to a new user.
-    const TScreenRect whole = WholeOnScreen({at.x(), at.y(), width(), height()}, areas);
-    at = {whole.Left, whole.Top};
-    if (at != pos())
-        move(at);
+    const QPoint whole = ToQt(WholeOnScreen({at.x(), at.y(), width(), height()}, areas)).topLeft();
+    if (whole != pos())
+        move(whole);
 }
 
 void TFormWidget::showEvent(QShowEvent* event)
