@@ -9,7 +9,7 @@ namespace {
 struct TEdges {
     int64_t Left, Top, Right, Bottom; // right and bottom just past the last pixel
 
-    explicit TEdges(const TScreenRect& r)
+    explicit TEdges(const TRect& r)
         : Left(r.Left), Top(r.Top), Right(int64_t(r.Left) + std::max(0, r.Width)),
           Bottom(int64_t(r.Top) + std::max(0, r.Height))
     {
@@ -65,11 +65,11 @@ bool Covered(const TEdges& window, const std::vector<TEdges>& areas)
 
 } // namespace
 
-TScreenRect WholeOnScreen(const TScreenRect& window, const std::vector<TScreenRect>& areas)
+TRect WholeOnScreen(const TRect& window, const std::vector<TRect>& areas)
 {
     const TEdges edges(window);
     std::vector<TEdges> usable;
-    for (const TScreenRect& area : areas)
+    for (const TRect& area : areas)
         if (!TEdges(area).Empty())
             usable.emplace_back(area);
     if (edges.Empty() || usable.empty() || Covered(edges, usable))
@@ -86,7 +86,7 @@ TScreenRect WholeOnScreen(const TScreenRect& window, const std::vector<TScreenRe
     const int64_t height = edges.Bottom - edges.Top;
     if (width > best->Right - best->Left || height > best->Bottom - best->Top)
         return window;
-    TScreenRect moved = window;
+    TRect moved = window;
     moved.Left = static_cast<int>(std::clamp(edges.Left, best->Left, best->Right - width));
     moved.Top = static_cast<int>(std::clamp(edges.Top, best->Top, best->Bottom - height));
     return moved;

@@ -4,7 +4,7 @@
 
 #include <ostream>
 
-void PrintTo(const TScreenRect& r, std::ostream* out)
+void PrintTo(const TRect& r, std::ostream* out)
 {
     *out << r.Width << "x" << r.Height << "+" << r.Left << "+" << r.Top;
 }
@@ -13,21 +13,21 @@ namespace {
 
 struct TCase {
     const char* name;
-    std::vector<TScreenRect> areas;
-    TScreenRect window;
-    TScreenRect expected;
+    std::vector<TRect> areas;
+    TRect window;
+    TRect expected;
 };
 
 // The designed place of the main window, and the screens' available areas: a panel along the
 // bottom takes 30 rows of a small screen and 40 of a laptop's.
-constexpr TScreenRect Designed{198, 346, 251, 300};
-const std::vector<TScreenRect> Small{{0, 0, 800, 570}};
-const std::vector<TScreenRect> Netbook{{0, 0, 1024, 570}};
-const std::vector<TScreenRect> Laptop{{0, 0, 1366, 728}};
+constexpr TRect Designed{198, 346, 251, 300};
+const std::vector<TRect> Small{{0, 0, 800, 570}};
+const std::vector<TRect> Netbook{{0, 0, 1024, 570}};
+const std::vector<TRect> Laptop{{0, 0, 1366, 728}};
 // A laptop with a taller monitor on its right, their tops level.
-const std::vector<TScreenRect> LaptopAndMonitor{{0, 0, 1366, 728}, {1366, 0, 1920, 1050}};
+const std::vector<TRect> LaptopAndMonitor{{0, 0, 1366, 728}, {1366, 0, 1920, 1050}};
 // The same picture shown on two outputs at once.
-const std::vector<TScreenRect> Mirrored{{0, 0, 1024, 570}, {0, 0, 1024, 570}};
+const std::vector<TRect> Mirrored{{0, 0, 1024, 570}, {0, 0, 1024, 570}};
 
 const TCase Cases[] = {
     {"the designed place on a small screen", Small, Designed, {198, 270, 251, 300}},

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TRect.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -23,15 +25,6 @@ struct TSize {
     int Width = 0;
     int Height = 0;
     bool operator==(const TSize&) const = default;
-};
-
-/// A rectangle: its top-left corner and its size.
-struct TRect {
-    int Left = 0;
-    int Top = 0;
-    int Width = 0;
-    int Height = 0;
-    bool operator==(const TRect&) const = default;
 };
 
 /// A colour of 8 bits a channel; A is its opacity (255 opaque).

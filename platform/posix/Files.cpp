@@ -1,6 +1,6 @@
 #include "Files.h"
 
-#include "Exception.h"
+#include "FileCalls.h"
 #include "SysUtils.h"
 #include "TSysCalls.h"
 #include "TempFiles.h"
@@ -45,21 +45,6 @@ TFileIdentity IdentityOf(const struct stat& st)
                          static_cast<int64_t>(st.st_mtim.tv_sec) * NsPerSecond + st.st_mtim.tv_nsec};
 }
 
-// The same of an open file, as the seam tells it.
-TFileIdentity IdentityOf(const TFileStatus& st)
-{
-    return TFileIdentity{st.Device, st.Node, static_cast<int64_t>(st.Size), st.ModifiedNs};
-}
-
-void FlushFolder(const std::string& folder)
-{
-    TFileHandle dir(TSysCalls::Get().Open(folder.empty() ? "." : folder.c_str(), TSysCalls::Folder, 0));
-    // The rename has already happened; a folder that cannot be flushed (some file systems
-    // refuse) is no reason to report the replace as failed.
-    if (dir.Valid())
-        (void)TSysCalls::Get().Fsync(dir.Fd());
-}
-
 // The process's file-creation mask, read without changing it (umask() can only be read by
 // setting it, which would race with other threads creating files).
 mode_t CurrentUmask()
@@ -73,42 +58,23 @@ mode_t CurrentUmask()
     return static_cast<mode_t>(std::strtoul(status->c_str() + field + UmaskField.size(), nullptr, 8)) & 0777;
 }
 
-// Gives the filled temporary file the owner, group and mode that the file it replaces had.
-// Only the superuser can give a file away; when root writes a file of another user (through
-// a link, or in their folder), the file must stay theirs, or they could no longer write it.
-bool TakeOver(int fd, const struct stat* old)
-{
-    if (!old)
-        return TSysCalls::Get().Fchmod(fd, NewFileMode & ~CurrentUmask()) == 0;
-    if (::geteuid() == 0 && (old->st_uid != ::geteuid() || old->st_gid != ::getegid())) {
-        if (TSysCalls::Get().Fchown(fd, old->st_uid, old->st_gid) != 0)
-            return false;
-    } else if (old->st_gid != ::getegid()) {
-        // Anyone may hand a file to a group of their own; where that is refused, the file
-        // takes the writer's group, as any new file would.
-        (void)TSysCalls::Get().Fchown(fd, static_cast<uid_t>(-1), old->st_gid);
-    }
-    // After the change of owner, which clears the set-id bits, so that they are kept.
-    return TSysCalls::Get().Fchmod(fd, old->st_mode & 07777) == 0;
-}
-
 bool IsRegular(const struct stat& st)
 {
     return S_ISREG(st.st_mode);
 }
 
-// Opens `fileName` for reading when it is a regular file (links followed); -1 otherwise. A
-// FIFO would block the open or the read for ever and a device such as /dev/zero would never
+} // namespace
+
+// A FIFO would block the open or the read for ever and a device such as /dev/zero would never
 // end, so nothing else is opened at all, and the open itself cannot block: a node swapped in
 // after the look is caught by the descriptor's own type before anything is read.
-int OpenRegularForReading(const std::string& fileName)
+int OpenRegularForReading(const std::string& fileName, TFileStatus& status)
 {
     struct stat st {};
     if (::stat(fileName.c_str(), &st) != 0 || !IsRegular(st))
         return -1;
     TFileHandle file(TSysCalls::Get().Open(fileName.c_str(), TSysCalls::ReadOnly, 0));
-    TFileStatus opened;
-    if (!file.Valid() || TSysCalls::Get().Fstat(file.Fd(), opened) != 0 || opened.Kind != TFileKind::Regular)
+    if (!file.Valid() || TSysCalls::Get().Fstat(file.Fd(), status) != 0 || status.Kind != TFileKind::Regular)
         return -1;
     // Reads of a regular file never wait anyway; the descriptor goes back to the plain mode.
     const int flags = ::fcntl(file.Fd(), F_GETFL);
@@ -117,7 +83,53 @@ int OpenRegularForReading(const std::string& fileName)
     return file.Release();
 }
 
-} // namespace
+std::optional<TReplacedFile> ReplaceableFile(const std::string& target)
+{
+    struct stat old {};
+    if (::stat(target.c_str(), &old) != 0)
+        return TReplacedFile{};
+    // Only a regular file is replaced: a rename over a FIFO or a device node (or a link to
+    // one, such as /dev/null) would put a plain file where the system keeps the node.
+    if (!IsRegular(old) || (old.st_mode & S_IWUSR) == 0 || ::access(target.c_str(), W_OK) != 0)
+        return std::nullopt;
+    return TReplacedFile{true, old.st_mode, old.st_uid, old.st_gid};
+}
+
+// Only the superuser can give a file away; when root writes a file of another user (through
+// a link, or in their folder), the file must stay theirs, or they could no longer write it.
+bool TakeOver(int fd, const TReplacedFile& old)
+{
+    if (!old.Exists)
+        return TSysCalls::Get().Fchmod(fd, NewFileMode & ~CurrentUmask()) == 0;
+    if (::geteuid() == 0 && (old.Owner != ::geteuid() || old.Group != ::getegid())) {
+        if (TSysCalls::Get().Fchown(fd, old.Owner, old.Group) != 0)
+            return false;
+    } else if (old.Group != ::getegid()) {
+        // Anyone may hand a file to a group of their own; where that is refused, the file
+        // takes the writer's group, as any new file would.
+        (void)TSysCalls::Get().Fchown(fd, static_cast<uid_t>(-1), old.Group);
+    }
+    // After the change of owner, which clears the set-id bits, so that they are kept.
+    return TSysCalls::Get().Fchmod(fd, old.Mode & 07777) == 0;
+}
+
+int RenameIntoPlace(const std::string& from, const std::string& to)
+{
+    return TSysCalls::Get().Rename(from.c_str(), to.c_str());
+}
+
+int RenameIntoFreePlace(const std::string& from, const std::string& to)
+{
+    return TSysCalls::Get().RenameNoReplace(from.c_str(), to.c_str());
+}
+
+void FlushFolder(const std::string& folder)
+{
+    TFileHandle dir(TSysCalls::Get().Open(folder.empty() ? "." : folder.c_str(), TSysCalls::Folder, 0));
+    // Some file systems refuse.
+    if (dir.Valid())
+        (void)TSysCalls::Get().Fsync(dir.Fd());
+}
 
 std::string ResolvedFileName(const std::string& fileName)
 {
@@ -160,41 +172,6 @@ std::optional<TFileIdentity> FileIdentity(const std::string& fileName)
     return IdentityOf(st);
 }
 
-bool ReadFileChunks(const std::string& fileName, const std::function<void(std::string_view)>& onChunk)
-{
-    std::optional<TFileIdentity> identity;
-    return ReadFileChunks(fileName, identity, onChunk);
-}
-
-bool ReadFileChunks(const std::string& fileName, std::optional<TFileIdentity>& identity,
-                    const std::function<void(std::string_view)>& onChunk)
-{
-    identity.reset();
-    if (!FileExists(fileName))
-        return false;
-    TFileHandle file(OpenRegularForReading(fileName));
-    if (!file.Valid())
-        throw EFOpenError(fileName);
-    TFileStatus opened;
-    if (TSysCalls::Get().Fstat(file.Fd(), opened) == 0)
-        identity = IdentityOf(opened);
-    std::string chunk(ReadChunkSize, '\0');
-    for (;;) {
-        const std::ptrdiff_t n = TSysCalls::Get().Read(file.Fd(), chunk.data(), chunk.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw EReadError();
-        if (n == 0)
-            return true;
-        onChunk(std::string_view(chunk.data(), static_cast<size_t>(n)));
-    }
-}
-
-namespace {
-
-// Removes this user's own regular files in `folder` (with its trailing "/") whose names
-// `isTemp` accepts; never a link.
 void RemoveOwnTemporaries(const std::string& folder, const std::function<bool(std::string_view)>& isTemp)
 {
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
@@ -212,16 +189,6 @@ void RemoveOwnTemporaries(const std::string& folder, const std::function<bool(st
     ::closedir(dir);
 }
 
-} // namespace
-
-void RemoveStaleTemporaries(const std::string& fileName)
-{
-    const std::string target = ResolvedFileName(fileName);
-    const std::string base = ExtractFileName(target);
-    RemoveOwnTemporaries(ExtractFilePath(target),
-                         [&](std::string_view name) { return IsTempNameOf(name, base); });
-}
-
 void RemoveStaleTemporariesIn(const std::string& folder)
 {
     const std::string withSlash = folder.empty() || folder.back() == '/' ? folder : folder + "/";
@@ -232,72 +199,6 @@ void RemoveStaleTemporariesIn(const std::string& folder)
     if (!path.empty() && (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
         return;
     RemoveOwnTemporaries(withSlash, IsTempName);
-}
-
-std::optional<std::string> ReadWholeFile(const std::string& fileName)
-{
-    std::string data;
-    struct stat st {};
-    if (::stat(fileName.c_str(), &st) == 0 && st.st_size > 0)
-        data.reserve(static_cast<size_t>(st.st_size));
-    if (!ReadFileChunks(fileName, [&](std::string_view chunk) { data.append(chunk); }))
-        return std::nullopt;
-    return data;
-}
-
-TFileIdentity ReplaceFileDurably(const std::string& fileName, const std::string& data)
-{
-    return ReplaceFileDurably(fileName, std::vector<std::string_view>{data});
-}
-
-TFileIdentity ReplaceFileDurably(const std::string& fileName, const std::vector<std::string_view>& pieces)
-{
-    const std::string target = ResolvedFileName(fileName);
-    struct stat old {};
-    const bool exists = ::stat(target.c_str(), &old) == 0;
-    // Only a regular file is replaced: a rename over a FIFO or a device node (or a link to
-    // one, such as /dev/null) would put a plain file where the system keeps the node.
-    if (exists && (!IsRegular(old) || (old.st_mode & S_IWUSR) == 0 || ::access(target.c_str(), W_OK) != 0))
-        throw EFCreateError(fileName);
-
-    std::string tempName;
-    TFileHandle temp(CreateTemp(target, tempName));
-    if (!temp.Valid())
-        throw EFCreateError(fileName);
-
-    bool ok = WritePieces(temp.Fd(), pieces);
-    ok = ok && TakeOver(temp.Fd(), exists ? &old : nullptr);
-    ok = ok && TSysCalls::Get().Fsync(temp.Fd()) == 0;
-    // Its last write is done: the file in place keeps this identity until someone changes it.
-    TFileStatus written;
-    ok = ok && TSysCalls::Get().Fstat(temp.Fd(), written) == 0;
-    ok = temp.Close() == 0 && ok;
-    ok = ok && TSysCalls::Get().Rename(tempName.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        (void)TSysCalls::Get().Unlink(tempName.c_str());
-        throw EWriteError();
-    }
-    FlushFolder(ExtractFilePath(target));
-    return IdentityOf(written);
-}
-
-void WriteNewFileDurably(const std::string& fileName, const std::vector<std::string_view>& pieces)
-{
-    std::string tempName;
-    TFileHandle temp(CreateTemp(fileName, tempName));
-    if (!temp.Valid())
-        throw EFCreateError(fileName);
-    bool ok = WritePieces(temp.Fd(), pieces);
-    ok = ok && TSysCalls::Get().Fsync(temp.Fd()) == 0;
-    ok = temp.Close() == 0 && ok;
-    if (!ok || TSysCalls::Get().RenameNoReplace(tempName.c_str(), fileName.c_str()) != 0) {
-        const bool taken = ok && errno == EEXIST;
-        (void)TSysCalls::Get().Unlink(tempName.c_str());
-        if (taken)
-            throw ENameTaken(fileName);
-        throw EWriteError();
-    }
-    FlushFolder(ExtractFilePath(fileName));
 }
 
 std::vector<std::string> FileNamesIn(const std::string& folder)
@@ -325,11 +226,6 @@ bool MakePrivateFolder(const std::string& path)
     struct stat st {};
     return errno == EEXIST &&
            ((::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) || IsOwnLinkToOwnFolder(path));
-}
-
-bool RemoveFile(const std::string& path)
-{
-    return TSysCalls::Get().Unlink(path.c_str()) == 0;
 }
 
 uint64_t FileSize(const std::string& fileName)

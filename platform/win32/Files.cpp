@@ -1,6 +1,6 @@
 #include "Files.h"
 
-#include "Exception.h"
+#include "FileCalls.h"
 #include "SysUtils.h"
 #include "TSysCalls.h"
 #include "TempFiles.h"
@@ -16,9 +16,9 @@
 #include <string_view>
 #include <thread>
 
-// Whole-file reads and durable replaces on Windows. The replace is MoveFileExW with
-// MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH over a temporary file that was filled and
-// flushed beside the target; Windows keeps no folder entry to flush besides.
+// The Windows side of the whole-file reads and durable replaces. The replace is MoveFileExW
+// with MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH over a temporary file that was filled
+// and flushed beside the target; Windows keeps no folder entry to flush besides.
 
 namespace {
 
@@ -154,11 +154,6 @@ std::optional<std::string> LinkTarget(const std::string& path)
     return Utf8(*target);
 }
 
-TFileIdentity IdentityOf(const TFileStatus& st)
-{
-    return TFileIdentity{st.Device, st.Node, static_cast<int64_t>(st.Size), st.ModifiedNs};
-}
-
 // True when `path` opens as a regular file on a disk (no folder, no device such as NUL).
 bool OpensAsRegular(const std::string& path)
 {
@@ -205,17 +200,61 @@ bool IsPlainFile(DWORD attributes)
     return !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE));
 }
 
-template <typename IsTemp>
-void RemoveTemporaries(const std::string& folder, IsTemp&& isTemp)
+} // namespace
+
+int OpenRegularForReading(const std::string& fileName, TFileStatus& status)
 {
+    TFileHandle file(TSysCalls::Get().Open(fileName.c_str(), TSysCalls::ReadOnly, 0));
+    if (!file.Valid() || TSysCalls::Get().Fstat(file.Fd(), status) != 0 || status.Kind != TFileKind::Regular)
+        return -1;
+    return file.Release();
+}
+
+std::optional<TReplacedFile> ReplaceableFile(const std::string& target)
+{
+    const DWORD old = Attributes(target);
+    if (old == INVALID_FILE_ATTRIBUTES)
+        return TReplacedFile{};
+    // Windows refuses to rename over a read-only file, and Wine does not: the refusal is made
+    // here, so that a read-only page file is respected on both. Only a regular file is
+    // replaced.
+    if ((old & FILE_ATTRIBUTE_READONLY) || !OpensAsRegular(target))
+        return std::nullopt;
+    return TReplacedFile{true};
+}
+
+bool TakeOver(int, const TReplacedFile&)
+{
+    // Windows keeps no owner numbers or mode bits for the new file to take over, and a
+    // read-only file is never replaced (ReplaceableFile).
+    return true;
+}
+
+int RenameIntoPlace(const std::string& from, const std::string& to)
+{
+    return RenameRetrying(from, to, true);
+}
+
+int RenameIntoFreePlace(const std::string& from, const std::string& to)
+{
+    return RenameRetrying(from, to, false);
+}
+
+void FlushFolder(const std::string&)
+{
+    // The rename was written through (MOVEFILE_WRITE_THROUGH); Windows keeps no folder entry
+    // apart from it to flush.
+}
+
+void RemoveOwnTemporaries(const std::string& folder, const std::function<bool(std::string_view)>& isTemp)
+{
+    // Windows keeps no owner numbers to compare.
     const std::string prefix = WithDelimiter(folder);
     ForEachEntry(folder, [&](const std::string& name, DWORD attributes) {
         if (IsPlainFile(attributes) && isTemp(name))
             (void)TSysCalls::Get().Unlink((prefix + name).c_str());
     });
 }
-
-} // namespace
 
 bool IsLink(const std::string& path)
 {
@@ -247,110 +286,11 @@ std::string ResolvedFileName(const std::string& fileName)
 
 std::optional<TFileIdentity> FileIdentity(const std::string& fileName)
 {
-    TFileHandle file(TSysCalls::Get().Open(fileName.c_str(), TSysCalls::ReadOnly, 0));
     TFileStatus st;
-    if (!file.Valid() || TSysCalls::Get().Fstat(file.Fd(), st) != 0 || st.Kind != TFileKind::Regular)
+    const TFileHandle file(OpenRegularForReading(fileName, st));
+    if (!file.Valid())
         return std::nullopt;
     return IdentityOf(st);
-}
-
-bool ReadFileChunks(const std::string& fileName, const std::function<void(std::string_view)>& onChunk)
-{
-    std::optional<TFileIdentity> identity;
-    return ReadFileChunks(fileName, identity, onChunk);
-}
-
-bool ReadFileChunks(const std::string& fileName, std::optional<TFileIdentity>& identity,
-                    const std::function<void(std::string_view)>& onChunk)
-{
-    identity.reset();
-    if (!FileExists(fileName))
-        return false;
-    TFileHandle file(TSysCalls::Get().Open(fileName.c_str(), TSysCalls::ReadOnly, 0));
-    TFileStatus st;
-    if (!file.Valid() || TSysCalls::Get().Fstat(file.Fd(), st) != 0 || st.Kind != TFileKind::Regular)
-        throw EFOpenError(fileName);
-    identity = IdentityOf(st);
-    std::string chunk(ReadChunkSize, '\0');
-    for (;;) {
-        const std::ptrdiff_t n = TSysCalls::Get().Read(file.Fd(), chunk.data(), chunk.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw EReadError();
-        if (n == 0)
-            return true;
-        onChunk(std::string_view(chunk.data(), static_cast<size_t>(n)));
-    }
-}
-
-std::optional<std::string> ReadWholeFile(const std::string& fileName)
-{
-    std::string data;
-    data.reserve(static_cast<size_t>(FileSize(fileName)));
-    if (!ReadFileChunks(fileName, [&](std::string_view chunk) { data.append(chunk); }))
-        return std::nullopt;
-    return data;
-}
-
-TFileIdentity ReplaceFileDurably(const std::string& fileName, const std::string& data)
-{
-    return ReplaceFileDurably(fileName, std::vector<std::string_view>{data});
-}
-
-TFileIdentity ReplaceFileDurably(const std::string& fileName, const std::vector<std::string_view>& pieces)
-{
-    const std::string target = ResolvedFileName(fileName);
-    const DWORD old = Attributes(target);
-    // Windows refuses to rename over a read-only file, and Wine does not: the refusal is made
-    // here, so that a read-only page file is respected on both. Only a regular file is
-    // replaced.
-    if (old != INVALID_FILE_ATTRIBUTES && ((old & FILE_ATTRIBUTE_READONLY) || !OpensAsRegular(target)))
-        throw EFCreateError(fileName);
-
-    std::string tempName;
-    TFileHandle temp(CreateTemp(target, tempName));
-    if (!temp.Valid())
-        throw EFCreateError(fileName);
-    bool ok = WritePieces(temp.Fd(), pieces);
-    ok = ok && TSysCalls::Get().Fsync(temp.Fd()) == 0;
-    // Its last write is done: the file keeps this identity through the rename, until someone
-    // changes it.
-    TFileStatus written;
-    ok = ok && TSysCalls::Get().Fstat(temp.Fd(), written) == 0;
-    ok = temp.Close() == 0 && ok;
-    ok = ok && RenameRetrying(tempName, target, true) == 0;
-    if (!ok) {
-        (void)TSysCalls::Get().Unlink(tempName.c_str());
-        throw EWriteError();
-    }
-    return IdentityOf(written);
-}
-
-void WriteNewFileDurably(const std::string& fileName, const std::vector<std::string_view>& pieces)
-{
-    std::string tempName;
-    TFileHandle temp(CreateTemp(fileName, tempName));
-    if (!temp.Valid())
-        throw EFCreateError(fileName);
-    bool ok = WritePieces(temp.Fd(), pieces);
-    ok = ok && TSysCalls::Get().Fsync(temp.Fd()) == 0;
-    ok = temp.Close() == 0 && ok;
-    if (!ok || RenameRetrying(tempName, fileName, false) != 0) {
-        const bool taken = ok && errno == EEXIST;
-        (void)TSysCalls::Get().Unlink(tempName.c_str());
-        if (taken)
-            throw ENameTaken(fileName);
-        throw EWriteError();
-    }
-}
-
-void RemoveStaleTemporaries(const std::string& fileName)
-{
-    const std::string target = ResolvedFileName(fileName);
-    const std::string base = ExtractFileName(target);
-    RemoveTemporaries(ExtractFilePath(target),
-                      [&](std::string_view name) { return IsTempNameOf(name, base); });
 }
 
 void RemoveStaleTemporariesIn(const std::string& folder)
@@ -362,7 +302,7 @@ void RemoveStaleTemporariesIn(const std::string& folder)
         path.pop_back();
     if (!path.empty() && !IsRealFolder(Attributes(path)))
         return;
-    RemoveTemporaries(folder, IsTempName);
+    RemoveOwnTemporaries(folder, IsTempName);
 }
 
 std::vector<std::string> FileNamesIn(const std::string& folder)
@@ -392,11 +332,6 @@ bool MakePrivateFolder(const std::string& path)
     return IsRealFolder(attributes) ||
            ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) && attributes != INVALID_FILE_ATTRIBUTES &&
             DirectoryExists(ResolvedFileName(path)));
-}
-
-bool RemoveFile(const std::string& path)
-{
-    return TSysCalls::Get().Unlink(path.c_str()) == 0;
 }
 
 uint64_t FileSize(const std::string& fileName)

@@ -25,8 +25,6 @@
 
 #include <cstdio>
 
-TApplication* Application = nullptr;
-
 namespace {
 
 constexpr int DeferredFormsLatestMs = 1000;
@@ -457,125 +455,8 @@ bool TApplicationImpl::notify(QObject* receiver, QEvent* event)
     return false;
 }
 
-TApplication::TApplication(int& argc, char** argv, const std::string& name)
-    : m_impl(std::make_unique<TApplicationImpl>(argc, argv, name, *this))
-{
-    Application = this;
-}
-
-TApplication::~TApplication()
-{
-    m_impl->Shutdown();
-    Application = nullptr;
-}
-
-const std::string& TApplication::Title() const
-{
-    return m_impl->Title();
-}
-
-void TApplication::SetTitle(const std::string& title)
-{
-    m_impl->SetTitle(title);
-}
-
-const std::string& TApplication::ExeName() const
-{
-    return m_impl->ExeName();
-}
-
 TPicture TApplication::Icon(int size) const
 {
     const QIcon& icon = m_impl->Icon();
     return icon.isNull() ? TPicture{} : FromQt(icon.pixmap(size, size).toImage());
-}
-
-void TApplication::SetIcon(const std::string& path)
-{
-    m_impl->SetIcon(path);
-}
-
-TForm* TApplication::MainForm() const
-{
-    return m_impl->MainForm();
-}
-
-int TApplication::Run()
-{
-    return m_impl->Run();
-}
-
-void TApplication::Terminate()
-{
-    m_impl->Terminate();
-}
-
-bool TApplication::DestroyForms()
-{
-    return m_impl->DestroyForms();
-}
-
-bool TApplication::EndingBySignal() const
-{
-    return m_impl->EndingBySignal();
-}
-
-bool TApplication::DestroyingForms() const
-{
-    return m_impl->DestroyingForms();
-}
-
-void TApplication::Guard(const std::function<void()>& step)
-{
-    m_impl->Guard(step);
-}
-
-bool TApplication::Attempt(const std::function<void()>& step)
-{
-    return m_impl->Attempt(step);
-}
-
-void TApplication::ShowException(const std::string& message)
-{
-    m_impl->ShowException(message);
-}
-
-void TApplication::ShowNotice(const std::string& message)
-{
-    m_impl->ShowNotice(message);
-}
-
-void TApplication::PrintException(const std::string& message)
-{
-    m_impl->PrintException(message);
-}
-
-TApplication::TErrorSink TApplication::SetErrorSink(TErrorSink sink)
-{
-    return m_impl->SetErrorSink(std::move(sink));
-}
-
-std::chrono::steady_clock::time_point TApplication::LastInput() const
-{
-    return m_impl->LastInput();
-}
-
-void TApplication::ListenForSecondStarts(int folder)
-{
-    m_impl->ListenForSecondStarts(folder);
-}
-
-void TApplication::Adopt(TForm* form)
-{
-    m_impl->Adopt(form);
-}
-
-void TApplication::Defer(std::function<void()> create)
-{
-    m_impl->Defer(std::move(create));
-}
-
-std::string ApplicationExeName()
-{
-    return Application ? Application->ExeName() : ExecutablePath();
 }

@@ -20,18 +20,6 @@ bool ToButton(Qt::MouseButton qtButton, TMouseButton& button)
 
 } // namespace
 
-TControl::TControl(TControlWidget* widget) : TWinControl(widget) {}
-
-void TControl::SetAlign(TAlign align)
-{
-    Widget(*this).SetAlign(align);
-}
-
-void TControl::SetDesignSize(int width, int height)
-{
-    Widget(*this).SetDesignSize(width, height);
-}
-
 void TControl::SetHint(const std::string& hint)
 {
     Widget(*this).setToolTip(QString::fromStdString(hint));

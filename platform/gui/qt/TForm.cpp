@@ -22,10 +22,6 @@
 
 #include <algorithm>
 
-TForm::TForm(const char* name) : TWinControl(new TFormWidget(name)) {}
-
-TForm::~TForm() = default;
-
 std::string TForm::Caption() const
 {
     return Widget(*this).windowTitle().toStdString();
@@ -61,76 +57,14 @@ void TForm::SetHeight(int height)
     Widget(*this).SetHeight(height);
 }
 
-void TForm::SetSizeBounds(TSize minimum, int rolledUpHeight)
-{
-    Widget(*this).SetSizeBounds(ToQt(minimum), rolledUpHeight);
-}
-
-void TForm::SetBorderStyle(TBorderStyle style)
-{
-    Widget(*this).SetBorderStyle(style);
-}
-
-void TForm::SetStayOnTop(bool on)
-{
-    Widget(*this).SetStayOnTop(on);
-}
-
-void TForm::SetTitleHeight(int height)
-{
-    Widget(*this).SetTitleHeight(height);
-}
-
-void TForm::SetKeyPreview(bool on)
-{
-    Widget(*this).SetKeyPreview(on);
-}
-
-void TForm::SetCenterOnFirstShow(bool on)
-{
-    Widget(*this).SetCenterOnFirstShow(on);
-}
-
 void TForm::BeginMouseMove()
 {
     Widget(*this).BeginMouseMove();
 }
 
-void TForm::Close()
-{
-    Widget(*this).close();
-}
-
-void TForm::Show()
-{
-    Widget(*this).Show();
-}
-
-void TForm::SetOwner(TForm& owner)
-{
-    Widget(*this).SetOwner(Widget(owner));
-}
-
-int TForm::ShowModal()
-{
-    return Widget(*this).ShowModal();
-}
-
 void TForm::BringForward(const std::string& token)
 {
     TFormWidget::BringWidgetForward(Widget(*this), token);
-}
-
-void TForm::DoCreate()
-{
-    if (OnCreate)
-        OnCreate(this);
-}
-
-void TForm::DoDestroy()
-{
-    if (OnDestroy)
-        OnDestroy(this);
 }
 
 TFormWidget::TFormWidget(const char* name) : TNativeWidget(nullptr, Qt::Window, name, false)
@@ -199,7 +133,7 @@ void TFormWidget::BringWidgetForward(QWidget& window, const std::string& token)
     window.activateWindow();
 }
 
-void TFormWidget::SetOwner(TFormWidget& owner)
+void TFormWidget::SetOwnerForm(TFormWidget& owner)
 {
     if (windowHandle() && windowHandle()->transientParent() == owner.windowHandle())
         return;
@@ -356,19 +290,17 @@ QSize TFormWidget::BoundedSize(QSize size) const
 void TFormWidget::KeepTitleOnScreen()
 {
     QList<QRect> screens;
-    std::vector<TScreenRect> areas;
+    std::vector<TRect> areas;
     for (QScreen* s : QGuiApplication::screens()) {
         screens.append(s->geometry());
-        const QRect area = s->availableGeometry();
-        areas.push_back({area.x(), area.y(), area.width(), area.height()});
+        areas.push_back(FromQt(s->availableGeometry()));
     }
-    QPoint at = OnScreenPosition(geometry(), m_titleHeight, screens);
+    const QPoint at = OnScreenPosition(geometry(), m_titleHeight, screens);
     // Once the title bar is in reach, a window that fits its screen comes wholly into sight,
     // off the panels too: a footer below the screen's edge is as good as lost to a new user.
-    const TScreenRect whole = WholeOnScreen({at.x(), at.y(), width(), height()}, areas);
-    at = {whole.Left, whole.Top};
-    if (at != pos())
-        move(at);
+    const QPoint whole = ToQt(WholeOnScreen({at.x(), at.y(), width(), height()}, areas)).topLeft();
+    if (whole != pos())
+        move(whole);
 }
 
 void TFormWidget::showEvent(QShowEvent* event)

@@ -28,19 +28,6 @@ TWinControl* OwnerOf(QWidget* widget)
     return nullptr;
 }
 
-TWinControl::TWinControl(TNativeWidget* native) : m_native(native)
-{
-    native->Bind(*this);
-}
-
-TWinControl::~TWinControl()
-{
-    if (TNativeWidget* native = std::exchange(m_native, nullptr)) {
-        native->m_owner = nullptr;
-        delete native;
-    }
-}
-
 std::string TWinControl::Name() const
 {
     return m_native->objectName().toStdString();

@@ -212,7 +212,10 @@ public:
     void SetCenterOnFirstShow(bool on) { m_centerOnFirstShow = on; }
     void BeginMouseMove();
     void Show();
-    void SetOwner(TFormWidget& owner);
+    /// Closes the form as the window manager's close button does, asking its close query;
+    /// true when it went.
+    bool Close() { return close(); }
+    void SetOwnerForm(TFormWidget& owner);
     int ShowModal();
 
     /// Brings any top-level widget forward, a message box say; see TForm::BringForward.

@@ -21,7 +21,12 @@ class TForm;
 // exception ever crosses the message loop.
 class TApplicationImpl final {
 public:
-    TApplicationImpl(int& argc, char** argv, TApplication& owner);
+    /// Puts argv in UTF-8. The program's name is the class of every window under X11; here
+    /// the windows are of classes of our own, and it goes unused.
+    TApplicationImpl(int& argc, char** argv, const std::string& /*name*/, TApplication& owner)
+        : TApplicationImpl(argc, argv, owner)
+    {
+    }
     ~TApplicationImpl();
     TApplicationImpl(const TApplicationImpl&) = delete;
     TApplicationImpl& operator=(const TApplicationImpl&) = delete;
@@ -66,6 +71,7 @@ public:
     void EndSession();
 
 private:
+    TApplicationImpl(int& argc, char** argv, TApplication& owner);
     static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     void CreateDeferredForms();
     /// The notices still open go, each shown again as the plain box.

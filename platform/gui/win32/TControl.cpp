@@ -27,18 +27,6 @@ TShiftState ShiftOf(WPARAM wParam)
 
 } // namespace
 
-TControl::TControl(TControlWidget* widget) : TWinControl(widget) {}
-
-void TControl::SetAlign(TAlign align)
-{
-    Widget(*this).SetAlign(align);
-}
-
-void TControl::SetDesignSize(int width, int height)
-{
-    Widget(*this).SetDesignSize(width, height);
-}
-
 void TControl::SetHint(const std::string& hint)
 {
     Widget(*this).SetHint(hint);

@@ -53,10 +53,6 @@ TApplicationImpl* Impl()
 
 } // namespace
 
-TForm::TForm(const char* name) : TWinControl(new TFormWidget(name)) {}
-
-TForm::~TForm() = default;
-
 std::string TForm::Caption() const
 {
     const HWND hwnd = Widget(*this).Handle();
@@ -96,36 +92,6 @@ void TForm::SetHeight(int height)
     SetBounds(Left(), Top(), Width(), height);
 }
 
-void TForm::SetSizeBounds(TSize minimum, int rolledUpHeight)
-{
-    Widget(*this).SetSizeBounds({minimum.Width, minimum.Height}, rolledUpHeight);
-}
-
-void TForm::SetBorderStyle(TBorderStyle style)
-{
-    Widget(*this).SetBorderStyle(style);
-}
-
-void TForm::SetStayOnTop(bool on)
-{
-    Widget(*this).SetStayOnTop(on);
-}
-
-void TForm::SetTitleHeight(int height)
-{
-    Widget(*this).SetTitleHeight(height);
-}
-
-void TForm::SetKeyPreview(bool on)
-{
-    Widget(*this).SetKeyPreview(on);
-}
-
-void TForm::SetCenterOnFirstShow(bool on)
-{
-    Widget(*this).SetCenterOnFirstShow(on);
-}
-
 void TForm::BeginMouseMove()
 {
     // The window system moves the window with the mouse (SC_MOVE as from a caption, so the
@@ -134,44 +100,12 @@ void TForm::BeginMouseMove()
     SendMessageW(Widget(*this).Handle(), WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0);
 }
 
-void TForm::Close()
-{
-    (void)Widget(*this).Close();
-}
-
-void TForm::Show()
-{
-    Widget(*this).Show();
-}
-
-void TForm::SetOwner(TForm& owner)
-{
-    Widget(*this).SetOwnerForm(Widget(owner));
-}
-
-int TForm::ShowModal()
-{
-    return Widget(*this).ShowModal();
-}
-
 void TForm::BringForward(const std::string&)
 {
     HWND hwnd = Widget(*this).Handle();
     if (IsIconic(hwnd))
         ShowWindow(hwnd, SW_RESTORE);
     SetForegroundWindow(hwnd);
-}
-
-void TForm::DoCreate()
-{
-    if (OnCreate)
-        OnCreate(this);
-}
-
-void TForm::DoDestroy()
-{
-    if (OnDestroy)
-        OnDestroy(this);
 }
 
 TFormWidget::TFormWidget(const char* name)

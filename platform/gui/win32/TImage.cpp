@@ -101,8 +101,6 @@ HICON IconOf(const TPicture& picture)
     return icon;
 }
 
-TImage::TImage(TWinControl* parent, const char* name) : TControl(new TImageWidget(parent, name)) {}
-
 void TImage::SetPicture(const TPicture& picture)
 {
     Widget(*this).SetPicture(picture);
@@ -123,31 +121,6 @@ void TImage::LoadPicture(const std::string& path, int width, int height, TColor 
 TPicture TImage::Picture() const
 {
     return Widget(*this).Picture();
-}
-
-void TImage::SetAutoSize(bool on)
-{
-    Widget(*this).SetAutoSize(on);
-}
-
-void TImage::SetStretch(bool on)
-{
-    Widget(*this).SetStretch(on);
-}
-
-void TImage::SetCenter(bool on)
-{
-    Widget(*this).SetCenter(on);
-}
-
-void TImage::SetProportional(bool on)
-{
-    Widget(*this).SetProportional(on);
-}
-
-void TImage::SetTransparent(bool on)
-{
-    Widget(*this).SetTransparent(on);
 }
 
 TRect TImage::PictureRect() const

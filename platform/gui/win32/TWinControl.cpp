@@ -292,19 +292,6 @@ HFONT TNativeWidget::EffectiveFont() const
     return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 }
 
-TWinControl::TWinControl(TNativeWidget* native) : m_native(native)
-{
-    native->Bind(*this);
-}
-
-TWinControl::~TWinControl()
-{
-    if (TNativeWidget* native = std::exchange(m_native, nullptr)) {
-        native->m_owner = nullptr;
-        delete native;
-    }
-}
-
 std::string TWinControl::Name() const
 {
     return m_native->Name();
