@@ -1601,6 +1601,19 @@ TEST_F(E2ETest, PoliteSignalWhileAnErrorBoxWaitsStillEndsAndRescues)
     EXPECT_EQ(Rescued(), "newold\r\n" + std::string(Separator));
 }
 
+TEST_F(E2ETest, PoliteSignalWhileTheStartsErrorBoxWaitsEndsTheRun)
+{
+    // The page file's open error comes up before the window's first showing is over.
+    ASSERT_EQ(::mkfifo(File(".dat").c_str(), 0600), 0);
+    TProcess app = Start();
+    ErrorBox(app);
+    app.Signal(SIGTERM);
+    EXPECT_EQ(app.Wait(), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(File(".dat").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
 // The same as E2ETest, but the program runs as a user for whom file modes count: "nobody"
 // when the tests run as root, else the tests' own user.
 class E2EUnprivilegedTest : public E2ETest {

@@ -88,6 +88,8 @@ private:
     std::vector<TForm*> m_forms;
     std::vector<std::function<void()>> m_deferred;
     bool m_running = false;
+    bool m_showing = false;  // the first showing of the main form, before the loop runs
+    bool m_endAsked = false; // a polite end came then
     bool m_destroyingForms = false;
     bool m_endedBySignal = false;
     bool m_quitting = false; // the quit is our own

@@ -190,14 +190,20 @@ int TApplicationImpl::Run()
         if (m_owner.OnSaveRequest)
             Guard([this] { m_owner.OnSaveRequest(&m_owner); });
     });
+    m_showing = true;
     if (TForm* main = MainForm()) {
         main->OnFirstPaint = [this](TObject*) { CreateDeferredForms(); };
         Widget(*main).show();
     }
+    m_showing = false;
     // Should the main form never paint itself (its children covering all of it), the
     // deferred forms still come, a moment later.
     QTimer::singleShot(DeferredFormsLatestMs, this, [this] { CreateDeferredForms(); });
     m_running = true;
+    // A polite end while the first showing still waited (for an answer to a box at the
+    // start) is carried out now that the main form can close the normal way.
+    if (m_endAsked)
+        QTimer::singleShot(0, this, [this] { PoliteEnd(); });
     const int result = exec();
     m_running = false;
     ShowUnreadNotices();
@@ -225,8 +231,11 @@ void TApplicationImpl::PoliteEnd()
         }
         return;
     }
-    // On the way out the run has ended already; only a box waiting for the user could hold
-    // the end up, and a polite end means nobody is there to answer it.
+    // Before the loop runs (a box at the start waits for an answer) the end comes once it
+    // runs; on the way out the run has ended already. Either way only a box waiting for the
+    // user could hold the end up, and a polite end means nobody is there to answer it.
+    if (m_showing)
+        m_endAsked = true;
     if (QWidget* box = activeModalWidget())
         box->close();
 }
