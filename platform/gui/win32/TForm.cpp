@@ -134,12 +134,26 @@ void TFormWidget::SetBounds(int left, int top, int width, int height)
     const SIZE size = DeviceSize(BoundedSize({width, height}), m_dpi);
     const TPoint at = ToDevice({left, top}, ScaledScreens());
     SetDeviceBounds(at.X, at.Y, size.cx, size.cy);
+    FollowDpi();
 }
 
 void TFormWidget::SetPosition(int left, int top)
 {
     const TPoint at = ToDevice({left, top}, ScaledScreens());
     SetWindowPos(Handle(), nullptr, at.X, at.Y, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
+    FollowDpi();
+}
+
+void TFormWidget::FollowDpi()
+{
+    // A window placed on a screen of another density before it is shown takes that density
+    // without a WM_DPICHANGED.
+    const UINT dpi = WindowDpi(Handle());
+    if (dpi == m_dpi)
+        return;
+    RECT window;
+    GetWindowRect(Handle(), &window);
+    DpiChanged(dpi, window);
 }
 
 void TFormWidget::DpiChanged(UINT dpi, const RECT& suggested)

@@ -328,6 +328,8 @@ private:
     /// The window moved to a screen of `dpi`: it takes `suggested`'s corner, and keeps its
     /// logical size.
     void DpiChanged(UINT dpi, const RECT& suggested);
+    /// Takes the density the window system gives the window now, if it is another.
+    void FollowDpi();
 
     UINT m_dpi = DesignDpi;
     SIZE m_minimumSize{0, 0};
