@@ -8,10 +8,14 @@
 #   shade    the shade box rolls the window up to its title bar and down again, a left drag on
 #            the title moves it without resizing it, and the exit stores the new place;
 #   frame    the title bar and the frame on screen are the Linux program's, pixel for pixel
-#            (the text areas are left out: the fonts differ); with a file name after the Linux
-#            program, a screenshot of the Windows program is written there as well.
+#            (the text areas are left out: the fonts differ), and both programs store the
+#            same geometry; with a file name after the Linux program, a screenshot of the
+#            Windows program is written there as well;
+#   frame2   the same at twice the density: the Windows program at 192 dots per inch, the
+#            Linux program at a device pixel ratio of 2, each frame drawn in squares of 2 x 2
+#            pixels, and the geometry stored in logical pixels.
 #
-#   E2E.sh <pagememo.exe> <wine-run.sh> [esc | session | second | shade | frame <linux pagememo> [<png>]]
+#   E2E.sh <pagememo.exe> <wine-run.sh> [esc | session | second | shade | frame[2] <linux pagememo> [<png>]]
 #
 # Skips (exit 77, the reason on standard output) where Xvfb, xdotool, ImageMagick, the test
 # run's Wine prefix or (frame) the Linux program are missing.
@@ -23,6 +27,9 @@ skip() {
   echo "skipped: $*"
   exit 77
 }
+# The frame modes' density: 1 or 2 device pixels a logical pixel.
+factor=1
+[ "$mode" = frame2 ] && factor=2 mode=frame
 tools=(Xvfb xdotool)
 [ "$mode" = frame ] && tools+=(import convert compare)
 for tool in "${tools[@]}"; do
@@ -38,11 +45,19 @@ fi
 
 work=$(mktemp -d)
 pids=()
+# The Wine prefix's density setting, while a frame mode has it changed: "none" or its value.
+density_had=""
+desktop='HKCU\Control Panel\Desktop'
 cleanup() {
   for pid in "${pids[@]}"; do
     kill "$pid" 2>/dev/null || true
   done
   wait 2>/dev/null || true
+  if [ "$density_had" = none ]; then
+    "$wine_run" reg delete "$desktop" /v LogPixels /f >/dev/null 2>&1 || true
+  elif [ -n "$density_had" ]; then
+    "$wine_run" reg add "$desktop" /v LogPixels /t REG_DWORD /d "$density_had" /f >/dev/null 2>&1 || true
+  fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -61,8 +76,11 @@ until_ok() {
   return 1
 }
 
-# A display of its own: Xvfb picks a free number and writes it out.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+# A display of its own: Xvfb picks a free number and writes it out. Twice the density needs
+# room for two windows of twice the size.
+screen=1024x768
+[ "$factor" = 1 ] || screen=1280x800
+Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 pids+=($!)
 until_ok 100 test -s "$work/display" || fail "Xvfb did not start"
 export DISPLAY=":$(head -n1 "$work/display")"
@@ -219,54 +237,79 @@ shade)
 
 frame)
   # A page of Japanese and English text in both programs; the Windows one stands where the
-  # screenshot wants it, the Linux one beside it.
+  # screenshot wants it, the Linux one beside it (logical pixels: left, top).
   page=$'買い物メモ\r\n・牛乳\r\n・卵 1 パック\r\n\r\nCall Mr. Sato at 3 pm\r\nabout the pages demo.\r\n'"$Separator"
+  if [ "$factor" = 1 ]; then
+    windows_at=(20 20) linux_at=(320 20)
+  else
+    windows_at=(10 10) linux_at=(270 10)
+  fi
   for copy in windows linux; do
     mkdir -p "$work/$copy"
     printf '%s' "$page" >"$work/$copy/pagememo.dat"
   done
-  settings 20 20 251 300 >"$work/windows/pagememo.ini"
-  settings 320 20 251 300 >"$work/linux/pagememo.ini"
+  settings "${windows_at[@]}" 251 300 >"$work/windows/pagememo.ini"
+  settings "${linux_at[@]}" 251 300 >"$work/linux/pagememo.ini"
+  # Wine reads the density at each program's start, from the user's desktop settings before
+  # the machine's; the prefix gets back what it had.
+  if [ "$factor" != 1 ]; then
+    had=$("$wine_run" reg query "$desktop" /v LogPixels 2>/dev/null | tr -d '\r' |
+      awk '$1 == "LogPixels" { print $3 }') || true
+    density_had=$((${had:-0}))
+    [ "$density_had" != 0 ] || density_had=none
+    "$wine_run" reg add "$desktop" /v LogPixels /t REG_DWORD /d $((96 * factor)) /f >/dev/null 2>&1 ||
+      fail "the density could not be set"
+  fi
   mkdir -m 700 "$work/runtime"
   cp "$linux_exe" "$work/linux/pagememo"
-  (cd "$work/linux" && env -u QT_QPA_PLATFORM XDG_RUNTIME_DIR="$work/runtime" HOME="$work/linux" \
-    ./pagememo >output 2>&1) &
+  (cd "$work/linux" && env -u QT_QPA_PLATFORM QT_SCALE_FACTOR="$factor" XDG_RUNTIME_DIR="$work/runtime" \
+    HOME="$work/linux" ./pagememo >output 2>&1) &
   linux=$!
   pids+=("$linux")
   start_copy "$work/windows"
   windows=$app
+  # On screen: device pixels.
+  on_screen() { echo "$(($1 * factor)) $(($2 * factor)) $((251 * factor)) $((300 * factor))"; }
   both_show() { [ "$(main_windows | wc -l)" -eq 2 ]; }
   until_ok 300 both_show || fail "two main windows do not show: $(main_windows)"
   for w in $(main_windows); do
     case "$(geometry "$w")" in
-    "20 20 251 300") windows_window=$w ;;
-    "320 20 251 300") linux_window=$w ;;
+    "$(on_screen "${windows_at[@]}")") windows_window=$w ;;
+    "$(on_screen "${linux_at[@]}")") linux_window=$w ;;
     esac
   done
   [ -n "${windows_window:-}" ] && [ -n "${linux_window:-}" ] ||
     fail "the windows stand at $(for w in $(main_windows); do geometry "$w"; done)"
-  xdotool mousemove 1000 700
+  xdotool mousemove $((${screen%x*} - 24)) $((${screen#*x} - 68))
 
   # Each window with its page (x 6-244, y 22-269) and its page number (x 6-229, y 270-293)
   # painted over, so that the title bar and the frame remain.
+  area() { echo "rectangle $(($1 * factor)),$(($2 * factor)) $((($3 + 1) * factor - 1)),$((($4 + 1) * factor - 1))"; }
   frame_of() {
-    convert "$work/root.png" -crop "251x300+$1+20" +repage -fill black \
-      -draw 'rectangle 6,22 244,269' -draw 'rectangle 6,270 229,293' "$work/$2.png"
+    convert "$work/root.png" -crop "$(on_screen "$@" | awk '{ print $3 "x" $4 "+" $1 "+" $2 }')" +repage -fill black \
+      -draw "$(area 6 22 244 269)" -draw "$(area 6 270 229 293)" "$work/$3.png"
   }
   same_frames() {
     import -window root "$work/root.png" &&
-      frame_of 20 windows && frame_of 320 linux &&
+      frame_of "${windows_at[@]}" windows && frame_of "${linux_at[@]}" linux &&
       compare -metric AE "$work/windows.png" "$work/linux.png" "$work/diff.png" 2>"$work/differing"
   }
   if ! until_ok 50 same_frames; then
     cp "$work/diff.png" "$PWD/frame-diff.png" 2>/dev/null || true
     fail "$(cat "$work/differing") pixels of the frames differ (see frame-diff.png)"
   fi
-  [ -z "$shot" ] || convert "$work/root.png" -crop 291x340+0+0 +repage "$shot"
+  [ -z "$shot" ] || convert "$work/root.png" -crop \
+    "$(((windows_at[0] + 251) * factor + 20))x$(((windows_at[1] + 300) * factor + 20))+0+0" +repage "$shot"
 
+  # Both store the place and the size they were given, in logical pixels.
   focus_page "$windows_window"
   xdotool key Escape
   ends "$windows" "$work/windows" "Esc"
+  focus_page "$linux_window"
+  xdotool key Escape
+  ends "$linux" "$work/linux" "Esc"
+  same_settings "${windows_at[@]}" 251 300 "$work/windows/pagememo.ini" "the Windows program's settings"
+  same_settings "${linux_at[@]}" 251 300 "$work/linux/pagememo.ini" "the Linux program's settings"
   ;;
 
 *)

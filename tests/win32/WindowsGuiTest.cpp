@@ -1,10 +1,13 @@
 // The Win32 half of the GUI layer where the program's text meets the window system: the
 // memo's bytes through the EDIT control (the stand-ins of bytes that are not UTF-8, NUL, every
-// kind of line break), its selection counted in bytes, Tab kept out of the text, and the
-// dock layout of real windows.
+// kind of line break), its selection counted in bytes, Tab kept out of the text, the dock
+// layout of real windows, and the same layout on screens of other densities.
 #include "TForm.h"
+#include "TImage.h"
+#include "TLabel.h"
 #include "TMemo.h"
 #include "TPanel.h"
+#include "win32/DisplayScale.h"
 #include "win32/Widgets.h"
 
 #include <gtest/gtest.h>
@@ -207,6 +210,152 @@ TEST(WindowsForm, AFormStoredOffEveryScreenOpensWithItsTitleOnOne)
     EXPECT_EQ(form.Height(), 22) << "rolled up to its title bar";
     form.SetHeight(30);
     EXPECT_EQ(form.Height(), 52) << "otherwise the whole frame shows";
+}
+
+// A laptop's screen at 100 % and a monitor at 200 % on its right, their tops level.
+const std::vector<TScaledScreen> MixedScreens = {{{0, 0, 1920, 1080}, 1}, {{1920, 0, 3840, 2160}, 2}};
+
+TEST(WindowsScale, APlaceOnTheDesktopMeansTheSameSpotOnItsScreen)
+{
+    struct TPlace {
+        const char* Name;
+        TPoint Device;
+        TPoint Logical;
+    };
+    const TPlace places[] = {
+        {"on the laptop", {198, 346}, {198, 346}},
+        {"the monitor's corner stays where it is", {1920, 0}, {1920, 0}},
+        {"on the monitor", {2920, 800}, {2420, 400}},
+        {"the monitor's last logical pixel", {5758, 2158}, {3839, 1079}},
+        {"above the monitor, off every screen", {2920, -100}, {2420, -50}},
+        {"left of the laptop, off every screen", {-300, 20}, {-300, 20}},
+    };
+    for (const TPlace& p : places) {
+        EXPECT_EQ(ToLogical(p.Device, MixedScreens), p.Logical) << p.Name;
+        EXPECT_EQ(ToDevice(p.Logical, MixedScreens), p.Device) << p.Name;
+    }
+    // The monitor is 1920 x 1080 logical pixels: a place in the gap that its density leaves
+    // before the next screen goes by the nearest screen.
+    EXPECT_EQ(ToDevice({3900, 500}, MixedScreens), (TPoint{5880, 1000}));
+    EXPECT_EQ(LogicalArea(MixedScreens[1], {1920, 0, 3840, 2100}), (TRect{1920, 0, 1920, 1050}))
+        << "a work area without a panel's 60 device rows";
+}
+
+// A form with a header of two pictures, a label and a panel with a border, as the skin's
+// frame is made; each length of it is a whole number of device pixels at every density.
+class WindowsDensity : public ::testing::Test {
+protected:
+    WindowsDensity()
+    {
+        form.SetBorderStyle(TBorderStyle::None);
+        form.SetBounds(0, 0, 200, 100);
+        form.SetFont("Courier New", 13);
+        header = CreateDocked<TPanel>(&form, "header", TAlign::Top, 200, 22);
+        box = new TImage(header, "box");
+        box->SetPicture(Checks);
+        box->SetAutoSize(true);
+        box->SetAlign(TAlign::Left);
+        caption = CreateDocked<TImage>(header, "caption", TAlign::Client, 10, 22);
+        caption->SetPicture(Checks);
+        caption->SetCenter(true);
+        label = new TLabel(&form, "label");
+        label->SetAutoSize(true);
+        label->SetCaption("- 1 -");
+        label->SetPosition({40, 50});
+        body = CreateDocked<TPanel>(&form, "body", TAlign::Client, 10, 10);
+        body->SetBorderWidth(5);
+        inner = CreateDocked<TPanel>(body, "inner", TAlign::Client, 1, 1);
+    }
+    // The window system's own rectangle of a control, in device pixels of its form's client
+    // area.
+    RECT OnScreen(const TWinControl& control) const
+    {
+        RECT r;
+        GetWindowRect(control.Native().Handle(), &r);
+        MapWindowPoints(HWND_DESKTOP, Widget(form).Handle(), reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    }
+    // The window goes to a screen of `dpi`, where the system suggests a corner and a size.
+    void MoveToDensity(UINT dpi)
+    {
+        RECT suggested{30, 40, 31, 41};
+        SendMessageW(Widget(form).Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                     reinterpret_cast<LPARAM>(&suggested));
+    }
+    static int FontHeight(const TWinControl& control)
+    {
+        LOGFONTW font{};
+        GetObjectW(control.Native().EffectiveFont(), sizeof font, &font);
+        return -font.lfHeight;
+    }
+    // The device pixels `image` paints, row by row.
+    static std::vector<uint32_t> Painted(const TImage& image)
+    {
+        RECT client;
+        GetClientRect(image.Native().Handle(), &client);
+        std::vector<uint32_t> pixels(static_cast<size_t>(client.right) * static_cast<size_t>(client.bottom));
+        Widget(image).DrawInto(pixels, client.right, client.bottom, {0, 0});
+        return pixels;
+    }
+
+    static constexpr uint32_t B = 0xFF000000u, W = 0xFFFFFFFFu;
+    // 2 x 2 checks, black at the top left.
+    const TPicture Checks{2, 2, {B, W, W, B}};
+    TTestForm form;
+    TPanel* header;
+    TImage* box;
+    TImage* caption;
+    TLabel* label;
+    TPanel* body;
+    TPanel* inner;
+};
+
+TEST_F(WindowsDensity, OnAScreenOfTwiceTheDensityEveryLengthIsTwoDevicePixels)
+{
+    const RECT designed = OnScreen(*inner);
+    const int labelWidth = label->Width();
+    MoveToDensity(192);
+    const auto bounds = [](const TWinControl& c) { return TRect{c.Left(), c.Top(), c.Width(), c.Height()}; };
+    EXPECT_EQ(bounds(form), (TRect{30, 40, 200, 100})) << "the system's corner, the logical size";
+    RECT client;
+    GetClientRect(Widget(form).Handle(), &client);
+    EXPECT_EQ(client.right, 400);
+    EXPECT_EQ(client.bottom, 200);
+    EXPECT_EQ(bounds(*inner), (TRect{5, 5, 190, 68})) << "every place as it was";
+    const RECT r = OnScreen(*inner);
+    EXPECT_EQ(r.left, 2 * designed.left);
+    EXPECT_EQ(r.top, 2 * designed.top);
+    EXPECT_EQ(r.right, 2 * designed.right);
+    EXPECT_EQ(r.bottom, 2 * designed.bottom);
+    EXPECT_EQ(OnScreen(*label).left, 80) << "a control placed by hand keeps its logical place";
+    EXPECT_EQ(FontHeight(form), 26);
+    EXPECT_NEAR(label->Width(), labelWidth, 1) << "the text at twice the size needs the same logical room";
+    // The pictures' pixels become squares of 2 x 2 device pixels, those of a centred one too.
+    const std::vector<uint32_t> boxed = Painted(*box); // 4 device pixels wide, 44 high
+    ASSERT_EQ(boxed.size(), 4u * 44u);
+    EXPECT_EQ(std::vector<uint32_t>(boxed.begin(), boxed.begin() + 16),
+              (std::vector<uint32_t>{B, B, W, W, B, B, W, W, W, W, B, B, W, W, B, B}));
+    const TRect at = caption->PictureRect();
+    EXPECT_EQ(at, (TRect{98, 10, 2, 2})) << "centred in its 198 x 22";
+    const std::vector<uint32_t> centred = Painted(*caption);
+    const auto device = [&](int x, int y) { return centred[static_cast<size_t>(y * 2 * 198 + x)]; };
+    EXPECT_EQ(device(2 * at.Left + 1, 2 * at.Top + 1), B);
+    EXPECT_EQ(device(2 * at.Left + 2, 2 * at.Top + 1), W);
+
+    MoveToDensity(96);
+    EXPECT_EQ(OnScreen(*inner).right, designed.right);
+    EXPECT_EQ(OnScreen(*label).left, 40);
+    EXPECT_EQ(FontHeight(form), 13);
+}
+
+TEST_F(WindowsDensity, AtOneAndAHalfTimesTheFrameGoesToTwoAndTheTextToOneAndAHalf)
+{
+    MoveToDensity(144);
+    EXPECT_EQ(OnScreen(*header).bottom, 44);
+    EXPECT_EQ(FontHeight(form), 20);
+    MoveToDensity(120);
+    EXPECT_EQ(OnScreen(*header).bottom, 22);
+    EXPECT_EQ(FontHeight(form), 16);
 }
 
 } // namespace

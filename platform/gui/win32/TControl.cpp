@@ -104,8 +104,10 @@ void TControlWidget::FireMouseDown(TMouseButton button, WPARAM wParam, LPARAM lP
     if (!Owner())
         return;
     TControl& control = Control();
+    const int scale = Scale();
     if (control.OnMouseDown)
-        control.OnMouseDown(&control, button, ShiftOf(wParam), GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        control.OnMouseDown(&control, button, ShiftOf(wParam), LogicalCoordinate(GET_X_LPARAM(lParam), scale),
+                            LogicalCoordinate(GET_Y_LPARAM(lParam), scale));
 }
 
 LRESULT TControlWidget::Message(UINT message, WPARAM wParam, LPARAM lParam)

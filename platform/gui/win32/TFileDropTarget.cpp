@@ -13,11 +13,11 @@ TFileDropTarget::TFileDropTarget(TForm& window, TFilesDroppedEvent onFilesDroppe
     : m_impl(std::make_unique<TImpl>(TImpl{window}))
 {
     TFormWidget& form = Widget(window);
-    form.OnDropFiles = [onFilesDropped = std::move(onFilesDropped)](HDROP drop) {
+    form.OnDropFiles = [widget = &form, onFilesDropped = std::move(onFilesDropped)](HDROP drop) {
         TDroppedFiles files;
         POINT at{};
         DragQueryPoint(drop, &at);
-        files.Point = {at.x, at.y};
+        files.Point = {LogicalCoordinate(at.x, widget->Scale()), LogicalCoordinate(at.y, widget->Scale())};
         const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
         for (UINT i = 0; i < count; ++i) {
             const UINT length = DragQueryFileW(drop, i, nullptr, 0);

@@ -4,6 +4,7 @@
 #include "TApplication.h"
 #include "TWindowMenu.h"
 #include "win32/ApplicationImpl.h"
+#include "win32/ScreenDpi.h"
 #include "win32/Widgets.h"
 
 #include <commctrl.h>
@@ -14,6 +15,8 @@
 namespace {
 
 constexpr DWORD CommonStyle = WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+// Sent before WM_DPICHANGED from Windows 10 1703 on (not in the headers of older targets).
+constexpr UINT WM_PM_GETDPISCALEDSIZE = 0x02E4;
 
 DWORD StyleOf(TBorderStyle style)
 {
@@ -24,26 +27,6 @@ DWORD StyleOf(TBorderStyle style)
     case TBorderStyle::Sizeable: break;
     }
     return WS_OVERLAPPEDWINDOW | CommonStyle;
-}
-
-// The areas of the screens that windows may take.
-std::vector<TRect> Screens()
-{
-    std::vector<TRect> screens;
-    EnumDisplayMonitors(
-        nullptr, nullptr,
-        [](HMONITOR monitor, HDC, LPRECT, LPARAM data) -> BOOL {
-            MONITORINFO info{};
-            info.cbSize = sizeof info;
-            if (GetMonitorInfoW(monitor, &info)) {
-                const RECT& r = info.rcWork;
-                reinterpret_cast<std::vector<TRect>*>(data)->push_back(
-                    {r.left, r.top, r.right - r.left, r.bottom - r.top});
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&screens));
-    return screens;
 }
 
 TApplicationImpl* Impl()
@@ -110,18 +93,19 @@ void TForm::BringForward(const std::string&)
 
 TFormWidget::TFormWidget(const char* name)
     : TNativeWidget(nullptr, name, false, StyleOf(TBorderStyle::Sizeable),
-                    WS_EX_APPWINDOW | WS_EX_CONTROLPARENT)
+                    WS_EX_APPWINDOW | WS_EX_CONTROLPARENT),
+      m_dpi(WindowDpi(Handle()))
 {
 }
 
 SIZE TFormWidget::BoundedSize(SIZE size) const
 {
-    const TSize bounded =
-        ::BoundedSize({size.cx, size.cy}, {m_minimumSize.cx, m_minimumSize.cy}, m_rolledUpHeight, Screens());
+    const TSize bounded = ::BoundedSize({size.cx, size.cy}, {m_minimumSize.cx, m_minimumSize.cy},
+                                        m_rolledUpHeight, LogicalWorkAreas());
     return {bounded.Width, bounded.Height};
 }
 
-RECT TFormWidget::Bounds() const
+RECT TFormWidget::DeviceBounds() const
 {
     RECT window;
     GetWindowRect(Handle(), &window);
@@ -130,13 +114,62 @@ RECT TFormWidget::Bounds() const
     return {window.left, window.top, window.left + client.right, window.top + client.bottom};
 }
 
+RECT TFormWidget::Bounds() const
+{
+    const RECT d = DeviceBounds();
+    const TPoint at = ToLogical({d.left, d.top}, ScaledScreens());
+    const int scale = Scale();
+    return {at.X, at.Y, at.X + LogicalLength(d.right - d.left, scale),
+            at.Y + LogicalLength(d.bottom - d.top, scale)};
+}
+
+SIZE TFormWidget::DeviceSize(SIZE logical, UINT dpi) const
+{
+    const int scale = WholeScale(static_cast<int>(dpi));
+    return FramedSize(Handle(), {logical.cx * scale, logical.cy * scale}, dpi);
+}
+
 void TFormWidget::SetBounds(int left, int top, int width, int height)
 {
-    const SIZE size = BoundedSize({width, height});
-    RECT frame{0, 0, size.cx, size.cy};
-    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(Handle(), GWL_STYLE)), FALSE,
-                       static_cast<DWORD>(GetWindowLongPtrW(Handle(), GWL_EXSTYLE)));
-    TNativeWidget::SetBounds(left, top, frame.right - frame.left, frame.bottom - frame.top);
+    const SIZE size = DeviceSize(BoundedSize({width, height}), m_dpi);
+    const TPoint at = ToDevice({left, top}, ScaledScreens());
+    SetDeviceBounds(at.X, at.Y, size.cx, size.cy);
+    FollowDpi();
+}
+
+void TFormWidget::SetPosition(int left, int top)
+{
+    const TPoint at = ToDevice({left, top}, ScaledScreens());
+    SetWindowPos(Handle(), nullptr, at.X, at.Y, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
+    FollowDpi();
+}
+
+void TFormWidget::FollowDpi()
+{
+    // A window placed on a screen of another density before it is shown takes that density
+    // without a WM_DPICHANGED.
+    const UINT dpi = WindowDpi(Handle());
+    if (dpi == m_dpi)
+        return;
+    RECT window;
+    GetWindowRect(Handle(), &window);
+    DpiChanged(dpi, window);
+}
+
+void TFormWidget::DpiChanged(UINT dpi, const RECT& suggested)
+{
+    const int oldScale = Scale();
+    RECT client;
+    GetClientRect(Handle(), &client);
+    const SIZE logical =
+        BoundedSize({LogicalLength(client.right, oldScale), LogicalLength(client.bottom, oldScale)});
+    m_dpi = dpi;
+    Rescale(oldScale);
+    // The system's suggestion keeps the window on the screen it went to; its size is the
+    // density's ratio of the old one, which a whole factor need not be.
+    const SIZE size = DeviceSize(logical, dpi);
+    SetWindowPos(Handle(), nullptr, suggested.left, suggested.top, size.cx, size.cy,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TFormWidget::SetSizeBounds(SIZE minimum, int rolledUpHeight)
@@ -249,9 +282,13 @@ void TFormWidget::FirstShowing()
     // A window stored on a screen that is gone (or a hand-edited position) would open out of
     // reach, and a borderless one cannot be fetched back by the user: its title rows go onto
     // the nearest screen.
-    const TPoint at = OnScreenPosition({window.left, window.top, width, height}, m_titleHeight, Screens());
-    if (at != TPoint{window.left, window.top})
-        SetWindowPos(Handle(), nullptr, at.X, at.Y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const RECT logical = Bounds();
+    const TPoint corner{logical.left, logical.top};
+    const TPoint at =
+        OnScreenPosition({corner.X, corner.Y, LogicalLength(width, Scale()), LogicalLength(height, Scale())},
+                         m_titleHeight, LogicalWorkAreas());
+    if (at != corner)
+        SetPosition(at.X, at.Y);
 }
 
 void TFormWidget::Show()
@@ -413,14 +450,22 @@ LRESULT TFormWidget::Message(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_GETMINMAXINFO: {
         // The smallest client area, with the frame around it.
         auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-        const SIZE minimum = MinimumSize();
-        RECT frame{0, 0, minimum.cx, minimum.cy};
-        AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(Handle(), GWL_STYLE)), FALSE,
-                           static_cast<DWORD>(GetWindowLongPtrW(Handle(), GWL_EXSTYLE)));
-        info->ptMinTrackSize.x = std::max<LONG>(info->ptMinTrackSize.x, frame.right - frame.left);
-        info->ptMinTrackSize.y = std::max<LONG>(info->ptMinTrackSize.y, frame.bottom - frame.top);
+        const SIZE frame = DeviceSize(MinimumSize(), m_dpi);
+        info->ptMinTrackSize.x = std::max<LONG>(info->ptMinTrackSize.x, frame.cx);
+        info->ptMinTrackSize.y = std::max<LONG>(info->ptMinTrackSize.y, frame.cy);
         return 0;
     }
+    case WM_PM_GETDPISCALEDSIZE: {
+        // The size at the new density, for the system's suggestion at WM_DPICHANGED.
+        RECT client;
+        GetClientRect(Handle(), &client);
+        const int scale = Scale();
+        const SIZE logical =
+            BoundedSize({LogicalLength(client.right, scale), LogicalLength(client.bottom, scale)});
+        *reinterpret_cast<SIZE*>(lParam) = DeviceSize(logical, static_cast<UINT>(LOWORD(wParam)));
+        return TRUE;
+    }
+    case WM_DPICHANGED: DpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam)); return 0;
     case WM_DROPFILES:
         if (OnDropFiles) {
             OnDropFiles(reinterpret_cast<HDROP>(wParam));

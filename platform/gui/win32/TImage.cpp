@@ -152,8 +152,8 @@ TRect TImageWidget::PictureRect() const
 {
     RECT client;
     GetClientRect(Handle(), &client);
-    const int width = client.right;
-    const int height = client.bottom;
+    const int width = LogicalLength(client.right, Scale());
+    const int height = LogicalLength(client.bottom, Scale());
     if (m_stretch)
         return {0, 0, width, height};
     if (!m_center)
@@ -175,11 +175,25 @@ TRect TImageWidget::PictureRect() const
     return {(width - shownWidth) / 2, (height - shownHeight) / 2, shownWidth, shownHeight};
 }
 
+TRect TImageWidget::DevicePictureRect() const
+{
+    // A stretched picture fills the window to its last device pixel; any other lands on whole
+    // logical pixels, as the pictures' own pixels do.
+    if (m_stretch) {
+        RECT client;
+        GetClientRect(Handle(), &client);
+        return {0, 0, client.right, client.bottom};
+    }
+    const TRect r = PictureRect();
+    const int scale = Scale();
+    return {r.Left * scale, r.Top * scale, r.Width * scale, r.Height * scale};
+}
+
 void TImageWidget::DrawInto(std::vector<uint32_t>& pixels, int width, int height, POINT origin) const
 {
     if (m_picture.Empty())
         return;
-    const TRect shown = PictureRect();
+    const TRect shown = DevicePictureRect();
     if (shown.Width <= 0 || shown.Height <= 0)
         return;
     const uint32_t key =
@@ -215,12 +229,12 @@ void TImageWidget::Paint(HDC dc, const RECT& client)
                                      uint32_t{GetGValue(back)} << 8 | GetBValue(back));
     // A transparent picture shows the pictures of the siblings beneath it.
     if (m_transparent && Parent()) {
-        const RECT mine = Bounds();
+        const RECT mine = DeviceBounds();
         for (TNativeWidget* sibling : Parent()->Children()) {
             if (sibling == this)
                 break;
             if (auto* image = dynamic_cast<TImageWidget*>(sibling)) {
-                const RECT theirs = image->Bounds();
+                const RECT theirs = image->DeviceBounds();
                 image->DrawInto(pixels, width, height, {theirs.left - mine.left, theirs.top - mine.top});
             }
         }

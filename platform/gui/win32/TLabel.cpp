@@ -76,7 +76,9 @@ void TLabelWidget::FitText()
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
     SelectObject(dc, old);
     ReleaseDC(Handle(), dc);
-    SetDesignSize(r.right, r.bottom);
+    // Whole logical pixels that hold the text at this density.
+    const int scale = Scale();
+    SetDesignSize((r.right + scale - 1) / scale, (r.bottom + scale - 1) / scale);
 }
 
 void TLabelWidget::Paint(HDC dc, const RECT& client)

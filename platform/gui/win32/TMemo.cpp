@@ -199,7 +199,14 @@ void TMemoWidget::Restyle(DWORD add, DWORD remove, bool keepText)
 void TMemoWidget::SetMargin(int pixels)
 {
     m_margin = pixels;
-    SendMessageW(Inner(), EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(pixels, pixels));
+    const int device = pixels * Scale();
+    SendMessageW(Inner(), EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(device, device));
+}
+
+void TMemoWidget::Rescaled()
+{
+    if (m_margin >= 0)
+        SetMargin(m_margin);
 }
 
 void TMemoWidget::Notified(WORD code)

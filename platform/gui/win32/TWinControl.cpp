@@ -167,7 +167,12 @@ void TNativeWidget::Resized(int, int) {}
 
 void TNativeWidget::FontChanged() {}
 
-RECT TNativeWidget::Bounds() const
+UINT TNativeWidget::Dpi() const
+{
+    return m_parent ? m_parent->Dpi() : DesignDpi;
+}
+
+RECT TNativeWidget::DeviceBounds() const
 {
     RECT r;
     GetWindowRect(m_hwnd, &r);
@@ -176,10 +181,33 @@ RECT TNativeWidget::Bounds() const
     return r;
 }
 
-void TNativeWidget::SetBounds(int left, int top, int width, int height)
+void TNativeWidget::SetDeviceBounds(int left, int top, int width, int height)
 {
     SetWindowPos(m_hwnd, nullptr, left, top, std::max(width, 0), std::max(height, 0),
                  SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+RECT TNativeWidget::Bounds() const
+{
+    const RECT d = DeviceBounds();
+    const int scale = Scale();
+    const int left = LogicalCoordinate(d.left, scale);
+    const int top = LogicalCoordinate(d.top, scale);
+    return {left, top, left + LogicalLength(d.right - d.left, scale),
+            top + LogicalLength(d.bottom - d.top, scale)};
+}
+
+void TNativeWidget::SetBounds(int left, int top, int width, int height)
+{
+    const int scale = Scale();
+    SetDeviceBounds(left * scale, top * scale, width * scale, height * scale);
+}
+
+void TNativeWidget::SetPosition(int left, int top)
+{
+    const int scale = Scale();
+    SetWindowPos(m_hwnd, nullptr, left * scale, top * scale, 0, 0,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
 }
 
 void TNativeWidget::SetAlign(TAlign align)
@@ -192,7 +220,9 @@ void TNativeWidget::SetAlign(TAlign align)
 void TNativeWidget::SetDesignSize(int width, int height)
 {
     m_design = {width, height};
-    SetWindowPos(m_hwnd, nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+    const int scale = Scale();
+    SetWindowPos(m_hwnd, nullptr, 0, 0, width * scale, height * scale,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
     if (m_parent && m_align != TAlign::None)
         m_parent->Relayout();
 }
@@ -205,26 +235,30 @@ void TNativeWidget::SetBorderWidth(int width)
 
 void TNativeWidget::Relayout()
 {
+    // In device pixels: every logical length a whole number of them, and the client child
+    // takes what is left of an area that is not.
+    const int scale = Scale();
     std::vector<TDockItem> items;
     std::vector<TNativeWidget*> docked;
     for (TNativeWidget* child : m_children) {
         if (child->m_align == TAlign::None)
             continue;
-        items.push_back({child->m_align, {child->m_design.cx, child->m_design.cy}, true});
+        items.push_back({child->m_align, {child->m_design.cx * scale, child->m_design.cy * scale}, true});
         docked.push_back(child);
     }
     if (docked.empty())
         return;
     RECT client;
     GetClientRect(m_hwnd, &client);
-    const TRect area{m_border, m_border, client.right - 2 * m_border, client.bottom - 2 * m_border};
+    const int border = m_border * scale;
+    const TRect area{border, border, client.right - 2 * border, client.bottom - 2 * border};
     const std::vector<TDockPlace> places = PlaceDocked(area, items);
     bool clientPlaced = false;
     for (size_t i = 0; i < docked.size(); ++i) {
         if (!places[i].Placed)
             continue;
         const TRect& b = places[i].Bounds;
-        docked[i]->TNativeWidget::SetBounds(b.Left, b.Top, b.Width, b.Height);
+        docked[i]->SetDeviceBounds(b.Left, b.Top, b.Width, b.Height);
         // Client children overlap, the later one on top; a new window comes in below its
         // siblings (so that the tab order follows the order of making).
         if (items[i].Align == TAlign::Client) {
@@ -262,17 +296,54 @@ HBRUSH TNativeWidget::Brush() const
     return GetSysColorBrush(COLOR_BTNFACE);
 }
 
+namespace {
+
+HFONT MakeFont(const std::string& name, int pixels, TFontStyle style, UINT dpi)
+{
+    return CreateFontW(-FontPixelsAt(pixels, static_cast<int>(dpi)), 0, 0, 0, FW_NORMAL, FALSE,
+                       style == TFontStyle::Underline, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                       ToWide(name).c_str());
+}
+
+} // namespace
+
 void TNativeWidget::SetFont(const std::string& name, int pixels, TFontStyle style)
 {
-    HFONT font = CreateFontW(-pixels, 0, 0, 0, FW_NORMAL, FALSE, style == TFontStyle::Underline, FALSE,
-                             DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                             DEFAULT_PITCH | FF_DONTCARE, ToWide(name).c_str());
+    HFONT font = MakeFont(name, pixels, style, Dpi());
     if (!font)
         return;
     if (m_font)
         DeleteObject(m_font);
     m_font = font;
+    m_fontSpec = {name, pixels, style};
     ApplyFontBelow();
+}
+
+void TNativeWidget::Rescale(int oldScale)
+{
+    if (m_font)
+        if (HFONT font = MakeFont(m_fontSpec.Name, m_fontSpec.Pixels, m_fontSpec.Style, Dpi())) {
+            DeleteObject(m_font);
+            m_font = font;
+        }
+    FontChanged();
+    Rescaled();
+    // The docked ones take their places from the layout below; the others keep their logical
+    // places and sizes.
+    const int scale = Scale();
+    for (TNativeWidget* child : m_children) {
+        if (child->m_align == TAlign::None) {
+            const RECT d = child->DeviceBounds();
+            child->SetDeviceBounds(LogicalCoordinate(d.left, oldScale) * scale,
+                                   LogicalCoordinate(d.top, oldScale) * scale,
+                                   LogicalLength(d.right - d.left, oldScale) * scale,
+                                   LogicalLength(d.bottom - d.top, oldScale) * scale);
+        }
+        child->Rescale(oldScale);
+    }
+    Relayout();
+    InvalidateRect(m_hwnd, nullptr, TRUE);
 }
 
 void TNativeWidget::ApplyFontBelow()
@@ -327,7 +398,7 @@ void TWinControl::SetBounds(int left, int top, int width, int height)
 void TWinControl::SetPosition(TPoint at)
 {
     // The frame's corner for a form, the window's own for a control.
-    SetWindowPos(m_native->Handle(), nullptr, at.X, at.Y, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
+    m_native->SetPosition(at.X, at.Y);
 }
 
 void TWinControl::SetMinimumSize(TSize size)

@@ -8,6 +8,7 @@
 #include "TImage.h"
 #include "TLabel.h"
 #include "TMemo.h"
+#include "win32/DisplayScale.h"
 
 #include <windows.h>
 
@@ -50,10 +51,20 @@ public:
     /// The widget of our own window `hwnd`, or of the nearest one that holds it; null for none.
     static TNativeWidget* FromHandle(HWND hwnd);
 
+    /// The dots per inch of the screen it is on: its form's.
+    virtual UINT Dpi() const;
+    /// How many device pixels a logical pixel is wide here (see DisplayScale.h).
+    int Scale() const { return WholeScale(static_cast<int>(Dpi())); }
+
     /// Its place in its parent's client area (on the screen for a form, whose size is that of
-    /// its client area, as everywhere in the platform layer).
+    /// its client area, as everywhere in the platform layer), in logical pixels.
     virtual RECT Bounds() const;
     virtual void SetBounds(int left, int top, int width, int height);
+    /// Moves it to `left`, `top` in logical pixels, its size kept.
+    virtual void SetPosition(int left, int top);
+    /// The same in device pixels, as the window system has them.
+    virtual RECT DeviceBounds() const;
+    void SetDeviceBounds(int left, int top, int width, int height);
     void SetMinimumSize(SIZE size) { m_minimum = size; }
     SIZE MinimumSize() const { return m_minimum; }
 
@@ -73,6 +84,9 @@ public:
     void SetFont(const std::string& name, int pixels, TFontStyle style);
     /// Its font, or its nearest parent's; the system's GUI font for none.
     HFONT EffectiveFont() const;
+    /// The density changed from one of `oldScale`: its fonts are made anew, and it and
+    /// everything in it take their logical places and sizes at the new one.
+    void Rescale(int oldScale);
     void SetCursorShape(TCursor cursor) { m_cursor = cursor, m_hasCursor = true; }
     std::string Hint;
 
@@ -85,6 +99,9 @@ protected:
     virtual void Resized(int width, int height);
     /// Paints the client area; the plain window fills it with its colour.
     virtual void Paint(HDC dc, const RECT& client);
+    /// The density changed: what a window keeps in device pixels of its own is brought up to
+    /// date (after its font, before its children).
+    virtual void Rescaled() {}
 
 private:
     friend class TWinControl;
@@ -105,6 +122,11 @@ private:
     COLORREF m_color = 0;
     HBRUSH m_brush = nullptr;
     HFONT m_font = nullptr;
+    struct TFontSpec {
+        std::string Name;
+        int Pixels = 0; // logical
+        TFontStyle Style = TFontStyle::Regular;
+    } m_fontSpec;
     TCursor m_cursor = TCursor::Arrow;
     bool m_hasCursor = false;
 };
@@ -159,6 +181,7 @@ public:
     void SetCenter(bool on) { m_center = on, Invalidate(); }
     void SetProportional(bool on) { m_proportional = on, Invalidate(); }
     void SetTransparent(bool on) { m_transparent = on, Invalidate(); }
+    /// Where the picture lands, in logical pixels.
     TRect PictureRect() const;
     /// Draws the picture into `pixels` (`width` x `height`, 0xAARRGGBB rows) with this
     /// window's top-left corner at `origin`, as it would paint itself.
@@ -169,6 +192,8 @@ protected:
 
 private:
     void Invalidate();
+    /// Where the picture lands, in device pixels.
+    TRect DevicePictureRect() const;
 
     TPicture m_picture;
     bool m_autoSize = false;
@@ -232,6 +257,7 @@ public:
 
 protected:
     void Notified(WORD code) override;
+    void Rescaled() override;
 
 private:
     friend class TMemoLines;
@@ -257,9 +283,12 @@ public:
 
     TForm& Form() const { return static_cast<TForm&>(*Owner()); }
 
+    UINT Dpi() const override { return m_dpi; }
     RECT Bounds() const override;
     /// `width` x `height` is the client area's size; `left`, `top` the frame's corner.
     void SetBounds(int left, int top, int width, int height) override;
+    void SetPosition(int left, int top) override;
+    RECT DeviceBounds() const override;
     void SetSizeBounds(SIZE minimum, int rolledUpHeight);
     /// `size` brought into the form's bounds.
     SIZE BoundedSize(SIZE size) const;
@@ -294,7 +323,15 @@ protected:
 
 private:
     void FirstShowing();
+    /// The window's size in device pixels for a client area of `logical` at `dpi`.
+    SIZE DeviceSize(SIZE logical, UINT dpi) const;
+    /// The window moved to a screen of `dpi`: it takes `suggested`'s corner, and keeps its
+    /// logical size.
+    void DpiChanged(UINT dpi, const RECT& suggested);
+    /// Takes the density the window system gives the window now, if it is another.
+    void FollowDpi();
 
+    UINT m_dpi = DesignDpi;
     SIZE m_minimumSize{0, 0};
     int m_rolledUpHeight = 0;
     bool m_keyPreview = false;
