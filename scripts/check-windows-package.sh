@@ -6,7 +6,8 @@
 # A silent install puts the program, its read-me, the uninstaller, the Start-menu shortcut and
 # the Add/Remove Programs entry in place; a silent uninstall takes exactly those away again,
 # and the user's page file, settings, version backups and rescue files beside the installed
-# program survive it, also across an update installed over them. The prefix is left as found.
+# program survive it, also across an update installed over them. Neither goes ahead while
+# the installed program runs (with a display for it). The prefix is left as found.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -106,3 +107,61 @@ for f in "${user[@]}"; do
 done
 rm -rf "$dir"
 echo "the installer installs, updates and uninstalls cleanly, keeping the user's files"
+
+# While the installed pagememo runs, neither a silent update nor a silent uninstall changes
+# anything, and each ends with a status that is not 0. The uninstaller is run in place
+# ("_?="), since the one started otherwise hands over to a copy of itself and ends at once
+# with 0. Asked to close (WM_CLOSE, as Task Manager's End task sends it), the program ends
+# the usual way, writing its settings; then both go ahead and the user's files stay.
+if [ -z "${DISPLAY:-}" ]; then
+  echo "the installer's check for a running pagememo skipped: no display for the program"
+  exit 0
+fi
+windir="${folders[0]}\\Programs\\pagememo"
+# Every file in the folder with its size, time and bytes' sum, the shortcut and the
+# uninstaller's registry entry.
+state() {
+  (cd "$dir" && find . -type f -printf '%p %s %T@ ' -exec sha1sum {} \; | sort)
+  stat -c '%n %s %Y' "$lnk" 2>&1
+  wine reg query "$key" 2>&1 | tr -d '\r'
+}
+# Ends the program if a check below fails while it runs.
+running=""
+trap '[ -z "$running" ] || kill "$running" 2>/dev/null || true' EXIT
+install
+printf 'kept\r\n\x01\r\nand kept\r\n\x01\r\n' >"$dir/pagememo.dat"
+"$root/cmake/wine-run.sh" "$dir/pagememo.exe" >/dev/null 2>&1 </dev/null &
+running=$!
+for ((i = 0; i < 100; i++)); do
+  [ -e "$dir/.pagememo.lock" ] && break
+  kill -0 "$running" 2>/dev/null || fail "the installed pagememo ended at once"
+  sleep 0.1
+done
+[ -e "$dir/.pagememo.lock" ] || fail "the installed pagememo did not open its page file"
+before=$(state)
+status=0
+wine "$setup" /S || status=$?
+[ "$status" -ne 0 ] || fail "the silent install over a running pagememo ended with status 0"
+[ "$(state)" = "$before" ] || fail "the silent install over a running pagememo changed $dir"
+status=0
+wine "$dir/uninstall.exe" /S "_?=$windir" || status=$?
+[ "$status" -ne 0 ] || fail "the silent uninstall of a running pagememo ended with status 0"
+[ "$(state)" = "$before" ] || fail "the silent uninstall of a running pagememo changed $dir"
+wine taskkill /IM pagememo.exe >/dev/null 2>&1 || fail "taskkill found no pagememo to close"
+for ((i = 0; i < 100; i++)); do
+  kill -0 "$running" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$running" 2>/dev/null && fail "pagememo did not end when asked to close"
+status=0
+wait "$running" || status=$?
+running=""
+[ "$status" -eq 0 ] || fail "pagememo ended with status $status when asked to close"
+grep -q '^\[TMainForm\]' "$dir/pagememo.ini" 2>/dev/null || fail "pagememo wrote no settings when asked to close"
+install
+uninstall
+cmp -s "$dir/pagememo.dat" <(printf 'kept\r\n\x01\r\nand kept\r\n\x01\r\n') ||
+  fail "the page file did not survive pagememo's close, the update and the uninstall unchanged"
+[ -f "$dir/pagememo.ini" ] || fail "the settings did not survive the update and the uninstall"
+rm -rf "$dir"
+echo "the installer and the uninstaller wait for a running pagememo to close, changing nothing"

@@ -1,7 +1,9 @@
-// Large pages in the Windows program's memo, through the platform layer as the main window
-// uses it: a form of the main window's memo size and font holding a TMemo, told the page
-// (SetPage) and given its text (Lines().SetText), as the page store shows a page on a flip.
-// Every figure includes the repaint that follows. Plain timing, one line per row:
+// Large pages in the Windows program's memo, flipped to as the main window flips: a form of
+// the main window's memo size and font holding a TMemo, with the page store over its lines
+// reading a real page file (a short first page, then the large one); the memo is told the
+// page that comes (SetPage) and the store selects it, taking the text of the page left from
+// the memo and putting the other in. Every figure includes the repaint that follows. Plain
+// timing, one line per row:
 //
 //   pm_win_page_bench.exe [most-runs]
 //
@@ -11,6 +13,8 @@
 #include "BenchText.h"
 #include "TForm.h"
 #include "TMemo.h"
+#include "iMemo.h"
+#include "iPageFile.h"
 #include "win32/Widgets.h"
 
 #include <windows.h>
@@ -22,7 +26,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -82,14 +89,6 @@ public:
 
     TMemo& Memo() { return *m_memo; }
 
-    /// Page `page` with `text` shown, as the store's flip shows it.
-    void Show(int page, const std::string& text)
-    {
-        m_memo->SetPage(page);
-        m_memo->Lines().SetText(text);
-        Settle();
-    }
-
     /// How many UTF-16 units the EDIT holds.
     int Length() const { return GetWindowTextLengthW(Widget(*m_memo).Editor()); }
 
@@ -114,6 +113,81 @@ public:
 private:
     TBenchForm m_form;
     TMemo* m_memo; // the form's
+};
+
+// A private folder for the page file, removed with what is in it at the end.
+class TBenchFolder {
+public:
+    TBenchFolder()
+    {
+        std::wstring temp(MAX_PATH + 1, L'\0');
+        temp.resize(GetTempPathW(static_cast<DWORD>(temp.size()), temp.data()));
+        for (int attempt = 0; attempt < 100 && m_path.empty(); ++attempt) {
+            const std::wstring path = temp + L"pm-bench-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                      std::to_wstring(attempt);
+            if (CreateDirectoryW(path.c_str(), nullptr))
+                m_path = path;
+        }
+        if (m_path.empty())
+            throw std::runtime_error("cannot create a temporary folder");
+    }
+    ~TBenchFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    TBenchFolder(const TBenchFolder&) = delete;
+    TBenchFolder& operator=(const TBenchFolder&) = delete;
+
+    /// Writes `data` to the file `name` in the folder and returns its path.
+    std::string Write(const std::wstring& name, const std::string& data) const
+    {
+        const std::filesystem::path path = std::filesystem::path(m_path) / name;
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(data.data(), static_cast<std::streamsize>(data.size()));
+        out.close();
+        if (!out)
+            throw std::runtime_error("cannot write the page file");
+        return FromWide(path.wstring());
+    }
+
+private:
+    std::wstring m_path;
+};
+
+// The page store over the memo, on a page file of the short page and then `page`, read
+// whole before anything is timed.
+class TPageFile {
+public:
+    TPageFile(TMemoWindow& window, const std::string& page) : m_window(window)
+    {
+        const std::string path = m_folder.Write(L"pagememo.dat", FormatPages({ShortPage, page}));
+        window.Memo().SetPage(0);
+        m_store = std::make_unique<TMemoList>(window.Memo().Lines(), path);
+        m_store->ReadOn();
+        m_store->WaitUntilLoaded();
+        window.Settle();
+    }
+
+    /// A flip to page `page` as the main window makes it, repaint included.
+    void Flip(int page)
+    {
+        m_window.Memo().SetPage(page);
+        m_store->SelectPage(page);
+        m_window.Settle();
+    }
+
+    /// How many UTF-16 units page `page` holds as the store keeps it.
+    int Units(int page)
+    {
+        const std::string& text = m_store->PageText(page);
+        return MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    }
+
+private:
+    TMemoWindow& m_window;
+    TBenchFolder m_folder;
+    std::unique_ptr<TMemoList> m_store; // before the folder goes
 };
 
 // How many characters `text` holds, in millions: every byte that does not continue a UTF-8
@@ -142,17 +216,25 @@ double Median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// Shows `text` as page 1 after the short page 0, then types one key where `placeCaret` puts
-// the caret: runs until `mostRuns` or the row's time is over, timing the show and the key.
+// The rows of one page: the flip to it, a key typed on it, the flip back from it.
+struct TPageRows {
+    TRow Show;
+    TRow Key;
+    TRow Back;
+};
+
+// Flips from the short page 0 to `text` as page 1 of a page file, types one key where
+// `placeCaret` puts the caret, and flips back, which stores the page with the key in it: runs
+// until `mostRuns` or the row's time is over, timing each of the three.
 void Measure(TMemoWindow& window, const std::string& text, const std::function<void()>& placeCaret,
-             int mostRuns, TRow& show, TRow& key)
+             int mostRuns, TPageRows& rows)
 {
-    const int units = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    TPageFile pages(window, text);
     Clock::duration spent{};
     for (int run = 0; run < mostRuns && spent < RowTime; ++run) {
-        window.Show(0, ShortPage);
+        const int units = pages.Units(1);
         const Clock::time_point start = Clock::now();
-        window.Show(1, text);
+        pages.Flip(1);
         const Clock::time_point shown = Clock::now();
         // A figure for a page the memo did not take whole would measure nothing.
         if (window.Length() != units)
@@ -165,9 +247,14 @@ void Measure(TMemoWindow& window, const std::string& text, const std::function<v
         const Clock::time_point typed = Clock::now();
         if (window.Length() != units + 1)
             throw std::runtime_error("the key typed did not go into the page");
-        show.Ms.push_back(Milliseconds(shown - start));
-        key.Ms.push_back(Milliseconds(typed - typing));
-        spent += typed - start;
+        pages.Flip(0);
+        const Clock::time_point back = Clock::now();
+        if (pages.Units(1) != units + 1)
+            throw std::runtime_error("the flip back did not store the key typed");
+        rows.Show.Ms.push_back(Milliseconds(shown - start));
+        rows.Key.Ms.push_back(Milliseconds(typed - typing));
+        rows.Back.Ms.push_back(Milliseconds(back - typed));
+        spent += back - start;
     }
 }
 
@@ -177,10 +264,17 @@ void Print(const TRow& row)
                 row.Ms.size() == 1 ? "" : "s");
 }
 
+void Print(const TPageRows& rows)
+{
+    for (const TRow* row : {&rows.Show, &rows.Key, &rows.Back})
+        Print(*row);
+}
+
 int Run(int mostRuns)
 {
     const char* wine = WineVersion();
-    std::printf("pagememo's memo (the system's EDIT) with large pages, %s %s; median of up to %d runs\n",
+    std::printf("pagememo's page store and memo (the system's EDIT) with large pages, %s %s; median of up to "
+                "%d runs\n",
                 wine ? "under Wine" : "on Windows", wine ? wine : "", mostRuns);
     std::fflush(stdout);
     TMemoWindow window;
@@ -189,21 +283,21 @@ int Run(int mostRuns)
     char what[80];
     std::snprintf(what, sizeof what, "flip to a 10 MiB page of memo text (%.1f M characters)",
                   MillionCharacters(page));
-    TRow pageShow{what, {}};
-    TRow pageKey{"first key at the start of the 10 MiB page", {}};
+    TPageRows pageRows{{what, {}},
+                       {"first key at the start of the 10 MiB page", {}},
+                       {"flip back from it, storing the page with the key", {}}};
     const auto caretAsShown = [] {}; // the page comes in with the caret at its start
-    Measure(window, page, caretAsShown, mostRuns, pageShow, pageKey);
-    Print(pageShow);
-    Print(pageKey);
+    Measure(window, page, caretAsShown, mostRuns, pageRows);
+    Print(pageRows);
     std::fflush(stdout);
 
     const std::string line = bench::UnbrokenLine(LongLineBytes, Seed);
-    TRow lineShow{"flip to a 1 MB line without break points", {}};
-    TRow lineKey{"a key in the middle of the 1 MB line", {}};
+    TPageRows lineRows{{"flip to a 1 MB line without break points", {}},
+                       {"a key in the middle of the 1 MB line", {}},
+                       {"flip back from it, storing the line with the key", {}}};
     const auto caretInTheMiddle = [&] { window.Memo().SelectBytes(LongLineBytes / 2, LongLineBytes / 2); };
-    Measure(window, line, caretInTheMiddle, mostRuns, lineShow, lineKey);
-    Print(lineShow);
-    Print(lineKey);
+    Measure(window, line, caretInTheMiddle, mostRuns, lineRows);
+    Print(lineRows);
     PROCESS_MEMORY_COUNTERS memory{};
     memory.cb = sizeof memory;
     if (GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory))

@@ -6,7 +6,9 @@
 #   second   a second copy started while the first runs ends at once and touches nothing, and
 #            the first goes on with its text and its one window;
 #   shade    the shade box rolls the window up to its title bar and down again, a left drag on
-#            the title moves it without resizing it, and the exit stores the new place;
+#            the title moves it without resizing it, and a window closed rolled up stores the
+#            new place at the title bar's height and opens there, rolled up, at the next start,
+#            with its page, which shows when the shade box rolls it down;
 #   frame    the title bar and the frame on screen are the Linux program's, pixel for pixel
 #            (the text areas are left out: the fonts differ), and both programs store the
 #            same geometry; with a file name after the Linux program, a screenshot of the
@@ -215,6 +217,8 @@ shade)
   start_copy "$work"
   main_window "$work"
   settled "$window" "198 346 251 300" || fail "the window stands at $(geometry "$window")"
+  focus_page "$window"
+  xdotool type --delay 30 rolled
   # Two points of the shade box more than a double-click distance apart.
   click_at "$window" $((251 - 16)) 4
   settled "$window" "198 346 251 22" || fail "shaded, the window stands at $(geometry "$window")"
@@ -230,9 +234,28 @@ shade)
   xdotool mouseup 1
   settled "$window" "238 370 251 300" || fail "after the drag, the window stands at $(geometry "$window")"
 
+  # Closed rolled up, it keeps the title bar's height and its page.
+  click_at "$window" $((251 - 16)) 4
+  settled "$window" "238 370 251 22" || fail "shaded again, the window stands at $(geometry "$window")"
   xdotool key Escape
-  ends "$app" "$work" "Esc"
+  ends "$app" "$work" "Esc while shaded"
+  same_settings 238 370 251 22 "$work/pagememo.ini" "settings of the shaded close"
+  same_bytes "rolled"$'\r\n'"$Separator" "$work/pagememo.dat" "page file of the shaded close"
+
+  # The next start opens rolled up where it was; rolled down, it shows the page, which a
+  # line typed after it joins.
+  start_copy "$work"
+  main_window "$work"
+  settled "$window" "238 370 251 22" || fail "reopened after a shaded close, the window stands at $(geometry "$window")"
+  click_at "$window" $((251 - 4)) 17
+  settled "$window" "238 370 251 300" || fail "reopened and unshaded, the window stands at $(geometry "$window")"
+  focus_page "$window"
+  xdotool type --delay 30 down
+  sleep 0.2
+  xdotool key Escape
+  ends "$app" "$work" "Esc after the reopening"
   same_settings 238 370 251 300 "$work/pagememo.ini" "settings"
+  same_bytes "rolled"$'\r\n'"down"$'\r\n'"$Separator" "$work/pagememo.dat" "page file after the reopening"
   ;;
 
 frame)

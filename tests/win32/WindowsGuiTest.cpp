@@ -1,20 +1,28 @@
 // The Win32 half of the GUI layer where the program's text meets the window system: the
 // memo's bytes through the EDIT control (the stand-ins of bytes that are not UTF-8, NUL, every
 // kind of line break), its selection counted in bytes, Tab kept out of the text, the dock
-// layout of real windows, and the same layout on screens of other densities.
+// layout of real windows, the same layout on screens of other densities, and files dropped
+// from the shell (WM_DROPFILES) onto a base form.
+#include "Base.h"
 #include "TForm.h"
 #include "TImage.h"
 #include "TLabel.h"
 #include "TMemo.h"
 #include "TPanel.h"
+#include "TestSupport.h"
 #include "win32/DisplayScale.h"
 #include "win32/Widgets.h"
 
 #include <gtest/gtest.h>
 
 #include <imm.h>
+#include <shlobj.h>
 
+#include <algorithm>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -356,6 +364,261 @@ TEST_F(WindowsDensity, AtOneAndAHalfTimesTheFrameGoesToTwoAndTheTextToOneAndAHal
     MoveToDensity(120);
     EXPECT_EQ(OnScreen(*header).bottom, 22);
     EXPECT_EQ(FontHeight(form), 16);
+}
+
+using TLines = std::vector<std::string>;
+
+// What one intake of paths handed a base form.
+struct TIntake {
+    TLines Files;
+    TLines Folders;
+    TPoint Point;
+    TObject* Target;
+};
+
+// A base form that keeps every intake. A memo fills its left part; on the right a disabled
+// panel holds a label; between them the form itself shows.
+class TDropProbe final : public TBaseForm {
+public:
+    TDropProbe() : TBaseForm("DropProbe")
+    {
+        memo = new TMemo(this, "memo");
+        memo->SetDesignSize(100, 0);
+        memo->SetAlign(TAlign::Left);
+        off = new TPanel(this, "off");
+        off->SetDesignSize(100, 0);
+        off->SetAlign(TAlign::Right);
+        inner = new TLabel(off, "inner");
+        inner->SetAlign(TAlign::Client);
+        off->SetEnabled(false);
+    }
+    std::string ClassName() const override { return "TDropProbe"; }
+    void PathsReceived() override
+    {
+        intakes.push_back({Files->Lines(), Folders->Lines(), DropPoint, DropTarget});
+    }
+
+    TMemo* memo;
+    TPanel* off;
+    TLabel* inner;
+    std::vector<TIntake> intakes;
+};
+
+enum class TDropText { Wide, Ansi };
+
+// The drop as the shell hands it over: a DROPFILES header with the point, then every path
+// ending in a NUL, and one more NUL (two for no path at all, as an empty name ends the list).
+HDROP MakeDrop(const TLines& paths, POINT at, TDropText text)
+{
+    std::wstring wide;
+    std::string ansi;
+    for (const std::string& path : paths) {
+        wide += ToWide(path) + L'\0';
+        ansi += path + '\0';
+    }
+    wide.append(paths.empty() ? 2 : 1, L'\0');
+    ansi.append(paths.empty() ? 2 : 1, '\0');
+    const bool isWide = text == TDropText::Wide;
+    const size_t size = isWide ? wide.size() * sizeof(wchar_t) : ansi.size();
+    HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + size);
+    auto* header = static_cast<DROPFILES*>(GlobalLock(memory));
+    header->pFiles = sizeof(DROPFILES);
+    header->pt = at;
+    header->fNC = FALSE;
+    header->fWide = isWide;
+    std::copy_n(isWide ? reinterpret_cast<const char*>(wide.data()) : ansi.data(), size,
+                reinterpret_cast<char*>(header + 1));
+    GlobalUnlock(memory);
+    return static_cast<HDROP>(memory);
+}
+
+void HandleMessages()
+{
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+// A path in the long form, which no MAX_PATH limits.
+std::wstring LongForm(const std::string& path)
+{
+    return L"\\\\?\\" + ToWide(path);
+}
+
+class WindowsDrop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const std::string& made : {folder, japaneseFolder, deep})
+            ASSERT_TRUE(CreateDirectoryW(LongForm(made).c_str(), nullptr)) << made;
+        for (const std::string& file : {fileA, fileB, fileC, japaneseFile, shortcut, longFile}) {
+            HANDLE handle =
+                CreateFileW(LongForm(file).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+            ASSERT_NE(handle, INVALID_HANDLE_VALUE) << file;
+            CloseHandle(handle);
+        }
+        form = std::make_unique<TDropProbe>();
+        form->SetBorderStyle(TBorderStyle::None);
+        form->SetBounds(40, 40, 300, 200);
+        form->DoCreate();
+    }
+    // Only a form on the screen has controls under a point. The showing takes the command
+    // line: the first intake.
+    void Show()
+    {
+        form->Show();
+        HandleMessages();
+        ASSERT_EQ(form->intakes.size(), 1u);
+    }
+    void TearDown() override
+    {
+        if (form)
+            form->DoDestroy();
+        form.reset();
+        // Beyond MAX_PATH, only the long form reaches them.
+        DeleteFileW(LongForm(longFile).c_str());
+        RemoveDirectoryW(LongForm(deep).c_str());
+    }
+
+    // Drops `paths` on the middle of `onto` as the shell does: on the innermost window there,
+    // or the nearest that holds it and takes files, with the point in that window's client
+    // area. The intake it made, if any.
+    std::optional<TIntake> Drop(TWinControl& onto, const TLines& paths, TDropText text = TDropText::Wide)
+    {
+        RECT client;
+        GetClientRect(Widget(onto).Handle(), &client);
+        POINT at{client.right / 2, client.bottom / 2};
+        MapWindowPoints(Widget(onto).Handle(), nullptr, &at, 1);
+        HWND under = Widget(*form).Handle();
+        for (;;) {
+            POINT inside = at;
+            ScreenToClient(under, &inside);
+            HWND child = ChildWindowFromPointEx(under, inside, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT);
+            if (!child || child == under)
+                break;
+            under = child;
+        }
+        while (under && !(GetWindowLongPtrW(under, GWL_EXSTYLE) & WS_EX_ACCEPTFILES))
+            under = GetParent(under);
+        EXPECT_EQ(under, Widget(*form).Handle()) << "the form takes the drops over its controls";
+        if (!under)
+            return std::nullopt;
+        ScreenToClient(under, &at);
+        const size_t before = form->intakes.size();
+        PostMessageW(under, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(paths, at, text)), 0);
+        HandleMessages();
+        EXPECT_LE(form->intakes.size(), before + 1) << "one drop, one intake at most";
+        if (form->intakes.size() == before)
+            return std::nullopt;
+        EXPECT_EQ(form->intakes.back().Point, (TPoint{at.x, at.y}));
+        return form->intakes.back();
+    }
+
+    TTempDir dir;
+    TAppFileBaseScope fileBase{dir.File("probe")};
+    TParamsScope params{{}};
+    // The shell's own spelling of paths: backslashes, one between two names.
+    std::string In(const std::string& name) const
+    {
+        std::string path = dir.File(name);
+        std::replace(path.begin(), path.end(), '/', '\\');
+        const auto doubled = [](char a, char b) { return a == '\\' && b == '\\'; };
+        path.erase(std::unique(path.begin() + 1, path.end(), doubled), path.end());
+        return path;
+    }
+    const std::string folder = In("folder");
+    const std::string fileA = In("a.txt");
+    const std::string fileB = In("b c.txt");
+    const std::string fileC = In("c");
+    const std::string missing = In("missing");
+    const std::string japaneseFolder = In("日本語のフォルダ");
+    const std::string japaneseFile = In("メモ.txt");
+    const std::string shortcut = In("a.txt.lnk");
+    // Far beyond MAX_PATH, in two names that each stay within a name's limit.
+    const std::string deep = In(std::string(200, 'd'));
+    const std::string longFile = deep + "\\" + std::string(200, 'f') + ".txt";
+    std::unique_ptr<TDropProbe> form;
+};
+
+TEST_F(WindowsDrop, ADropIsSortedIntoFilesAndFoldersWithThePointAndTheControlUnderIt)
+{
+    struct TDropCase {
+        const char* Name;
+        TWinControl* Onto;
+        TLines Paths;
+        TLines Files;
+        TLines Folders;
+        TObject* Target;
+        TDropText Text = TDropText::Wide;
+    };
+    TDropProbe& f = *form;
+    const TDropCase cases[] = {
+        {"files and a folder on the memo",
+         f.memo,
+         {fileA, folder, fileB, fileC},
+         {fileA, fileB, fileC},
+         {folder},
+         f.memo},
+        {"on a label in a disabled panel", f.inner, {fileA}, {fileA}, {}, &f},
+        {"on no control", &f, {folder}, {}, {folder}, &f},
+        {"a name that names nothing among others",
+         f.memo,
+         {missing, fileC, folder},
+         {fileC},
+         {folder},
+         f.memo},
+        {"only a name that names nothing", f.memo, {missing}, {}, {}, f.memo},
+        {"a path far beyond MAX_PATH", f.memo, {longFile}, {longFile}, {}, f.memo},
+        {"Japanese names", f.memo, {japaneseFile, japaneseFolder}, {japaneseFile}, {japaneseFolder}, f.memo},
+        {"a shortcut is a file of its own", f.memo, {shortcut}, {shortcut}, {}, f.memo},
+        {"a folder with a backslash after it", f.memo, {folder + "\\"}, {}, {folder + "\\"}, f.memo},
+        {"from a program that drops ANSI paths",
+         f.memo,
+         {fileA, folder},
+         {fileA},
+         {folder},
+         f.memo,
+         TDropText::Ansi},
+    };
+    Show();
+    for (const TDropCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::optional<TIntake> intake = Drop(*c.Onto, c.Paths, c.Text);
+        ASSERT_TRUE(intake);
+        EXPECT_EQ(intake->Files, c.Files);
+        EXPECT_EQ(intake->Folders, c.Folders);
+        EXPECT_EQ(intake->Target, c.Target);
+    }
+}
+
+TEST_F(WindowsDrop, LinksAreFollowedAndALinkToNothingIsNoPath)
+{
+    const std::string toFolder = In("folder link");
+    const std::string toFile = In("file link");
+    const std::string toNothing = In("dangling link");
+    if (!MakeLink(folder, toFolder) || !MakeLink(fileA, toFile) || !MakeLink(missing, toNothing))
+        GTEST_SKIP() << "this system makes no symbolic links for this user";
+    const std::optional<TIntake> intake = Drop(*form->memo, {toFolder, toFile, toNothing});
+    ASSERT_TRUE(intake);
+    EXPECT_EQ(intake->Files, TLines{toFile});
+    EXPECT_EQ(intake->Folders, TLines{toFolder});
+}
+
+TEST_F(WindowsDrop, OnlyDropsOfPathsAreTakenAndOnlyWhileTheFormIsRegistered)
+{
+    EXPECT_FALSE(Drop(*form->memo, {})) << "a drop of no paths";
+
+    const HWND window = Widget(*form).Handle();
+    form->DoDestroy();
+    EXPECT_FALSE(GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+    // A drop that was on its way when the form stopped taking them is let go unread.
+    PostMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({fileA}, {1, 1}, TDropText::Wide)),
+                 0);
+    HandleMessages();
+    EXPECT_TRUE(form->intakes.empty());
+    form.reset();
 }
 
 } // namespace

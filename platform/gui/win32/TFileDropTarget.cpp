@@ -21,6 +21,9 @@ TFileDropTarget::TFileDropTarget(TForm& window, TFilesDroppedEvent onFilesDroppe
         const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
         for (UINT i = 0; i < count; ++i) {
             const UINT length = DragQueryFileW(drop, i, nullptr, 0);
+            // A list of no files reads as one empty name: no path, so no drop of files.
+            if (length == 0)
+                continue;
             std::wstring path(length + 1, L'\0');
             DragQueryFileW(drop, i, path.data(), length + 1);
             path.resize(length);
