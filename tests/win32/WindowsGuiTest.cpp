@@ -220,6 +220,24 @@ TEST(WindowsForm, AFormStoredOffEveryScreenOpensWithItsTitleOnOne)
     EXPECT_EQ(form.Height(), 52) << "otherwise the whole frame shows";
 }
 
+TEST(WindowsForm, AFormThatFitsItsScreenOpensWhollyOnIt)
+{
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY), &info));
+    const RECT work = info.rcWork;
+    TTestForm form;
+    form.SetBorderStyle(TBorderStyle::None);
+    form.SetSizeBounds({250, 52}, 22);
+    // The title bar in reach, the rest below and right of the screen's edges.
+    form.SetBounds(work.right - 100, work.bottom - 40, 251, 300);
+    form.Show();
+    EXPECT_EQ(form.Left(), work.right - 251);
+    EXPECT_EQ(form.Top(), work.bottom - 300);
+    EXPECT_EQ(form.Width(), 251);
+    EXPECT_EQ(form.Height(), 300);
+}
+
 // A laptop's screen at 100 % and a monitor at 200 % on its right, their tops level.
 const std::vector<TScaledScreen> MixedScreens = {{{0, 0, 1920, 1080}, 1}, {{1920, 0, 3840, 2160}, 2}};
 

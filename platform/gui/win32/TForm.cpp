@@ -3,6 +3,7 @@
 #include "FormGeometry.h"
 #include "TApplication.h"
 #include "TWindowMenu.h"
+#include "WholeOnScreen.h"
 #include "win32/ApplicationImpl.h"
 #include "win32/ScreenDpi.h"
 #include "win32/Widgets.h"
@@ -284,11 +285,16 @@ void TFormWidget::FirstShowing()
     // the nearest screen.
     const RECT logical = Bounds();
     const TPoint corner{logical.left, logical.top};
+    const int logicalWidth = LogicalLength(width, Scale());
+    const int logicalHeight = LogicalLength(height, Scale());
+    const std::vector<TRect> areas = LogicalWorkAreas();
     const TPoint at =
-        OnScreenPosition({corner.X, corner.Y, LogicalLength(width, Scale()), LogicalLength(height, Scale())},
-                         m_titleHeight, LogicalWorkAreas());
-    if (at != corner)
-        SetPosition(at.X, at.Y);
+        OnScreenPosition({corner.X, corner.Y, logicalWidth, logicalHeight}, m_titleHeight, areas);
+    // Once the title bar is in reach, a window that fits its screen comes wholly into sight,
+    // off the task bar too: a footer below the screen's edge is as good as lost to a new user.
+    const TRect whole = WholeOnScreen({at.X, at.Y, logicalWidth, logicalHeight}, areas);
+    if (whole.Left != corner.X || whole.Top != corner.Y)
+        SetPosition(whole.Left, whole.Top);
 }
 
 void TFormWidget::Show()
