@@ -1,0 +1,334 @@
+// The Win32 half's forms as the user meets them: keys typed on the keyboard (through the
+// system's input queue and the application's own loop) reach the form's key preview before
+// the EDIT, a key the form takes goes no further, and the main window flips its pages
+// through the real EDIT control.
+#include "Main.h"
+#include "TApplication.h"
+#include "TForm.h"
+#include "TLabel.h"
+#include "TMemo.h"
+#include "TPanel.h"
+#include "TestSupport.h"
+#include "win32/ApplicationImpl.h"
+#include "win32/Widgets.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// A form with a panel across its top and a memo below it.
+class TProbeForm final : public TForm {
+public:
+    TProbeForm() : TForm("ProbeForm")
+    {
+        SetBounds(100, 100, 300, 200);
+        panel = CreateDocked<TPanel>(this, "panel", TAlign::Top, 10, 30);
+        memo = CreateDocked<TMemo>(this, "memo", TAlign::Client, 10, 10);
+        SetKeyPreview(true);
+    }
+    std::string ClassName() const override { return "TProbeForm"; }
+    HWND Editor() const { return Widget(*memo).Editor(); }
+
+    TPanel* panel;
+    TMemo* memo;
+};
+
+// Hands every message in the queue to the application's dispatch, as its loop does.
+void Pump()
+{
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+        Application->Impl().Dispatch(message);
+}
+
+INPUT KeyInput(WORD key, DWORD flags)
+{
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
+    input.ki.dwFlags = flags;
+    return input;
+}
+
+// Presses `keys` down in order and lets them go in reverse, as fingers do (the modifiers
+// first), through the system's input queue to the window that has the focus; then the loop
+// takes what they made.
+void Press(std::initializer_list<WORD> keys)
+{
+    std::vector<INPUT> inputs;
+    for (WORD key : keys)
+        inputs.push_back(KeyInput(key, 0));
+    for (auto key = keys.end(); key != keys.begin();)
+        inputs.push_back(KeyInput(*--key, KEYEVENTF_KEYUP));
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    Pump();
+}
+
+// Types lower-case letters, each on its own key.
+void Type(std::string_view letters)
+{
+    for (const char letter : letters)
+        Press({static_cast<WORD>(letter - 'a' + 'A')});
+}
+
+// A key press as the window system posts it to `window`: the key's scan code and a repeat
+// count of one.
+void PostKey(HWND window, WORD key)
+{
+    const LPARAM scan = static_cast<LPARAM>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC)) << 16;
+    PostMessageW(window, WM_KEYDOWN, key, scan | 1);
+}
+
+// The key presses that reach an EDIT, seen on their way into it.
+class TEditKeys {
+public:
+    explicit TEditKeys(HWND edit) : m_edit(edit)
+    {
+        s_current = this;
+        m_next = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TEditKeys::Procedure)));
+    }
+    ~TEditKeys()
+    {
+        SetWindowLongPtrW(m_edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_next));
+        s_current = nullptr;
+    }
+    TEditKeys(const TEditKeys&) = delete;
+    TEditKeys& operator=(const TEditKeys&) = delete;
+
+    std::vector<WPARAM> Pressed;
+
+private:
+    static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (message == WM_KEYDOWN)
+            s_current->Pressed.push_back(wParam);
+        return CallWindowProcW(s_current->m_next, hwnd, message, wParam, lParam);
+    }
+
+    static inline TEditKeys* s_current = nullptr;
+    HWND m_edit;
+    WNDPROC m_next = nullptr;
+};
+
+class WindowsKeyPreview : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        form.Show();
+        form.memo->SetFocus();
+        Pump();
+        ASSERT_EQ(GetForegroundWindow(), Widget(form).Handle()) << "the keys typed would go elsewhere";
+        ASSERT_EQ(GetFocus(), form.Editor());
+    }
+    std::string Text() const { return form.memo->Lines().Text(); }
+
+    TProbeForm form;
+};
+
+TEST_F(WindowsKeyPreview, TheFormSeesEachKeyBeforeTheEditAndTheEditStillGetsIt)
+{
+    std::string before; // the text when the form saw the last key
+    form.OnKeyDown = [&](TObject*, uint16_t&, TShiftState) { before = Text(); };
+    Type("ab");
+    EXPECT_EQ(before, "a\r\n");
+    EXPECT_EQ(Text(), "ab\r\n");
+}
+
+TEST_F(WindowsKeyPreview, TheFormSeesTheKeyWithItsModifiersAndNeverALoneModifier)
+{
+    struct TSeen {
+        uint16_t Key;
+        unsigned Shift;
+        bool operator==(const TSeen&) const = default;
+    };
+    struct TCase {
+        const char* Name;
+        std::initializer_list<WORD> Keys;
+        TSeen Seen;
+    };
+    const TCase cases[] = {
+        {"a letter", {'A'}, {'A', 0}},
+        {"Shift and a letter", {VK_SHIFT, 'A'}, {'A', TShiftState::Shift}},
+        {"Ctrl and a letter", {VK_CONTROL, 'N'}, {'N', TShiftState::Ctrl}},
+        {"Ctrl, Shift and a letter",
+         {VK_CONTROL, VK_SHIFT, 'P'},
+         {'P', TShiftState::Ctrl | TShiftState::Shift}},
+        {"a function key", {VK_F3}, {VK_F3, 0}},
+        {"Esc", {VK_ESCAPE}, {VK_ESCAPE, 0}},
+    };
+    std::vector<TSeen> seen;
+    form.OnKeyDown = [&](TObject*, uint16_t& key, TShiftState shift) {
+        seen.push_back({key, shift.Flags()});
+    };
+    for (const TCase& c : cases) {
+        seen.clear();
+        Press(c.Keys);
+        EXPECT_EQ(seen, std::vector<TSeen>{c.Seen}) << c.Name;
+    }
+}
+
+TEST_F(WindowsKeyPreview, AKeyTheFormTakesNeverReachesTheEdit)
+{
+    form.OnKeyDown = [](TObject*, uint16_t& key, TShiftState) {
+        if (key == 'X')
+            key = 0;
+    };
+    const TEditKeys edit(form.Editor());
+    Type("axb");
+    EXPECT_EQ(Text(), "ab\r\n");
+    EXPECT_EQ(edit.Pressed, (std::vector<WPARAM>{'A', 'B'}));
+}
+
+// A key of an input method's composition is the input method's: it passes the form by, even
+// one that takes every key, and goes on to the EDIT as it came.
+TEST_F(WindowsKeyPreview, AKeyOfTheInputMethodPassesTheFormBy)
+{
+    std::vector<uint16_t> seen;
+    form.OnKeyDown = [&](TObject*, uint16_t& key, TShiftState) {
+        seen.push_back(key);
+        key = 0;
+    };
+    const TEditKeys edit(form.Editor());
+    PostKey(form.Editor(), VK_PROCESSKEY);
+    PostKey(form.Editor(), 'A');
+    Pump();
+    EXPECT_EQ(seen, std::vector<uint16_t>{'A'});
+    EXPECT_EQ(edit.Pressed, std::vector<WPARAM>{VK_PROCESSKEY});
+}
+
+// The main window on page and settings files of its own, created, shown and destroyed as the
+// application object does it; error boxes are collected instead of shown.
+class WindowsMainForm : public ::testing::Test {
+protected:
+    void TearDown() override { Destroy(); }
+
+    TMainForm& Open()
+    {
+        form = new TMainForm();
+        MainForm = form;
+        Application->Guard([this] { form->DoCreate(); });
+        form->Show();
+        Pump();
+        EXPECT_EQ(GetForegroundWindow(), Widget(*form).Handle()) << "the keys typed would go elsewhere";
+        EXPECT_EQ(GetFocus(), Widget(*form->memBody).Editor());
+        return *form;
+    }
+    void Destroy()
+    {
+        if (!form)
+            return;
+        Application->Guard([this] { form->DoDestroy(); });
+        delete form;
+        form = nullptr;
+        MainForm = nullptr;
+    }
+    std::string Text() const { return form->memBody->Lines().Text(); }
+    std::string Label() const { return form->lblPage->Caption(); }
+    TByteRange Selection() const { return form->memBody->SelectionBytes(); }
+
+    TTempDir dir;
+    TMainForm* form = nullptr;
+    std::vector<std::string> errors;
+    TAppFileBaseScope fileBase{dir.File("pagememo")};
+    TErrorSinkScope errorSink{[this](const std::string& text) { errors.push_back(text); }};
+};
+
+// The keys of the main window act by their virtual keys, whatever the layout makes of them,
+// and none of the keys it takes leaves a character in the page.
+TEST_F(WindowsMainForm, OnlyCtrlStepsAndTheKeysItTakesLeaveNothingInThePage)
+{
+    struct TCase {
+        const char* Name;
+        std::initializer_list<WORD> Before;
+        std::initializer_list<WORD> Keys;
+        const char* Label;
+        const char* Text;
+    };
+    const TCase cases[] = {
+        {"Ctrl+N", {}, {VK_CONTROL, 'N'}, "- 2 -", ""},
+        {"Ctrl+Shift+N", {}, {VK_CONTROL, VK_SHIFT, 'N'}, "- 2 -", ""},
+        {"N", {}, {'N'}, "- 1 -", "n\r\n"},
+        {"P", {}, {'P'}, "- 1 -", "p\r\n"},
+        {"Ctrl+P on the first page", {}, {VK_CONTROL, 'P'}, "- 1 -", ""},
+        {"Ctrl+Shift+P after Ctrl+N", {VK_CONTROL, 'N'}, {VK_CONTROL, VK_SHIFT, 'P'}, "- 1 -", ""},
+        {"Ctrl+A over a letter", {'Q'}, {VK_CONTROL, 'A'}, "- 1 -", "q\r\n"},
+        {"Tab", {}, {VK_TAB}, "- 1 -", ""},
+        {"Shift+Tab", {}, {VK_SHIFT, VK_TAB}, "- 1 -", ""},
+        {"Ctrl+Tab", {}, {VK_CONTROL, VK_TAB}, "- 1 -", ""},
+        {"Ctrl+Shift+Tab", {}, {VK_CONTROL, VK_SHIFT, VK_TAB}, "- 1 -", ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Open();
+        if (c.Before.size() > 0)
+            Press(c.Before);
+        Press(c.Keys);
+        EXPECT_EQ(Label(), c.Label);
+        EXPECT_EQ(Text(), c.Text);
+        EXPECT_EQ(GetFocus(), Widget(*form->memBody).Editor()) << "the keys after it still go into the page";
+        Destroy();
+        std::remove(dir.File("pagememo.dat").c_str());
+    }
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+TEST_F(WindowsMainForm, EachPageKeepsItsTextAndCaretAcrossFlips)
+{
+    Open();
+    Type("first");
+    Press({VK_SHIFT, VK_LEFT});
+    Press({VK_SHIFT, VK_LEFT});
+    Press({VK_CONTROL, 'N'});
+    EXPECT_EQ(Label(), "- 2 -");
+    EXPECT_EQ(Text(), "");
+    Type("second");
+    Press({VK_LEFT});
+    Press({VK_LEFT});
+    Press({VK_CONTROL, 'P'});
+    EXPECT_EQ(Label(), "- 1 -");
+    EXPECT_EQ(Text(), "first\r\n");
+    EXPECT_EQ(Selection().Start, 3u);
+    EXPECT_EQ(Selection().End, 5u);
+    Press({VK_CONTROL, 'N'});
+    EXPECT_EQ(Label(), "- 2 -");
+    EXPECT_EQ(Text(), "second\r\n");
+    EXPECT_EQ(Selection().Start, 4u);
+    EXPECT_EQ(Selection().End, 4u);
+    Type("x"); // at the caret the page came back with
+    Press({VK_CONTROL, 'P'});
+    Type("y"); // over the selection
+    Destroy();
+    EXPECT_EQ(ReadBytes(dir.File("pagememo.dat")), "firy\r\n\x01\r\nsecoxnd\r\n\x01\r\n");
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+TEST_F(WindowsMainForm, EscClosesTheWindowAndWritesThePagesAsTyped)
+{
+    Open();
+    Type("kept");
+    Press({VK_ESCAPE});
+    EXPECT_FALSE(form->Visible());
+    EXPECT_EQ(Text(), "kept\r\n");
+    EXPECT_EQ(ReadBytes(dir.File("pagememo.dat")), "kept\r\n\x01\r\n");
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+} // namespace
+
+// The tests share one application object, made before any test runs, as the program has it
+// (this main stands in for GoogleTest's).
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    TApplication app(argc, argv, "pagememo");
+    app.SetTitle("テンプレート");
+    return RUN_ALL_TESTS();
+}
