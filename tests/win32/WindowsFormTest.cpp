@@ -1,20 +1,25 @@
 // The Win32 half's forms as the user meets them: keys typed on the keyboard (through the
 // system's input queue and the application's own loop) reach the form's key preview before
-// the EDIT, a key the form takes goes no further, and the main window flips its pages
-// through the real EDIT control.
+// the EDIT, a key the form takes goes no further, the error box of a failing handler comes
+// up and the loop goes on after it, and the main window flips its pages through the real
+// EDIT control.
+#include "Exception.h"
 #include "Main.h"
 #include "TApplication.h"
 #include "TForm.h"
 #include "TLabel.h"
 #include "TMemo.h"
 #include "TPanel.h"
+#include "TTimer.h"
 #include "TestSupport.h"
 #include "win32/ApplicationImpl.h"
 #include "win32/Widgets.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -202,6 +207,164 @@ TEST_F(WindowsKeyPreview, AKeyOfTheInputMethodPassesTheFormBy)
     Pump();
     EXPECT_EQ(seen, std::vector<uint16_t>{'A'});
     EXPECT_EQ(edit.Pressed, std::vector<WPARAM>{VK_PROCESSKEY});
+}
+
+// Every message box the thread opens while this exists, as the user sees it. Each is closed
+// with OK as soon as it is up, and `then` runs at once: what it posts is handled after the
+// box has gone.
+class TBoxWatch {
+public:
+    struct TBox {
+        std::string Title;
+        std::string Text;
+        bool ErrorIcon = false;
+        HWND Owner = nullptr;
+    };
+
+    explicit TBoxWatch(std::function<void()> then) : m_then(std::move(then))
+    {
+        s_current = this;
+        m_hook = SetWindowsHookExW(WH_CBT, &TBoxWatch::Hook, nullptr, GetCurrentThreadId());
+    }
+    ~TBoxWatch()
+    {
+        UnhookWindowsHookEx(m_hook);
+        s_current = nullptr;
+    }
+    TBoxWatch(const TBoxWatch&) = delete;
+    TBoxWatch& operator=(const TBoxWatch&) = delete;
+
+    std::vector<TBox> Boxes;
+
+private:
+    static std::string TextOf(HWND window)
+    {
+        std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+        text.resize(static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+        return FromWide(text);
+    }
+    static BOOL CALLBACK Part(HWND child, LPARAM data)
+    {
+        auto& box = *reinterpret_cast<TBox*>(data);
+        wchar_t name[16];
+        if (!GetClassNameW(child, name, 16) || std::wstring_view(name) != L"Static")
+            return TRUE;
+        if (GetWindowLongPtrW(child, GWL_STYLE) & SS_ICON)
+            box.ErrorIcon = reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0)) ==
+                            LoadIconA(nullptr, IDI_ERROR);
+        else if (GetWindowTextLengthW(child) > 0)
+            box.Text = TextOf(child);
+        return TRUE;
+    }
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam)
+    {
+        const auto window = reinterpret_cast<HWND>(wParam);
+        wchar_t name[16];
+        if (code == HCBT_ACTIVATE && s_current && GetClassNameW(window, name, 16) &&
+            std::wstring_view(name) == L"#32770" &&
+            std::find(s_current->m_seen.begin(), s_current->m_seen.end(), window) ==
+                s_current->m_seen.end()) {
+            s_current->m_seen.push_back(window);
+            TBox box;
+            box.Title = TextOf(window);
+            box.Owner = GetWindow(window, GW_OWNER);
+            EnumChildWindows(window, &TBoxWatch::Part, reinterpret_cast<LPARAM>(&box));
+            s_current->Boxes.push_back(box);
+            PostMessageW(window, WM_COMMAND, IDOK, 0);
+            if (s_current->m_then)
+                s_current->m_then();
+        }
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+
+    static inline TBoxWatch* s_current = nullptr;
+    HHOOK m_hook = nullptr;
+    std::function<void()> m_then;
+    std::vector<HWND> m_seen;
+};
+
+// Runs the application's loop with a probe form as its main form, from its showing until
+// it closes, and frees the form after it.
+class WindowsErrorBox : public ::testing::Test {
+protected:
+    ~WindowsErrorBox() override { Application->DestroyForms(); }
+
+    // The loop, for at most a few seconds: a form that nothing closes closes then.
+    void Run()
+    {
+        constexpr UINT LongestRunMs = 5000;
+        const UINT_PTR timer = SetTimer(nullptr, 0, LongestRunMs, [](HWND, UINT, UINT_PTR, DWORD) {
+            if (TForm* main = Application->MainForm())
+                main->Close();
+        });
+        form->memo->SetFocus();
+        Application->Run();
+        KillTimer(nullptr, timer);
+    }
+
+    TProbeForm* form = nullptr; // the application's
+};
+
+TEST_F(WindowsErrorBox, AFailingHandlerShowsTheErrorBoxAndTheLoopGoesOn)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TProbeForm&, TTimer&)> Arm; // makes the next event fail
+        const char* Box;
+    };
+    const TCase cases[] = {
+        {"a key",
+         [](TProbeForm& probe, TTimer&) {
+             probe.OnKeyDown = [](TObject*, uint16_t& key, TShiftState) {
+                 if (key == 'X')
+                     throw Exception("key failed");
+             };
+             PostKey(probe.Editor(), 'X');
+         },
+         "key failed."},
+        {"a click",
+         [](TProbeForm& probe, TTimer&) {
+             probe.panel->OnClick = [](TObject*) { throw Exception("click failed."); };
+             const HWND panel = Widget(*probe.panel).Handle();
+             PostMessageW(panel, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+             PostMessageW(panel, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+         },
+         "click failed."},
+        {"a timer",
+         [](TProbeForm&, TTimer& timer) {
+             timer.OnTimer = [](TObject*) { throw Exception("timer failed"); };
+             timer.Restart();
+         },
+         "timer failed."},
+        {"no standard exception",
+         [](TProbeForm& probe, TTimer&) {
+             probe.panel->OnClick = [](TObject*) { throw 42; };
+             const HWND panel = Widget(*probe.panel).Handle();
+             PostMessageW(panel, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+             PostMessageW(panel, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+         },
+         "unknown error."},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Application->DestroyForms();
+        Application->CreateForm(form);
+        TTimer timer(1, 1);
+        c.Arm(*form, timer);
+        // Once the box has gone: a key typed into the memo, then the end of the run.
+        TBoxWatch watch([this] {
+            PostKey(form->Editor(), 'B');
+            PostMessageW(Widget(*form).Handle(), WM_CLOSE, 0, 0);
+        });
+        Run();
+        ASSERT_EQ(watch.Boxes.size(), 1u);
+        const TBoxWatch::TBox& box = watch.Boxes[0];
+        EXPECT_EQ(box.Title, "テンプレート");
+        EXPECT_EQ(box.Text, c.Box);
+        EXPECT_TRUE(box.ErrorIcon);
+        EXPECT_EQ(box.Owner, Widget(*form).Handle()) << "the box is the main form's";
+        EXPECT_EQ(form->memo->Lines().Text(), "b\r\n") << "the key after the box, and no other";
+    }
 }
 
 // The main window on page and settings files of its own, created, shown and destroyed as the

@@ -166,9 +166,10 @@ void TApplicationImpl::Dispatch(MSG& message)
         message.wParam != VK_PROCESSKEY) {
         HWND root = GetAncestor(message.hwnd, GA_ROOT);
         if (auto* form = dynamic_cast<TFormWidget*>(TNativeWidget::FromHandle(root))) {
+            // A key whose handler failed goes no further: what it was to do has not been done,
+            // and the box says so.
             bool taken = false;
-            Attempt([&] { taken = form->PreviewKey(message.wParam); });
-            if (taken)
+            if (!Attempt([&] { taken = form->PreviewKey(message.wParam); }) || taken)
                 return;
         }
     }
