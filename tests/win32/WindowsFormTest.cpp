@@ -12,6 +12,7 @@
 #include "TPanel.h"
 #include "TTimer.h"
 #include "TestSupport.h"
+#include "iMemo.h"
 #include "win32/ApplicationImpl.h"
 #include "win32/Widgets.h"
 
@@ -90,6 +91,48 @@ void PostKey(HWND window, WORD key)
     const LPARAM scan = static_cast<LPARAM>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC)) << 16;
     PostMessageW(window, WM_KEYDOWN, key, scan | 1);
 }
+
+// Clicks by the system's own mouse input, at points of a control's client area. Each event
+// has a time stamp of its own, a click later than the double-click time after the last, so
+// that only DoubleClick makes a double-click, however quickly the test runs.
+class TMouse {
+public:
+    void Click(const TWinControl& control, POINT at, TMouseButton button = TMouseButton::Left)
+    {
+        m_time += GetDoubleClickTime() + 1;
+        Send(control, at, button, {m_time, m_time + 1});
+    }
+    // Two presses and releases of the left button, as quickly as a user makes them.
+    void DoubleClick(const TWinControl& control, POINT at)
+    {
+        m_time += GetDoubleClickTime() + 1;
+        Send(control, at, TMouseButton::Left, {m_time, m_time + 1, m_time + 2, m_time + 3});
+    }
+
+private:
+    static void Send(const TWinControl& control, POINT at, TMouseButton button,
+                     std::initializer_list<DWORD> times)
+    {
+        ClientToScreen(Widget(control).Handle(), &at);
+        SetCursorPos(at.x, at.y);
+        const DWORD down = button == TMouseButton::Right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN;
+        const DWORD up = button == TMouseButton::Right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP;
+        std::vector<INPUT> inputs;
+        bool pressed = false;
+        for (const DWORD time : times) {
+            INPUT input{};
+            input.type = INPUT_MOUSE;
+            input.mi.dwFlags = pressed ? up : down;
+            input.mi.time = time;
+            inputs.push_back(input);
+            pressed = !pressed;
+        }
+        SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+        Pump();
+    }
+
+    DWORD m_time = GetTickCount();
+};
 
 // The key presses that reach an EDIT, seen on their way into it.
 class TEditKeys {
@@ -396,9 +439,30 @@ protected:
     std::string Text() const { return form->memBody->Lines().Text(); }
     std::string Label() const { return form->lblPage->Caption(); }
     TByteRange Selection() const { return form->memBody->SelectionBytes(); }
+    // Where `name`, a window of the form's, lies in the form's client area.
+    RECT Placed(std::string_view name) const
+    {
+        const TNativeWidget* widget = Named(Widget(*form), name);
+        if (!widget)
+            return {};
+        RECT placed;
+        GetWindowRect(widget->Handle(), &placed);
+        MapWindowPoints(nullptr, Widget(*form).Handle(), reinterpret_cast<POINT*>(&placed), 2);
+        return placed;
+    }
+    static const TNativeWidget* Named(const TNativeWidget& widget, std::string_view name)
+    {
+        if (widget.Name() == name)
+            return &widget;
+        for (const TNativeWidget* child : widget.Children())
+            if (const TNativeWidget* found = Named(*child, name))
+                return found;
+        return nullptr;
+    }
 
     TTempDir dir;
     TMainForm* form = nullptr;
+    TMouse mouse;
     std::vector<std::string> errors;
     TAppFileBaseScope fileBase{dir.File("pagememo")};
     TErrorSinkScope errorSink{[this](const std::string& text) { errors.push_back(text); }};
@@ -482,6 +546,71 @@ TEST_F(WindowsMainForm, EscClosesTheWindowAndWritesThePagesAsTyped)
     EXPECT_EQ(Text(), "kept\r\n");
     EXPECT_EQ(ReadBytes(dir.File("pagememo.dat")), "kept\r\n\x01\r\n");
     EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+TEST_F(WindowsMainForm, PageIconStepsBackOnItsLeftElevenColumnsWithAnyButton)
+{
+    Open();
+    mouse.Click(*form->imgPage, {11, 5});
+    EXPECT_EQ(Label(), "- 2 -");
+    mouse.Click(*form->imgPage, {10, 5});
+    EXPECT_EQ(Label(), "- 1 -");
+    mouse.Click(*form->imgPage, {23, 20}, TMouseButton::Right);
+    EXPECT_EQ(Label(), "- 2 -");
+    mouse.DoubleClick(*form->imgPage, {15, 5}); // each press a step
+    EXPECT_EQ(Label(), "- 4 -");
+    EXPECT_EQ(MemoList->PageCount(), 4);
+}
+
+TEST_F(WindowsMainForm, ShadeRollsUpToTheTitleAndDownTo300AndTheCloseBoxTakesADoubleClick)
+{
+    Open();
+    for (const int expected : {22, 300, 22, 300}) {
+        mouse.Click(*form->imgShade, {8, 8});
+        EXPECT_EQ(form->Height(), expected);
+        EXPECT_EQ(form->Width(), 251);
+    }
+    mouse.DoubleClick(*form->imgShade, {8, 8}); // the second press of a double-click is no click
+    EXPECT_EQ(form->Height(), 22);
+    mouse.Click(*form->imgShade, {8, 8});
+    mouse.Click(*form->imgClose, {8, 8});
+    EXPECT_TRUE(form->Visible());
+    mouse.DoubleClick(*form->imgClose, {8, 8});
+    EXPECT_FALSE(form->Visible());
+}
+
+struct TPiece {
+    const char* Name;
+    // Left, top, right and bottom as offsets: a non-negative value counts from the left or
+    // top edge, a negative one from W or H (so -1 is the last column or row).
+    int X0, Y0, X1, Y1;
+};
+
+// Where every piece of the frame lies in a window of any size.
+const TPiece Pieces[] = {
+    {"pnlHeader", 0, 0, -1, 21},     {"imgClose", 0, 0, 21, 21},      {"imgMaxMin", -39, 0, -20, 21},
+    {"imgShade", -19, 0, -1, 21},    {"imgTitle", 22, 0, -40, 21},    {"imgCaption", 22, 0, -40, 21},
+    {"imgLeft", 0, 22, 5, -31},      {"imgRight", -6, 22, -1, -31},   {"pnlMemo", 6, 22, -7, -31},
+    {"memBody", 11, 27, -12, -36},   {"pnlFooter", 0, -30, -1, -1},   {"imgFootLeft", 0, -30, 5, -1},
+    {"imgResize", -21, -30, -1, -1}, {"imgBottom", 6, -6, -22, -1},   {"imgPage", 6, -30, 29, -7},
+    {"lblPage", 30, -30, -42, -7},   {"imgAbout", -41, -30, -22, -7},
+};
+
+TEST_F(WindowsMainForm, EveryPieceLiesWhereTheFrameNeedsItAtAnySize)
+{
+    Open();
+    for (const SIZE size : {SIZE{251, 300}, SIZE{400, 517}}) {
+        form->SetBounds(form->Left(), form->Top(), size.cx, size.cy);
+        const int W = size.cx, H = size.cy;
+        const auto at = [](int v, int extent) { return v < 0 ? extent + v : v; };
+        for (const TPiece& p : Pieces) {
+            const RECT placed = Placed(p.Name);
+            const RECT expected{at(p.X0, W), at(p.Y0, H), at(p.X1, W) + 1, at(p.Y1, H) + 1};
+            EXPECT_TRUE(EqualRect(&placed, &expected))
+                << p.Name << " at " << W << "x" << H << ": " << placed.left << "," << placed.top << " - "
+                << placed.right << "," << placed.bottom;
+        }
+    }
 }
 
 } // namespace
