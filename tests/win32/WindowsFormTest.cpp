@@ -613,6 +613,38 @@ TEST_F(WindowsMainForm, EveryPieceLiesWhereTheFrameNeedsItAtAnySize)
     }
 }
 
+// The geometry as stored, or brought into range: a window that fits the screen shows whole
+// (moved, never resized), and one that shows whole stays exactly where it was.
+TEST_F(WindowsMainForm, StoredGeometryIsRestoredAndBroughtWhollyOntoTheScreen)
+{
+    RECT work;
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    struct TCase {
+        const char* Name;
+        std::string Settings;
+        RECT Expected; // left, top, width, height
+    };
+    const TCase cases[] = {
+        {"as stored", "[TMainForm]\r\nTop=40\r\nLeft=30\r\nWidth=300\r\nHeight=200\r\n", {30, 40, 300, 200}},
+        {"hex, a unit, too narrow and the left edge off the screen",
+         "[tmainform]\r\nTop=0x64\r\nLeft=-20\r\nWidth=200\r\nHeight=346px\r\n",
+         {work.left, 100, 250, 300}},
+        {"the footer below the screen",
+         "[TMainForm]\r\nTop=" + std::to_string(work.bottom - 100) + "\r\nLeft=30\r\nHeight=300\r\n",
+         {30, work.bottom - 300, 251, 300}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteBytes(dir.File("pagememo.ini"), c.Settings);
+        Open();
+        EXPECT_EQ(form->Left(), c.Expected.left);
+        EXPECT_EQ(form->Top(), c.Expected.top);
+        EXPECT_EQ(form->Width(), c.Expected.right);
+        EXPECT_EQ(form->Height(), c.Expected.bottom);
+        Destroy();
+    }
+}
+
 } // namespace
 
 // The tests share one application object, made before any test runs, as the program has it
