@@ -3,10 +3,15 @@
 // the EDIT, a key the form takes goes no further, the error box of a failing handler comes
 // up and the loop goes on after it, and the main window flips its pages through the real
 // EDIT control.
+#include "About.h"
 #include "Exception.h"
+#include "Find.h"
 #include "Main.h"
 #include "TApplication.h"
+#include "TCheckBox.h"
+#include "TEdit.h"
 #include "TForm.h"
+#include "TImage.h"
 #include "TLabel.h"
 #include "TMemo.h"
 #include "TPanel.h"
@@ -20,10 +25,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -82,6 +89,19 @@ void Type(std::string_view letters)
 {
     for (const char letter : letters)
         Press({static_cast<WORD>(letter - 'a' + 'A')});
+}
+
+// Strikes `keys` one after the other, each down and up, all queued before the program takes
+// any of them: typed ahead of whatever the first of them makes happen.
+void TypeAhead(std::initializer_list<WORD> keys)
+{
+    std::vector<INPUT> inputs;
+    for (WORD key : keys) {
+        inputs.push_back(KeyInput(key, 0));
+        inputs.push_back(KeyInput(key, KEYEVENTF_KEYUP));
+    }
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    Pump();
 }
 
 // A key press as the window system posts it to `window`: the key's scan code and a repeat
@@ -643,6 +663,173 @@ TEST_F(WindowsMainForm, StoredGeometryIsRestoredAndBroughtWhollyOntoTheScreen)
         EXPECT_EQ(form->Height(), c.Expected.bottom);
         Destroy();
     }
+}
+
+// Three pages; "needle" only on page 3 (twice) and, in full-width capitals, on page 1.
+const std::string FindPages = "first page\r\nＮＥＥＤＬＥ\r\n\x01\r\nsecond page\r\n\x01\r\n"
+                              "third\r\nthe needle and\r\nneedle\r\n\x01\r\n";
+
+// The find box over the main window, through the keys: it opens with the selection, finds
+// from its field, leaves the main window free, and Esc closes it alone.
+TEST_F(WindowsMainForm, TheFindBoxFindsFromTheKeysAndEscClosesItAlone)
+{
+    WriteBytes(dir.File("pagememo.dat"), FindPages);
+    Open();
+    TFindForm* box = nullptr;
+    Application->CreateForm(box); // as Ctrl+F makes it; the application frees it
+    FindForm = box;
+    const auto field = [box] { return Widget(*box->edtFind).Inner(); };
+    const auto fieldSelection = [&] {
+        DWORD start = 0, end = 0;
+        SendMessageW(field(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        return std::pair<DWORD, DWORD>(start, end);
+    };
+    form->memBody->SelectBytes(6, 10);
+    Press({VK_CONTROL, 'F'});
+    ASSERT_TRUE(box->Visible());
+    EXPECT_EQ(box->Word(), "page");
+    EXPECT_EQ(GetFocus(), field());
+    EXPECT_EQ(fieldSelection(), (std::pair<DWORD, DWORD>(0, 4)));
+    EXPECT_TRUE(IsWindowEnabled(Widget(*form).Handle())) << "the box leaves the main window free";
+
+    Type("needle");
+    EXPECT_EQ(box->Word(), "needle");
+    box->chkCase->SetChecked(true); // the full-width capitals on page 1 no longer match
+    Press({VK_RETURN});
+    EXPECT_EQ(Label(), "- 3 -");
+    EXPECT_EQ(Selection().Start, 11u);
+    EXPECT_EQ(Selection().End, 17u);
+    Press({VK_F3});
+    EXPECT_EQ(Selection().Start, 23u);
+    Press({VK_SHIFT, VK_RETURN});
+    EXPECT_EQ(Selection().Start, 11u);
+
+    Press({VK_ESCAPE});
+    EXPECT_FALSE(box->Visible());
+    EXPECT_TRUE(form->Visible());
+    EXPECT_EQ(GetForegroundWindow(), Widget(*form).Handle());
+    EXPECT_EQ(GetFocus(), Widget(*form->memBody).Editor()) << "the keys go back to the page";
+    Press({VK_F3}); // the main window's keys keep their meaning
+    EXPECT_EQ(Selection().Start, 23u);
+    Press({VK_CONTROL, 'N'});
+    EXPECT_EQ(Label(), "- 4 -");
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+// Keys typed right after Esc, before the box has gone, go where the focus goes: a letter
+// replaces the match in the page, and the box keeps its word.
+TEST_F(WindowsMainForm, KeysTypedAheadOfTheFindBoxsClosingGoToThePage)
+{
+    WriteBytes(dir.File("pagememo.dat"), FindPages);
+    Open();
+    TFindForm* box = nullptr;
+    Application->CreateForm(box);
+    FindForm = box;
+    Press({VK_CONTROL, 'F'});
+    Type("needle");
+    box->chkCase->SetChecked(true);
+    Press({VK_RETURN});
+    ASSERT_EQ(Label(), "- 3 -");
+    TypeAhead({VK_ESCAPE, 'X'});
+    EXPECT_FALSE(box->Visible());
+    EXPECT_EQ(Text(), "third\r\nthe x and\r\nneedle\r\n");
+    EXPECT_EQ(box->Word(), "needle");
+}
+
+// An about box, shown as the main window's about image shows it, with a shell opener that
+// only takes notes.
+class WindowsAboutBox : public ::testing::Test {
+protected:
+    WindowsAboutBox() { box.DoCreate(); }
+    ~WindowsAboutBox() override { box.DoDestroy(); }
+
+    TAboutBox box;
+    std::vector<std::string> opened;
+    TShellOpenerScope opener{[this](const std::string& target, const std::string&) {
+        opened.push_back(target);
+        return true;
+    }};
+};
+
+TEST_F(WindowsAboutBox, TheLayoutPlacesEveryComponent)
+{
+    box.Show();
+    EXPECT_EQ(box.Width(), 305);
+    EXPECT_EQ(box.Height(), 226);
+    EXPECT_EQ(box.Caption(), "バージョン情報");
+    EXPECT_TRUE(GetWindowLongPtrW(Widget(box).Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST);
+    struct TCase {
+        const char* Name;
+        TWinControl* Control;
+        RECT Bounds; // left, top, width, height in the parent
+    };
+    const TCase cases[] = {
+        {"Panel1", box.Panel1, {0, 0, 305, 49}},  {"ImgExe", box.ImgExe, {16, 8, 33, 33}},
+        {"Label1", box.Label1, {0, 49, 305, 20}}, {"Label2", box.Label2, {0, 69, 305, 20}},
+        {"LblURL", box.LblURL, {0, 89, 305, 39}}, {"Panel2", box.Panel2, {0, 128, 305, 98}},
+        {"Memo1", box.Memo1, {5, 5, 295, 88}},
+    };
+    for (const TCase& c : cases) {
+        const TWinControl& control = *c.Control;
+        EXPECT_EQ(control.Left(), c.Bounds.left) << c.Name;
+        EXPECT_EQ(control.Top(), c.Bounds.top) << c.Name;
+        EXPECT_EQ(control.Width(), c.Bounds.right) << c.Name;
+        EXPECT_EQ(control.Height(), c.Bounds.bottom) << c.Name;
+    }
+    EXPECT_EQ(box.LblCopy->Left(), 72);
+    EXPECT_EQ(box.LblCopy->Top(), 16);
+    EXPECT_EQ(box.LblCopy->Caption(), "WindowsFormTest");
+    const auto editStyle = GetWindowLongPtrW(Widget(*box.Memo1).Editor(), GWL_STYLE);
+    EXPECT_TRUE(editStyle & ES_READONLY);
+    EXPECT_TRUE(editStyle & ES_CENTER);
+    EXPECT_FALSE(editStyle & WS_VSCROLL);
+    box.Close();
+}
+
+TEST_F(WindowsAboutBox, EscClosesTheModalBoxFromTheReadOnlyMemo)
+{
+    const std::string note = box.Memo1->Lines().Text();
+    bool shownModally = false;
+    // Runs in the modal loop, once it has begun.
+    Application->Impl().Post([&] {
+        shownModally = box.Visible() && Widget(box).Modal();
+        EXPECT_EQ(GetFocus(), Widget(*box.Memo1).Editor());
+        Type("x");
+        Press({VK_TAB});
+        Press({VK_RETURN});
+        EXPECT_TRUE(box.Visible()) << "only Esc closes";
+        Press({VK_ESCAPE});
+        if (box.Visible()) {
+            ADD_FAILURE() << "Esc left the box open";
+            box.Close();
+        }
+    });
+    box.ShowModal();
+    EXPECT_TRUE(shownModally);
+    EXPECT_FALSE(box.Visible());
+    EXPECT_EQ(box.Memo1->Lines().Text(), note);
+}
+
+TEST_F(WindowsAboutBox, TheBoxOpensCentredThenWhereItWasLeftAndAClickOnTheAddressOpensIt)
+{
+    box.Show();
+    RECT frame;
+    GetWindowRect(Widget(box).Handle(), &frame);
+    MONITORINFO screen{};
+    screen.cbSize = sizeof screen;
+    GetMonitorInfoW(MonitorFromWindow(Widget(box).Handle(), MONITOR_DEFAULTTOPRIMARY), &screen);
+    const RECT& work = screen.rcWork;
+    EXPECT_LE(std::abs((frame.left + frame.right) - (work.left + work.right)), 2);
+    EXPECT_LE(std::abs((frame.top + frame.bottom) - (work.top + work.bottom)), 2);
+    TMouse mouse;
+    mouse.Click(*box.LblURL, {box.LblURL->Width() / 2, box.LblURL->Height() / 2});
+    EXPECT_EQ(opened, std::vector<std::string>{"https://pagememo.example/"});
+    box.Close();
+    box.SetPosition({10, 20});
+    box.Show();
+    EXPECT_EQ(box.Left(), 10);
+    EXPECT_EQ(box.Top(), 20);
+    box.Close();
 }
 
 } // namespace
