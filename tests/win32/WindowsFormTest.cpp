@@ -272,9 +272,10 @@ TEST_F(WindowsKeyPreview, AKeyOfTheInputMethodPassesTheFormBy)
     EXPECT_EQ(edit.Pressed, std::vector<WPARAM>{VK_PROCESSKEY});
 }
 
-// Every message box the thread opens while this exists, as the user sees it. Each is closed
-// with OK as soon as it is up, and `then` runs at once: what it posts is handled after the
-// box has gone.
+// Every message box the thread opens while this exists, as the user sees it. `whileUp` runs
+// as each box comes up (what it sends the box is handled by the box); once the box has
+// handled all that, it is closed with OK, if it is still there, and `then` runs: what that
+// posts is handled after the box has gone.
 class TBoxWatch {
 public:
     struct TBox {
@@ -282,9 +283,11 @@ public:
         std::string Text;
         bool ErrorIcon = false;
         HWND Owner = nullptr;
+        bool UpUntilClosed = false; // nothing sent to it while it was up took it away
     };
 
-    explicit TBoxWatch(std::function<void()> then) : m_then(std::move(then))
+    explicit TBoxWatch(std::function<void()> then, std::function<void()> whileUp = {})
+        : m_then(std::move(then)), m_whileUp(std::move(whileUp))
     {
         s_current = this;
         m_hook = SetWindowsHookExW(WH_CBT, &TBoxWatch::Hook, nullptr, GetCurrentThreadId());
@@ -333,17 +336,32 @@ private:
             box.Owner = GetWindow(window, GW_OWNER);
             EnumChildWindows(window, &TBoxWatch::Part, reinterpret_cast<LPARAM>(&box));
             s_current->Boxes.push_back(box);
-            PostMessageW(window, WM_COMMAND, IDOK, 0);
-            if (s_current->m_then)
-                s_current->m_then();
+            if (s_current->m_whileUp)
+                s_current->m_whileUp();
+            // A timer comes once nothing else is waiting: the box has handled what was sent.
+            s_current->m_up = window;
+            SetTimer(nullptr, 0, USER_TIMER_MINIMUM, &TBoxWatch::Close);
         }
         return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    static void CALLBACK Close(HWND, UINT, UINT_PTR id, DWORD)
+    {
+        KillTimer(nullptr, id);
+        if (!s_current)
+            return;
+        const HWND box = s_current->m_up;
+        s_current->Boxes.back().UpUntilClosed = IsWindow(box) && IsWindowVisible(box);
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+        if (s_current->m_then)
+            s_current->m_then();
     }
 
     static inline TBoxWatch* s_current = nullptr;
     HHOOK m_hook = nullptr;
     std::function<void()> m_then;
+    std::function<void()> m_whileUp;
     std::vector<HWND> m_seen;
+    HWND m_up = nullptr; // the box last come up
 };
 
 // Runs the application's loop with a probe form as its main form, from its showing until
@@ -425,9 +443,46 @@ TEST_F(WindowsErrorBox, AFailingHandlerShowsTheErrorBoxAndTheLoopGoesOn)
         EXPECT_EQ(box.Title, "テンプレート");
         EXPECT_EQ(box.Text, c.Box);
         EXPECT_TRUE(box.ErrorIcon);
+        EXPECT_TRUE(box.UpUntilClosed);
         EXPECT_EQ(box.Owner, Widget(*form).Handle()) << "the box is the main form's";
         EXPECT_EQ(form->memo->Lines().Text(), "b\r\n") << "the key after the box, and no other";
     }
+}
+
+// A key held down a moment too long: its repeats reach the error box that its press brought
+// up, and must not dismiss it unread.
+TEST_F(WindowsErrorBox, AHeldKeysRepeatsNeverDismissTheBox)
+{
+    Application->CreateForm(form);
+    form->OnKeyDown = [](TObject*, uint16_t& key, TShiftState) {
+        if (key == VK_ESCAPE)
+            throw Exception("esc failed");
+    };
+    // Pressed once the loop runs, and held.
+    Application->Impl().Post([] {
+        INPUT press = KeyInput(VK_ESCAPE, 0);
+        SendInput(1, &press, sizeof press);
+    });
+    bool held = false;
+    TBoxWatch watch(
+        [this] {
+            PostKey(form->Editor(), 'B');
+            PostMessageW(Widget(*form).Handle(), WM_CLOSE, 0, 0);
+        },
+        [&held] {
+            if (std::exchange(held, true))
+                return;
+            // The keyboard repeats the key that is down, and then it is let go.
+            std::vector<INPUT> inputs(3, KeyInput(VK_ESCAPE, 0));
+            inputs.push_back(KeyInput(VK_ESCAPE, KEYEVENTF_KEYUP));
+            SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+        });
+    Run();
+    ASSERT_FALSE(watch.Boxes.empty());
+    EXPECT_EQ(watch.Boxes[0].Text, "esc failed.");
+    EXPECT_TRUE(watch.Boxes[0].UpUntilClosed) << "the held key dismissed the box";
+    EXPECT_EQ(watch.Boxes.size(), 1u);
+    EXPECT_EQ(form->memo->Lines().Text(), "b\r\n");
 }
 
 // The main window on page and settings files of its own, created, shown and destroyed as the
