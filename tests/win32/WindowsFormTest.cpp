@@ -7,6 +7,8 @@
 #include "Exception.h"
 #include "Find.h"
 #include "Main.h"
+#include "ShellExecute.h"
+#include "SysUtils.h"
 #include "TApplication.h"
 #include "TCheckBox.h"
 #include "TEdit.h"
@@ -485,17 +487,17 @@ TEST_F(WindowsErrorBox, AHeldKeysRepeatsNeverDismissTheBox)
     EXPECT_EQ(form->memo->Lines().Text(), "b\r\n");
 }
 
-// The main window on page and settings files of its own, created, shown and destroyed as the
-// application object does it; error boxes are collected instead of shown.
+// The main window, the application's main form, on page and settings files of its own,
+// created, shown and destroyed by the application object; error boxes are collected instead
+// of shown.
 class WindowsMainForm : public ::testing::Test {
 protected:
     void TearDown() override { Destroy(); }
 
     TMainForm& Open()
     {
-        form = new TMainForm();
+        Application->CreateForm(form);
         MainForm = form;
-        Application->Guard([this] { form->DoCreate(); });
         form->Show();
         Pump();
         EXPECT_EQ(GetForegroundWindow(), Widget(*form).Handle()) << "the keys typed would go elsewhere";
@@ -506,10 +508,11 @@ protected:
     {
         if (!form)
             return;
-        Application->Guard([this] { form->DoDestroy(); });
-        delete form;
+        Application->DestroyForms();
         form = nullptr;
         MainForm = nullptr;
+        FindForm = nullptr;
+        Pump(); // the end of the run that closing the main form asks for
     }
     std::string Text() const { return form->memBody->Lines().Text(); }
     std::string Label() const { return form->lblPage->Caption(); }
@@ -612,14 +615,26 @@ TEST_F(WindowsMainForm, EachPageKeepsItsTextAndCaretAcrossFlips)
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
-TEST_F(WindowsMainForm, EscClosesTheWindowAndWritesThePagesAsTyped)
+// Esc, and the system's own close (Alt+F4, as the task bar's close would send it), close the
+// window; the close writes the pages as typed, and no key of it goes into the page.
+TEST_F(WindowsMainForm, EscAndTheSystemsCloseCloseTheWindowAndWriteThePagesAsTyped)
 {
-    Open();
-    Type("kept");
-    Press({VK_ESCAPE});
-    EXPECT_FALSE(form->Visible());
-    EXPECT_EQ(Text(), "kept\r\n");
-    EXPECT_EQ(ReadBytes(dir.File("pagememo.dat")), "kept\r\n\x01\r\n");
+    struct TCase {
+        const char* Name;
+        std::initializer_list<WORD> Keys;
+    };
+    const TCase cases[] = {{"Esc", {VK_ESCAPE}}, {"Alt+F4", {VK_MENU, VK_F4}}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Open();
+        Type("kept");
+        Press(c.Keys);
+        EXPECT_FALSE(form->Visible());
+        EXPECT_EQ(Text(), "kept\r\n");
+        EXPECT_EQ(ReadBytes(dir.File("pagememo.dat")), "kept\r\n\x01\r\n");
+        Destroy();
+        std::remove(dir.File("pagememo.dat").c_str());
+    }
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
@@ -720,6 +735,84 @@ TEST_F(WindowsMainForm, StoredGeometryIsRestoredAndBroughtWhollyOntoTheScreen)
     }
 }
 
+// Alt+Space pops the window menu up at the window's corner and goes no further; an item
+// chosen from it with the keys carries out its command, and the keys go back to the page.
+TEST_F(WindowsMainForm, AltSpacePopsTheWindowMenuUpAndItsItemsCarryOutTheirCommands)
+{
+    std::vector<std::string> opened;
+    const TShellOpenerScope opener{[&](const std::string& target, const std::string&) {
+        opened.push_back(target);
+        return true;
+    }};
+    Open();
+    Type("a");
+    // The menu runs a loop of its own: a timer in it looks at the menu and chooses its last
+    // item, the folder that holds the executable.
+    static RECT shownAt;
+    shownAt = {};
+    const UINT_PTR timer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, [](HWND, UINT, UINT_PTR id, DWORD) {
+        const HWND menu = FindWindowW(L"#32768", nullptr);
+        if (!menu || !IsWindowVisible(menu))
+            return;
+        KillTimer(nullptr, id);
+        GetWindowRect(menu, &shownAt);
+        INPUT keys[] = {KeyInput(VK_END, 0), KeyInput(VK_END, KEYEVENTF_KEYUP), KeyInput(VK_RETURN, 0),
+                        KeyInput(VK_RETURN, KEYEVENTF_KEYUP)};
+        SendInput(4, keys, sizeof(INPUT));
+    });
+    Press({VK_MENU, VK_SPACE});
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(shownAt.left, form->Left());
+    EXPECT_EQ(shownAt.top, form->Top());
+    EXPECT_EQ(opened, std::vector<std::string>{ExtractFilePath(ApplicationExeName())});
+    EXPECT_TRUE(form->Visible());
+    EXPECT_EQ(GetFocus(), Widget(*form->memBody).Editor());
+    Type("b");
+    EXPECT_EQ(Text(), "ab\r\n") << "no space typed, and the keys after the menu in the page";
+}
+
+// The about image shows the about box modally over the main window; once Esc has closed it,
+// the keys go into the page again.
+TEST_F(WindowsMainForm, TheAboutImageShowsTheBoxModallyAndTheKeysComeBackToThePage)
+{
+    TAboutBox about;
+    about.DoCreate();
+    AboutBox = &about;
+    Open();
+    Type("a");
+    struct TSeen {
+        TAboutBox* Box;
+        HWND Main;
+        bool Modal = false;
+        bool MainDisabled = false;
+    };
+    static TSeen seen;
+    seen = {&about, Widget(*form).Handle()};
+    // The box runs a loop of its own: a timer in it looks at the box and presses Esc.
+    const UINT_PTR timer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, [](HWND, UINT, UINT_PTR id, DWORD) {
+        if (!seen.Box->Visible())
+            return;
+        KillTimer(nullptr, id);
+        seen.Modal = Widget(*seen.Box).Modal();
+        seen.MainDisabled = !IsWindowEnabled(seen.Main);
+        INPUT keys[] = {KeyInput(VK_ESCAPE, 0), KeyInput(VK_ESCAPE, KEYEVENTF_KEYUP)};
+        SendInput(2, keys, sizeof(INPUT));
+    });
+    mouse.Click(*form->imgAbout, {5, 5});
+    KillTimer(nullptr, timer);
+    AboutBox = nullptr;
+    EXPECT_TRUE(seen.Modal);
+    EXPECT_TRUE(seen.MainDisabled);
+    EXPECT_FALSE(about.Visible());
+    EXPECT_TRUE(IsWindowEnabled(Widget(*form).Handle()));
+    EXPECT_EQ(GetForegroundWindow(), Widget(*form).Handle());
+    EXPECT_EQ(GetFocus(), Widget(*form->memBody).Editor());
+    Type("b");
+    EXPECT_EQ(Text(), "ab\r\n");
+    Destroy();
+    about.DoDestroy();
+}
+
 // Three pages; "needle" only on page 3 (twice) and, in full-width capitals, on page 1.
 const std::string FindPages = "first page\r\nＮＥＥＤＬＥ\r\n\x01\r\nsecond page\r\n\x01\r\n"
                               "third\r\nthe needle and\r\nneedle\r\n\x01\r\n";
@@ -731,7 +824,7 @@ TEST_F(WindowsMainForm, TheFindBoxFindsFromTheKeysAndEscClosesItAlone)
     WriteBytes(dir.File("pagememo.dat"), FindPages);
     Open();
     TFindForm* box = nullptr;
-    Application->CreateForm(box); // as Ctrl+F makes it; the application frees it
+    Application->CreateForm(box); // as Ctrl+F makes it
     FindForm = box;
     const auto field = [box] { return Widget(*box->edtFind).Inner(); };
     const auto fieldSelection = [&] {
@@ -863,6 +956,26 @@ TEST_F(WindowsAboutBox, EscClosesTheModalBoxFromTheReadOnlyMemo)
     EXPECT_TRUE(shownModally);
     EXPECT_FALSE(box.Visible());
     EXPECT_EQ(box.Memo1->Lines().Text(), note);
+}
+
+// The close button of the box's frame, as the window system sends it, ends the modal run too.
+TEST_F(WindowsAboutBox, TheFramesCloseButtonEndsTheModalBox)
+{
+    static bool leftOpen;
+    leftOpen = false;
+    static TAboutBox* open;
+    open = &box;
+    // A box that the close leaves open is closed later, and the test fails.
+    const UINT_PTR timer = SetTimer(nullptr, 0, 3000, [](HWND, UINT, UINT_PTR id, DWORD) {
+        KillTimer(nullptr, id);
+        leftOpen = true;
+        open->Close();
+    });
+    Application->Impl().Post([this] { PostMessageW(Widget(box).Handle(), WM_SYSCOMMAND, SC_CLOSE, 0); });
+    box.ShowModal();
+    KillTimer(nullptr, timer);
+    EXPECT_FALSE(leftOpen);
+    EXPECT_FALSE(box.Visible());
 }
 
 TEST_F(WindowsAboutBox, TheBoxOpensCentredThenWhereItWasLeftAndAClickOnTheAddressOpensIt)
