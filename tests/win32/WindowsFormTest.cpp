@@ -288,7 +288,7 @@ public:
         bool UpUntilClosed = false; // nothing sent to it while it was up took it away
     };
 
-    explicit TBoxWatch(std::function<void()> then, std::function<void()> whileUp = {})
+    explicit TBoxWatch(std::function<void()> then, std::function<void(HWND box)> whileUp = {})
         : m_then(std::move(then)), m_whileUp(std::move(whileUp))
     {
         s_current = this;
@@ -339,7 +339,7 @@ private:
             EnumChildWindows(window, &TBoxWatch::Part, reinterpret_cast<LPARAM>(&box));
             s_current->Boxes.push_back(box);
             if (s_current->m_whileUp)
-                s_current->m_whileUp();
+                s_current->m_whileUp(window);
             // A timer comes once nothing else is waiting: the box has handled what was sent.
             s_current->m_up = window;
             SetTimer(nullptr, 0, USER_TIMER_MINIMUM, &TBoxWatch::Close);
@@ -361,7 +361,7 @@ private:
     static inline TBoxWatch* s_current = nullptr;
     HHOOK m_hook = nullptr;
     std::function<void()> m_then;
-    std::function<void()> m_whileUp;
+    std::function<void(HWND box)> m_whileUp;
     std::vector<HWND> m_seen;
     HWND m_up = nullptr; // the box last come up
 };
@@ -460,24 +460,23 @@ TEST_F(WindowsErrorBox, AHeldKeysRepeatsNeverDismissTheBox)
         if (key == VK_ESCAPE)
             throw Exception("esc failed");
     };
-    // Pressed once the loop runs, and held.
-    Application->Impl().Post([] {
-        INPUT press = KeyInput(VK_ESCAPE, 0);
-        SendInput(1, &press, sizeof press);
-    });
+    PostKey(form->Editor(), VK_ESCAPE);
     bool held = false;
     TBoxWatch watch(
         [this] {
             PostKey(form->Editor(), 'B');
             PostMessageW(Widget(*form).Handle(), WM_CLOSE, 0, 0);
         },
-        [&held] {
+        [&held](HWND box) {
             if (std::exchange(held, true))
                 return;
-            // The keyboard repeats the key that is down, and then it is let go.
-            std::vector<INPUT> inputs(3, KeyInput(VK_ESCAPE, 0));
-            inputs.push_back(KeyInput(VK_ESCAPE, KEYEVENTF_KEYUP));
-            SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+            // The keyboard repeats the key that is still down: each press says it was down
+            // before. Posted, since injected ones can lose that: Wine takes the X server's
+            // word that no key is down whenever one of its windows gets the focus.
+            constexpr LPARAM WasDown = LPARAM{1} << 30;
+            const LPARAM scan = static_cast<LPARAM>(MapVirtualKeyW(VK_ESCAPE, MAPVK_VK_TO_VSC)) << 16;
+            for (int repeat = 0; repeat < 3; ++repeat)
+                PostMessageW(box, WM_KEYDOWN, VK_ESCAPE, WasDown | scan | 1);
         });
     Run();
     ASSERT_FALSE(watch.Boxes.empty());
