@@ -614,6 +614,29 @@ TEST_F(WindowsMainForm, EachPageKeepsItsTextAndCaretAcrossFlips)
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
+// A long page left and come back to shows the same lines, with the same selection.
+TEST_F(WindowsMainForm, ALongPageComesBackScrolledAsItWasLeft)
+{
+    std::string first;
+    for (int i = 0; i < 300; ++i)
+        first += "line " + std::to_string(i) + "\r\n";
+    WriteBytes(dir.File("pagememo.dat"), first + "\x01\r\ntwo\r\n\x01\r\n");
+    Open();
+    const HWND edit = Widget(*form->memBody).Editor();
+    const size_t lineStart = first.find("line 150");
+    form->memBody->SelectBytes(lineStart, lineStart + 4);
+    SendMessageW(edit, EM_LINESCROLL, 0, 140 - SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0));
+    const LRESULT scrolled = SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0);
+    ASSERT_GT(scrolled, 0);
+    Press({VK_CONTROL, 'N'});
+    EXPECT_EQ(Text(), "two\r\n");
+    Press({VK_CONTROL, 'P'});
+    EXPECT_EQ(SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0), scrolled);
+    EXPECT_EQ(Selection().Start, lineStart);
+    EXPECT_EQ(Selection().End, lineStart + 4);
+    EXPECT_EQ(form->memBody->SelectedText(), "line");
+}
+
 // Esc, and the system's own close (Alt+F4, as the task bar's close would send it), close the
 // window; the close writes the pages as typed, and no key of it goes into the page.
 TEST_F(WindowsMainForm, EscAndTheSystemsCloseCloseTheWindowAndWriteThePagesAsTyped)
