@@ -52,6 +52,19 @@ LRESULT CALLBACK NoticeActivated(int code, WPARAM wParam, LPARAM lParam)
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
+// A key held down a moment too long repeats into the error box that its press brought up:
+// the repeats never dismiss the box unread.
+LRESULT CALLBACK DropKeyRepeats(int code, WPARAM wParam, LPARAM lParam)
+{
+    constexpr LPARAM WasDown = LPARAM{1} << 30;
+    const auto* message = reinterpret_cast<const MSG*>(lParam);
+    if (code == MSGF_DIALOGBOX && (message->lParam & WasDown) &&
+        (message->message == WM_KEYDOWN || message->message == WM_SYSKEYDOWN || message->message == WM_CHAR ||
+         message->message == WM_SYSCHAR))
+        return 1;
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 } // namespace
 
 TApplicationImpl::TApplicationImpl(int& argc, char** argv, TApplication& owner)
@@ -166,9 +179,10 @@ void TApplicationImpl::Dispatch(MSG& message)
         message.wParam != VK_PROCESSKEY) {
         HWND root = GetAncestor(message.hwnd, GA_ROOT);
         if (auto* form = dynamic_cast<TFormWidget*>(TNativeWidget::FromHandle(root))) {
+            // A key whose handler failed goes no further: what it was to do has not been done,
+            // and the box says so.
             bool taken = false;
-            Attempt([&] { taken = form->PreviewKey(message.wParam); });
-            if (taken)
+            if (!Attempt([&] { taken = form->PreviewKey(message.wParam); }) || taken)
                 return;
         }
     }
@@ -412,7 +426,10 @@ void TApplicationImpl::ShowErrorBox(const std::string& text)
     HWND owner = nullptr;
     if (TForm* main = MainForm(); main && main->Visible())
         owner = Widget(*main).Handle();
+    HHOOK hook = SetWindowsHookExW(WH_MSGFILTER, DropKeyRepeats, nullptr, GetCurrentThreadId());
     MessageBoxW(owner, ToWide(text).c_str(), ToWide(m_title).c_str(), MB_OK | MB_ICONERROR);
+    if (hook)
+        UnhookWindowsHookEx(hook);
 }
 
 TPicture TApplication::Icon(int size) const

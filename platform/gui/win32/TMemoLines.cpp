@@ -161,7 +161,10 @@ void TMemoLines::Put(const std::wstring& text, bool stored)
         const auto kept = m_states.find(m_shown);
         if (kept != m_states.end() && kept->second.Print == PrintOf(Text())) {
             SendMessageW(edit, EM_SETSEL, kept->second.Start, kept->second.End);
-            SendMessageW(edit, EM_LINESCROLL, 0, kept->second.TopLine);
+            // The selection may have scrolled the caret into view: the scroll counts from the
+            // line shown first now.
+            const auto top = static_cast<int>(SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0));
+            SendMessageW(edit, EM_LINESCROLL, 0, kept->second.TopLine - top);
         } else {
             SendMessageW(edit, EM_SETSEL, 0, 0);
         }
