@@ -8,6 +8,7 @@
 #include <imm.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -59,6 +60,15 @@ DWORD UnitsBefore(std::wstring_view text, size_t offset)
         i += step;
     }
     return static_cast<DWORD>(i);
+}
+
+// The EDIT's selection, in UTF-16 units.
+std::pair<DWORD, DWORD> Selection(HWND edit)
+{
+    DWORD start = 0;
+    DWORD end = 0;
+    SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    return {start, end};
 }
 
 } // namespace
@@ -184,16 +194,34 @@ void TMemoWidget::Restyle(DWORD add, DWORD remove, bool keepText)
     m_style = style;
     HWND old = Inner();
     const std::wstring text = keepText ? m_lines->EditText() : std::wstring();
+    const auto [start, end] = Selection(old);
+    const auto firstRow = static_cast<WPARAM>(SendMessageW(old, EM_GETFIRSTVISIBLELINE, 0, 0));
+    const auto firstShown =
+        static_cast<WPARAM>(std::max<LRESULT>(SendMessageW(old, EM_LINEINDEX, firstRow, 0), 0));
+    const bool modified = SendMessageW(old, EM_GETMODIFY, 0, 0) != 0;
     const bool readOnly = (GetWindowLongPtrW(old, GWL_STYLE) & ES_READONLY) != 0;
     const bool focused = GetFocus() == old;
     MakeEditor(m_style);
+    // The form gives the focus back to the control that had it when it is activated again.
+    TNativeWidget* root = this;
+    while (root->Parent())
+        root = root->Parent();
+    if (auto* form = dynamic_cast<TFormWidget*>(root); form && form->FocusChild == old)
+        form->FocusChild = Inner();
     DestroyWindow(old);
+    HWND edit = Inner();
     m_setting = true;
-    SetWindowTextW(Inner(), text.c_str());
+    SetWindowTextW(edit, text.c_str());
     m_setting = false;
-    SendMessageW(Inner(), EM_SETREADONLY, readOnly, 0);
+    if (keepText) {
+        SendMessageW(edit, EM_SETSEL, start, end);
+        if (firstShown > 0)
+            SendMessageW(edit, EM_LINESCROLL, 0, SendMessageW(edit, EM_LINEFROMCHAR, firstShown, 0));
+        SendMessageW(edit, EM_SETMODIFY, modified, 0);
+    }
+    SendMessageW(edit, EM_SETREADONLY, readOnly, 0);
     if (focused)
-        SetFocus(Inner());
+        SetFocus(edit);
 }
 
 void TMemoWidget::SetMargin(int pixels)

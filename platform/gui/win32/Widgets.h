@@ -222,8 +222,9 @@ public:
 
     HWND Editor() const { return Inner(); }
     TMemoLines& Lines() const { return *m_lines; }
-    /// Remakes the EDIT with `style` changed, its text kept when `keepText` (EDIT takes some
-    /// styles only when it is made).
+    /// Remakes the EDIT with `style` changed (EDIT takes some styles only when it is made).
+    /// When `keepText`, the new one has the old one's text, selection, first line shown and
+    /// modified flag; its undo starts empty.
     void Restyle(DWORD add, DWORD remove, bool keepText = true);
     /// Wraps the lines at the memo's width, unless `text`, about to come in, has a run that
     /// word wrap cannot take: then its lines scroll sideways instead. The old text goes first.
