@@ -1,7 +1,8 @@
 // Large pages in the Windows program's memo, through the platform layer as the main window
 // uses it: a form of the main window's memo size and font holding a TMemo, told the page
-// (SetPage) and given its text (Lines().SetText), as the page store shows a page on a flip.
-// Every figure includes the repaint that follows. Plain timing, one line per row:
+// (SetPage) and given its text (Lines().SetText), as the page store shows a page on a flip,
+// and a paste into it as Ctrl+V makes one. Every figure includes the repaint that follows.
+// Plain timing, one line per row:
 //
 //   pm_win_page_bench.exe [most-runs]
 //
@@ -25,6 +26,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -42,6 +44,8 @@ constexpr int DefaultMostRuns = 5;
 // A row takes no further run once its runs have taken this long.
 constexpr std::chrono::milliseconds RowTime{3000};
 constexpr const char* ShortPage = "short page\r\n";
+// The character that Ctrl+V types.
+constexpr wchar_t CtrlV = 0x16;
 
 using Clock = std::chrono::steady_clock;
 
@@ -98,6 +102,21 @@ public:
     {
         SendMessageW(Widget(*m_memo).Editor(), WM_CHAR, c, 1);
         Settle();
+    }
+
+    /// Puts `text` on the clipboard.
+    void Copy(const std::wstring& text)
+    {
+        if (!OpenClipboard(Widget(m_form).Handle()))
+            throw std::runtime_error("the clipboard cannot be opened");
+        EmptyClipboard();
+        HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+        if (auto* units = data ? static_cast<wchar_t*>(GlobalLock(data)) : nullptr) {
+            std::copy(text.c_str(), text.c_str() + text.size() + 1, units);
+            GlobalUnlock(data);
+            SetClipboardData(CF_UNICODETEXT, data);
+        }
+        CloseClipboard();
     }
 
     /// Paints what waits to be painted and handles every message queued.
@@ -171,6 +190,31 @@ void Measure(TMemoWindow& window, const std::string& text, const std::function<v
     }
 }
 
+// Shows a short page, then pastes `text` at its end as Ctrl+V does: runs until `mostRuns` or the
+// row's time is over, timing the paste.
+void MeasurePaste(TMemoWindow& window, const std::string& text, int mostRuns, TRow& paste)
+{
+    std::wstring units(text.size(), L'\0');
+    units.resize(
+        static_cast<size_t>(MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                                units.data(), static_cast<int>(units.size()))));
+    window.Copy(units);
+    Clock::duration spent{};
+    for (int run = 0; run < mostRuns && spent < RowTime; ++run) {
+        window.Show(1, ShortPage);
+        const int before = window.Length();
+        window.Memo().SelectBytes(std::string_view(ShortPage).size(), std::string_view(ShortPage).size());
+        window.Settle();
+        const Clock::time_point start = Clock::now();
+        window.Type(CtrlV);
+        const Clock::time_point pasted = Clock::now();
+        if (window.Length() != before + static_cast<int>(units.size()))
+            throw std::runtime_error("the memo did not take the whole paste");
+        paste.Ms.push_back(Milliseconds(pasted - start));
+        spent += pasted - start;
+    }
+}
+
 void Print(const TRow& row)
 {
     std::printf("%-58s %10.1f ms  (%zu run%s)\n", row.What.c_str(), Median(row.Ms), row.Ms.size(),
@@ -204,6 +248,9 @@ int Run(int mostRuns)
     Measure(window, line, caretInTheMiddle, mostRuns, lineShow, lineKey);
     Print(lineShow);
     Print(lineKey);
+    TRow linePaste{"paste of the 1 MB line into a short page (Ctrl+V)", {}};
+    MeasurePaste(window, line, mostRuns, linePaste);
+    Print(linePaste);
     PROCESS_MEMORY_COUNTERS memory{};
     memory.cb = sizeof memory;
     if (GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory))
