@@ -196,6 +196,20 @@ TEST_F(WindowsMemoWrap, TypingARunInOrBreakingItSwitchesTheWrap)
         << "the key typed as the wrap changed is undone";
 }
 
+// The EDIT made anew while its form is not active (a search in another window flips to such a
+// page) is the one that gets the focus back when the form is active again.
+TEST_F(WindowsMemoWrap, TheFocusComesBackToTheMemoMadeAnewWhileItsFormWasNotActive)
+{
+    HWND window = Widget(form).Handle();
+    SetFocus(Editor());
+    SendMessageW(window, WM_ACTIVATE, WA_INACTIVE, 0);
+    SetFocus(nullptr); // to the window that is active now
+    memo->Lines().SetText(std::string(5000, 'f') + "\r\n");
+    ASSERT_FALSE(Wraps());
+    SendMessageW(window, WM_ACTIVATE, WA_ACTIVE, 0);
+    EXPECT_EQ(GetFocus(), Editor());
+}
+
 // Taking out what parts two runs joins them, and the page scrolls sideways once they make one
 // too long.
 TEST_F(WindowsMemoWrap, JoiningTwoRunsIntoOneTooLongSwitchesTheWrap)
