@@ -55,17 +55,16 @@ bool TextGoingIn(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, std::wst
         text = lParam ? reinterpret_cast<const wchar_t*>(lParam) : L"";
         return true;
     }
-    if ((GetWindowLongPtrW(edit, GWL_STYLE) & ES_READONLY) != 0)
-        return false;
     const bool shiftInsert = message == WM_KEYDOWN && wParam == VK_INSERT && GetKeyState(VK_SHIFT) < 0 &&
                              GetKeyState(VK_CONTROL) >= 0;
-    if (message == WM_PASTE || (message == WM_CHAR && wParam == CtrlV) || shiftInsert) {
-        text = ClipboardText(edit);
-        return true;
-    }
-    if (message != WM_CHAR || wParam == CtrlBackspace || (wParam < L' ' && wParam != L'\r'))
+    const bool paste = message == WM_PASTE || (message == WM_CHAR && wParam == CtrlV) || shiftInsert;
+    const bool typed = message == WM_CHAR && wParam != CtrlBackspace && (wParam >= L' ' || wParam == L'\r');
+    if ((!paste && !typed) || (GetWindowLongPtrW(edit, GWL_STYLE) & ES_READONLY) != 0)
         return false;
-    text = wParam == L'\r' ? std::wstring(L"\r\n") : std::wstring(1, static_cast<wchar_t>(wParam));
+    if (paste)
+        text = ClipboardText(edit);
+    else
+        text = wParam == L'\r' ? std::wstring(L"\r\n") : std::wstring(1, static_cast<wchar_t>(wParam));
     return true;
 }
 
