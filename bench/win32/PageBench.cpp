@@ -2,8 +2,8 @@
 // the main window's memo size and font holding a TMemo, with the page store over its lines
 // reading a real page file (a short first page, then the large one); the memo is told the
 // page that comes (SetPage) and the store selects it, taking the text of the page left from
-// the memo and putting the other in. Every figure includes the repaint that follows. Plain
-// timing, one line per row:
+// the memo and putting the other in; and a paste into the memo as Ctrl+V makes one. Every
+// figure includes the repaint that follows. Plain timing, one line per row:
 //
 //   pm_win_page_bench.exe [most-runs]
 //
@@ -32,6 +32,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -49,6 +50,8 @@ constexpr int DefaultMostRuns = 5;
 // A row takes no further run once its runs have taken this long.
 constexpr std::chrono::milliseconds RowTime{3000};
 constexpr const char* ShortPage = "short page\r\n";
+// The character that Ctrl+V types.
+constexpr wchar_t CtrlV = 0x16;
 
 using Clock = std::chrono::steady_clock;
 
@@ -89,6 +92,14 @@ public:
 
     TMemo& Memo() { return *m_memo; }
 
+    /// `text` shown as page `page`, as the page store puts a page in.
+    void Show(int page, const std::string& text)
+    {
+        m_memo->SetPage(page);
+        m_memo->Lines().SetText(text);
+        Settle();
+    }
+
     /// How many UTF-16 units the EDIT holds.
     int Length() const { return GetWindowTextLengthW(Widget(*m_memo).Editor()); }
 
@@ -97,6 +108,21 @@ public:
     {
         SendMessageW(Widget(*m_memo).Editor(), WM_CHAR, c, 1);
         Settle();
+    }
+
+    /// Puts `text` on the clipboard.
+    void Copy(const std::wstring& text)
+    {
+        if (!OpenClipboard(Widget(m_form).Handle()))
+            throw std::runtime_error("the clipboard cannot be opened");
+        EmptyClipboard();
+        HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+        if (auto* units = data ? static_cast<wchar_t*>(GlobalLock(data)) : nullptr) {
+            std::copy(text.c_str(), text.c_str() + text.size() + 1, units);
+            GlobalUnlock(data);
+            SetClipboardData(CF_UNICODETEXT, data);
+        }
+        CloseClipboard();
     }
 
     /// Paints what waits to be painted and handles every message queued.
@@ -258,6 +284,31 @@ void Measure(TMemoWindow& window, const std::string& text, const std::function<v
     }
 }
 
+// Shows a short page, then pastes `text` at its end as Ctrl+V does: runs until `mostRuns` or the
+// row's time is over, timing the paste.
+void MeasurePaste(TMemoWindow& window, const std::string& text, int mostRuns, TRow& paste)
+{
+    std::wstring units(text.size(), L'\0');
+    units.resize(
+        static_cast<size_t>(MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                                units.data(), static_cast<int>(units.size()))));
+    window.Copy(units);
+    Clock::duration spent{};
+    for (int run = 0; run < mostRuns && spent < RowTime; ++run) {
+        window.Show(1, ShortPage);
+        const int before = window.Length();
+        window.Memo().SelectBytes(std::string_view(ShortPage).size(), std::string_view(ShortPage).size());
+        window.Settle();
+        const Clock::time_point start = Clock::now();
+        window.Type(CtrlV);
+        const Clock::time_point pasted = Clock::now();
+        if (window.Length() != before + static_cast<int>(units.size()))
+            throw std::runtime_error("the memo did not take the whole paste");
+        paste.Ms.push_back(Milliseconds(pasted - start));
+        spent += pasted - start;
+    }
+}
+
 void Print(const TRow& row)
 {
     std::printf("%-58s %10.1f ms  (%zu run%s)\n", row.What.c_str(), Median(row.Ms), row.Ms.size(),
@@ -298,6 +349,9 @@ int Run(int mostRuns)
     const auto caretInTheMiddle = [&] { window.Memo().SelectBytes(LongLineBytes / 2, LongLineBytes / 2); };
     Measure(window, line, caretInTheMiddle, mostRuns, lineRows);
     Print(lineRows);
+    TRow linePaste{"paste of the 1 MB line into a short page (Ctrl+V)", {}};
+    MeasurePaste(window, line, mostRuns, linePaste);
+    Print(linePaste);
     PROCESS_MEMORY_COUNTERS memory{};
     memory.cb = sizeof memory;
     if (GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory))

@@ -19,9 +19,12 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -75,26 +78,228 @@ TEST_F(WindowsMemo, StoredBytesComeBackAsTheyWentInWithEveryLineEndingInCrLf)
     }
 }
 
-TEST_F(WindowsMemo, APageWithARunWordWrapCannotTakeScrollsSideways)
+// The memo's rows as the EDIT lays them out, at its width now.
+int Rows(HWND edit)
 {
-    const auto wraps = [&] { return (GetWindowLongPtrW(Editor(), GWL_STYLE) & ES_AUTOHSCROLL) == 0; };
+    return static_cast<int>(SendMessageW(edit, EM_GETLINECOUNT, 0, 0));
+}
+
+// Whether `text` is `expected`; where they part, when not (the texts are too long to show).
+::testing::AssertionResult SameText(const std::string& text, const std::string& expected)
+{
+    if (text == expected)
+        return ::testing::AssertionSuccess();
+    const auto parted = std::mismatch(text.begin(), text.end(), expected.begin(), expected.end());
+    const auto at = static_cast<size_t>(parted.first - text.begin());
+    return ::testing::AssertionFailure()
+           << "the text (" << text.size() << " bytes) is not the one expected (" << expected.size()
+           << " bytes) from byte " << at << ": \"" << text.substr(at, 20) << "\" for \""
+           << expected.substr(at, 20) << "\"";
+}
+
+// A memo whose lines wrap at its width.
+class WindowsMemoWrap : public WindowsMemo {
+protected:
+    static constexpr int Wide = 300;
+    static constexpr int Narrow = 150;
+
+    /// Whether the memo's rows follow its width: more of them when it is narrower.
+    bool Wraps()
+    {
+        const int wide = Rows(Editor());
+        form.SetBounds(0, 0, Narrow, 200);
+        const int narrow = Rows(Editor());
+        form.SetBounds(0, 0, Wide, 200);
+        return narrow > wide;
+    }
+    /// Types `text` into the memo key by key.
+    void Type(std::wstring_view text)
+    {
+        for (const wchar_t c : text)
+            SendMessageW(Editor(), WM_CHAR, c, 1);
+    }
+    DWORD Caret() const
+    {
+        DWORD start = 0;
+        DWORD end = 0;
+        SendMessageW(Editor(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        return end;
+    }
+    /// Whether the caret is in the memo's client area (EDIT may put it on the right edge).
+    bool CaretShown() const
+    {
+        const LRESULT at = SendMessageW(Editor(), EM_POSFROMCHAR, Caret(), 0);
+        RECT client;
+        GetClientRect(Editor(), &client);
+        const int x = static_cast<short>(LOWORD(at));
+        const int y = static_cast<short>(HIWORD(at));
+        return at != -1 && x >= 0 && x <= client.right && y >= 0 && y < client.bottom;
+    }
+};
+
+TEST_F(WindowsMemoWrap, APageWithARunWordWrapCannotTakeScrollsSideways)
+{
+    std::string words;
+    while (words.size() < 2000)
+        words += "a few words ";
     struct TWrapCase {
         const char* Name;
         std::string Page;
         bool Wraps;
     };
     const TWrapCase cases[] = {
-        {"prose", "a few words\r\n", true},
+        {"prose", words + "\r\n", true},
         {"a run just short", std::string(4096, 'f') + "\r\n", true},
         {"a run too long", "x\r\n" + std::string(4097, 'f') + "\r\ny\r\n", false},
         {"long Japanese", std::string(3000, 'a') + "日本" + std::string(3000, 'b'), true},
-        {"back to prose", "words\r\n", true},
+        {"back to prose", words + "\r\n", true},
     };
     memo->SetFocus();
     for (const TWrapCase& c : cases) {
         memo->Lines().SetText(c.Page);
-        EXPECT_EQ(wraps(), c.Wraps) << c.Name;
-        EXPECT_EQ(memo->Lines().Text(), c.Page.ends_with("\r\n") ? c.Page : c.Page + "\r\n") << c.Name;
+        EXPECT_EQ(Wraps(), c.Wraps) << c.Name;
+        if (!c.Wraps) {
+            EXPECT_EQ(Rows(Editor()), memo->Lines().Count() + 1)
+                << c.Name << ": one row a line, and the last";
+        }
+        EXPECT_TRUE(SameText(memo->Lines().Text(), c.Page.ends_with("\r\n") ? c.Page : c.Page + "\r\n"))
+            << c.Name;
+    }
+}
+
+// The wrap follows the keys: a line that grows into such a run scrolls sideways from the key
+// that makes it one, and a page that holds none any more wraps again at the next key. The
+// text, the caret and the focus go on as typed, and the page stays changed.
+TEST_F(WindowsMemoWrap, TypingARunInOrBreakingItSwitchesTheWrap)
+{
+    SetFocus(Editor());
+    ASSERT_EQ(GetFocus(), Editor());
+    std::string lines;
+    for (int i = 0; i < 40; ++i)
+        lines += "line\r\n";
+    memo->Lines().SetText(lines + std::string(4095, 'k') + "\r\nlast\r\n");
+    const DWORD runStart = 40 * 6;
+    memo->SelectBytes(runStart + 4095, runStart + 4095);
+    Type(L"k");
+    EXPECT_TRUE(Wraps()) << "4096 in a row";
+    Type(L"k");
+    EXPECT_TRUE(CaretShown());
+    EXPECT_FALSE(Wraps()) << "4097 in a row";
+    EXPECT_TRUE(SameText(memo->Lines().Text(), lines + std::string(4097, 'k') + "\r\nlast\r\n"));
+    EXPECT_EQ(Caret(), runStart + 4097);
+    EXPECT_EQ(GetFocus(), Editor());
+    EXPECT_TRUE(memo->Lines().Changed());
+
+    SendMessageW(Editor(), EM_SETSEL, runStart + 2000, runStart + 2000);
+    Type(L" ");
+    EXPECT_FALSE(Wraps()) << "until the next key";
+    Type(L"j");
+    EXPECT_TRUE(CaretShown());
+    EXPECT_TRUE(Wraps());
+    EXPECT_TRUE(SameText(memo->Lines().Text(),
+                         lines + std::string(2000, 'k') + " j" + std::string(2097, 'k') + "\r\nlast\r\n"));
+    EXPECT_EQ(Caret(), runStart + 2002);
+    EXPECT_EQ(GetFocus(), Editor());
+    SendMessageW(Editor(), WM_UNDO, 0, 0);
+    EXPECT_TRUE(SameText(memo->Lines().Text(),
+                         lines + std::string(2000, 'k') + " " + std::string(2097, 'k') + "\r\nlast\r\n"))
+        << "the key typed as the wrap changed is undone";
+}
+
+// The EDIT made anew while its form is not active (a search in another window flips to such a
+// page) is the one that gets the focus back when the form is active again.
+TEST_F(WindowsMemoWrap, TheFocusComesBackToTheMemoMadeAnewWhileItsFormWasNotActive)
+{
+    HWND window = Widget(form).Handle();
+    SetFocus(Editor());
+    SendMessageW(window, WM_ACTIVATE, WA_INACTIVE, 0);
+    SetFocus(nullptr); // to the window that is active now
+    memo->Lines().SetText(std::string(5000, 'f') + "\r\n");
+    ASSERT_FALSE(Wraps());
+    SendMessageW(window, WM_ACTIVATE, WA_ACTIVE, 0);
+    EXPECT_EQ(GetFocus(), Editor());
+}
+
+// Taking out what parts two runs joins them, and the page scrolls sideways once they make one
+// too long.
+TEST_F(WindowsMemoWrap, JoiningTwoRunsIntoOneTooLongSwitchesTheWrap)
+{
+    struct TJoinCase {
+        const char* Name;
+        DWORD Start;
+        DWORD End; // the selection before the key
+        UINT Message;
+        WPARAM Key;
+    };
+    const DWORD space = 2100;
+    const TJoinCase cases[] = {
+        {"Backspace", space + 1, space + 1, WM_CHAR, VK_BACK},
+        {"Delete", space, space, WM_KEYDOWN, VK_DELETE},
+        {"cut", space, space + 1, WM_CUT, 0},
+    };
+    for (const TJoinCase& c : cases) {
+        memo->Lines().SetText(std::string(space, 'a') + " " + std::string(2100, 'b') + "\r\n");
+        ASSERT_TRUE(Wraps()) << c.Name;
+        SendMessageW(Editor(), EM_SETSEL, c.Start, c.End);
+        SendMessageW(Editor(), c.Message, c.Key, 0);
+        EXPECT_FALSE(Wraps()) << c.Name;
+        EXPECT_TRUE(SameText(memo->Lines().Text(), std::string(space, 'a') + std::string(2100, 'b') + "\r\n"))
+            << c.Name;
+        EXPECT_EQ(Caret(), space) << c.Name;
+    }
+}
+
+// A run pasted in is never laid out wrapped on its way in (that would take hours under Wine):
+// the memo scrolls sideways before the paste, and the paste can be undone.
+TEST_F(WindowsMemoWrap, PastingARunScrollsSidewaysBeforeItGoesIn)
+{
+    const std::wstring run(400 * 1000, L'p');
+    ASSERT_TRUE(OpenClipboard(Widget(form).Handle()));
+    EmptyClipboard();
+    HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, (run.size() + 1) * sizeof(wchar_t));
+    ASSERT_NE(data, nullptr);
+    wcscpy(static_cast<wchar_t*>(GlobalLock(data)), run.c_str());
+    GlobalUnlock(data);
+    SetClipboardData(CF_UNICODETEXT, data);
+    CloseClipboard();
+    const std::string pasted(run.size(), 'p');
+
+    struct TPasteCase {
+        const char* Name;
+        std::function<void()> Paste;
+        std::string Typed; // before the paste
+    };
+    bool pasteOnChange = false;
+    memo->OnChange = [&](TObject*) {
+        if (std::exchange(pasteOnChange, false))
+            SendMessageW(Editor(), WM_PASTE, 0, 0);
+    };
+    const TPasteCase cases[] = {
+        {"Ctrl+V", [&] { SendMessageW(Editor(), WM_CHAR, 0x16, 1); }, ""},
+        {"WM_PASTE", [&] { SendMessageW(Editor(), WM_PASTE, 0, 0); }, ""},
+        {"replaced by the program",
+         [&] { SendMessageW(Editor(), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(run.c_str())); }, ""},
+        {"pasted while the EDIT handles a key",
+         [&] {
+             pasteOnChange = true;
+             Type(L"-");
+             MSG message;
+             while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+                 DispatchMessageW(&message);
+         },
+         "-"},
+    };
+    for (const TPasteCase& c : cases) {
+        memo->Lines().SetText("words\r\nto paste in\r\n");
+        memo->SelectBytes(10, 10);
+        c.Paste();
+        EXPECT_FALSE(Wraps()) << c.Name;
+        EXPECT_TRUE(SameText(memo->Lines().Text(), "words\r\nto " + c.Typed + pasted + "paste in\r\n"))
+            << c.Name;
+        EXPECT_EQ(Caret(), 10 + c.Typed.size() + run.size()) << c.Name;
+        EXPECT_TRUE(memo->Lines().Changed()) << c.Name;
+        SendMessageW(Editor(), WM_UNDO, 0, 0);
+        EXPECT_TRUE(SameText(memo->Lines().Text(), "words\r\nto " + c.Typed + "paste in\r\n")) << c.Name;
     }
 }
 

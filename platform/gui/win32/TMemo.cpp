@@ -8,11 +8,65 @@
 #include <imm.h>
 
 #include <algorithm>
+#include <cwchar>
+#include <string>
+#include <string_view>
+#include <utility>
 
 namespace {
 
 constexpr DWORD EditorStyle =
     WS_VSCROLL | ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | ES_NOHIDESEL | WS_TABSTOP;
+// The styles of lines that scroll sideways instead of wrapping.
+constexpr DWORD NoWrap = WS_HSCROLL | ES_AUTOHSCROLL;
+// A paste that waits until the EDIT is out of its own handling of a message.
+constexpr UINT WM_PM_PASTE = WM_APP + 4;
+constexpr WPARAM CtrlV = 0x16;
+constexpr WPARAM CtrlX = 0x18;
+constexpr WPARAM CtrlZ = 0x1A;
+constexpr WPARAM CtrlBackspace = 0x7F;
+
+std::u16string_view Units(std::wstring_view text)
+{
+    return {reinterpret_cast<const char16_t*>(text.data()), text.size()};
+}
+
+// The text on the clipboard, as a paste puts it in.
+std::wstring ClipboardText(HWND owner)
+{
+    std::wstring text;
+    if (!IsClipboardFormatAvailable(CF_UNICODETEXT) || !OpenClipboard(owner))
+        return text;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* units = static_cast<const wchar_t*>(GlobalLock(data))) {
+            text.assign(units, wcsnlen(units, GlobalSize(data) / sizeof(wchar_t)));
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return text;
+}
+
+// The text that `message` to the EDIT `edit` puts in place of its selection, when it is one
+// that puts text in: a key typed, a paste, a replacement by the program.
+bool TextGoingIn(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, std::wstring& text)
+{
+    if (message == EM_REPLACESEL) {
+        text = lParam ? reinterpret_cast<const wchar_t*>(lParam) : L"";
+        return true;
+    }
+    const bool shiftInsert = message == WM_KEYDOWN && wParam == VK_INSERT && GetKeyState(VK_SHIFT) < 0 &&
+                             GetKeyState(VK_CONTROL) >= 0;
+    const bool paste = message == WM_PASTE || (message == WM_CHAR && wParam == CtrlV) || shiftInsert;
+    const bool typed = message == WM_CHAR && wParam != CtrlBackspace && (wParam >= L' ' || wParam == L'\r');
+    if ((!paste && !typed) || (GetWindowLongPtrW(edit, GWL_STYLE) & ES_READONLY) != 0)
+        return false;
+    if (paste)
+        text = ClipboardText(edit);
+    else
+        text = wParam == L'\r' ? std::wstring(L"\r\n") : std::wstring(1, static_cast<wchar_t>(wParam));
+    return true;
+}
 
 // How many bytes of Lines().Text() the units of `text` from `i` on make, and how many units
 // that is (two for a pair of surrogates and for CR LF).
@@ -59,6 +113,39 @@ DWORD UnitsBefore(std::wstring_view text, size_t offset)
         i += step;
     }
     return static_cast<DWORD>(i);
+}
+
+// Whether `message` to the EDIT may take text out: a key that deletes, cuts or undoes.
+bool MayTakeTextOut(UINT message, WPARAM wParam)
+{
+    switch (message) {
+    case WM_CHAR: return wParam == VK_BACK || wParam == CtrlX || wParam == CtrlZ || wParam == CtrlBackspace;
+    case WM_KEYDOWN: return wParam == VK_DELETE;
+    case WM_CUT:
+    case WM_CLEAR:
+    case WM_UNDO:
+    case EM_UNDO: return true;
+    default: return false;
+    }
+}
+
+// The EDIT's first `units` units, or all of its text when it holds fewer.
+std::wstring TextUpTo(HWND edit, size_t units)
+{
+    const auto length = static_cast<size_t>(std::max(GetWindowTextLengthW(edit), 0));
+    std::wstring text(std::min(units, length) + 1, L'\0');
+    const int got = GetWindowTextW(edit, text.data(), static_cast<int>(text.size()));
+    text.resize(static_cast<size_t>(std::max(got, 0)));
+    return text;
+}
+
+// The EDIT's selection, in UTF-16 units.
+std::pair<DWORD, DWORD> Selection(HWND edit)
+{
+    DWORD start = 0;
+    DWORD end = 0;
+    SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    return {start, end};
 }
 
 } // namespace
@@ -170,10 +257,32 @@ void TMemoWidget::MakeEditor(DWORD style)
 
 void TMemoWidget::FitWrapToText(std::wstring_view text)
 {
-    constexpr DWORD NoWrap = WS_HSCROLL | ES_AUTOHSCROLL;
-    const bool unbroken =
-        HasUnbrokenRun(std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()));
+    const bool unbroken = HasUnbrokenRun(Units(text));
     Restyle(unbroken ? NoWrap : 0, unbroken ? 0 : NoWrap, false);
+}
+
+bool TMemoWidget::UnwrappedAfterEdit(std::wstring_view inserted) const
+{
+    const auto [start, end] = Selection(Inner());
+    if (Unwrapped()) {
+        // Lines that scroll sideways go on doing so while the text holds a run, even one that
+        // this edit is about to break: an EDIT that wrapped would lay the run out before the
+        // edit, and it would not hold the edit's undo. They wrap again at the next edit.
+        const std::wstring text = m_lines->EditText();
+        return HasUnbrokenRun(Units(text)) || HasUnbrokenRunAtEdit(Units(text), start, end, Units(inserted));
+    }
+    // Wrapped lines hold no such run, so an edit can make one only where it is made.
+    const std::wstring text = TextUpTo(Inner(), end + UnbrokenRunLimit + 1);
+    return HasUnbrokenRunAtEdit(Units(text), start, end, Units(inserted));
+}
+
+bool TMemoWidget::RunAtSelection() const
+{
+    const auto [start, end] = Selection(Inner());
+    const std::wstring text = TextUpTo(Inner(), end + UnbrokenRunLimit + 1);
+    const std::wstring_view selected =
+        std::wstring_view(text).substr(std::min<size_t>(start, text.size()), end - start);
+    return HasUnbrokenRunAtEdit(Units(text), start, end, Units(selected));
 }
 
 void TMemoWidget::Restyle(DWORD add, DWORD remove, bool keepText)
@@ -184,16 +293,34 @@ void TMemoWidget::Restyle(DWORD add, DWORD remove, bool keepText)
     m_style = style;
     HWND old = Inner();
     const std::wstring text = keepText ? m_lines->EditText() : std::wstring();
+    const auto [start, end] = Selection(old);
+    const auto firstRow = static_cast<WPARAM>(SendMessageW(old, EM_GETFIRSTVISIBLELINE, 0, 0));
+    const auto firstShown =
+        static_cast<WPARAM>(std::max<LRESULT>(SendMessageW(old, EM_LINEINDEX, firstRow, 0), 0));
+    const bool modified = SendMessageW(old, EM_GETMODIFY, 0, 0) != 0;
     const bool readOnly = (GetWindowLongPtrW(old, GWL_STYLE) & ES_READONLY) != 0;
     const bool focused = GetFocus() == old;
     MakeEditor(m_style);
+    // The form gives the focus back to the control that had it when it is activated again.
+    TNativeWidget* root = this;
+    while (root->Parent())
+        root = root->Parent();
+    if (auto* form = dynamic_cast<TFormWidget*>(root); form && form->FocusChild == old)
+        form->FocusChild = Inner();
     DestroyWindow(old);
+    HWND edit = Inner();
     m_setting = true;
-    SetWindowTextW(Inner(), text.c_str());
+    SetWindowTextW(edit, text.c_str());
     m_setting = false;
-    SendMessageW(Inner(), EM_SETREADONLY, readOnly, 0);
+    if (keepText) {
+        SendMessageW(edit, EM_SETSEL, start, end);
+        if (firstShown > 0)
+            SendMessageW(edit, EM_LINESCROLL, 0, SendMessageW(edit, EM_LINEFROMCHAR, firstShown, 0));
+        SendMessageW(edit, EM_SETMODIFY, modified, 0);
+    }
+    SendMessageW(edit, EM_SETREADONLY, readOnly, 0);
     if (focused)
-        SetFocus(Inner());
+        SetFocus(edit);
 }
 
 void TMemoWidget::SetMargin(int pixels)
@@ -209,12 +336,54 @@ void TMemoWidget::Rescaled()
         SetMargin(m_margin);
 }
 
+LRESULT TMemoWidget::Message(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_PM_PASTE) {
+        SendMessageW(Inner(), WM_PASTE, 0, 0);
+        return 0;
+    }
+    return TControlWidget::Message(message, wParam, lParam);
+}
+
 void TMemoWidget::Notified(WORD code)
 {
     if (code != EN_CHANGE || m_setting)
         return;
     if (auto* memo = dynamic_cast<TMemo*>(Owner()); memo && memo->OnChange)
         memo->OnChange(memo);
+}
+
+LRESULT TMemoWidget::EditorMessage(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    // Word wrap lays out a run without break points in time that grows with the square of
+    // its length, after every key in it too (a megabyte takes hours under Wine). The wrap is
+    // chosen before text goes in, and EDIT takes it only when it is made.
+    std::wstring inserted;
+    if (!m_fitted && TextGoingIn(edit, message, wParam, lParam, inserted)) {
+        const bool unwrapped = UnwrappedAfterEdit(inserted);
+        if (unwrapped != Unwrapped() && m_editorCalls == 0) {
+            Restyle(unwrapped ? NoWrap : 0, unwrapped ? 0 : NoWrap);
+            m_fitted = true;
+            const LRESULT result = SendMessageW(Inner(), message, wParam, lParam);
+            m_fitted = false;
+            return result;
+        }
+        // A paste from inside the EDIT's handling of another message (its context menu's): the
+        // EDIT cannot be made anew under its own feet, so the paste waits until it is out.
+        if (unwrapped != Unwrapped() && message == WM_PASTE) {
+            PostMessageW(Handle(), WM_PM_PASTE, 0, 0);
+            return 0;
+        }
+    }
+    const bool mayJoin = !Unwrapped() && m_editorCalls == 0 && MayTakeTextOut(message, wParam);
+    ++m_editorCalls;
+    const LRESULT result = CallWindowProcW(m_editorProcedure, edit, message, wParam, lParam);
+    --m_editorCalls;
+    // Text taken out can join two runs into one, which word wrap still lays out quickly, as
+    // neither was long; the lines scroll sideways from then on.
+    if (mayJoin && RunAtSelection())
+        Restyle(NoWrap, 0);
+    return result;
 }
 
 LRESULT CALLBACK TMemoWidget::EditorProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -226,6 +395,6 @@ LRESULT CALLBACK TMemoWidget::EditorProcedure(HWND hwnd, UINT message, WPARAM wP
     if (message == WM_CHAR && wParam == L'\t')
         return 0;
     if (message == WM_GETDLGCODE)
-        return CallWindowProcW(memo->m_editorProcedure, hwnd, message, wParam, lParam) & ~DLGC_WANTTAB;
-    return CallWindowProcW(memo->m_editorProcedure, hwnd, message, wParam, lParam);
+        return memo->EditorMessage(hwnd, message, wParam, lParam) & ~DLGC_WANTTAB;
+    return memo->EditorMessage(hwnd, message, wParam, lParam);
 }

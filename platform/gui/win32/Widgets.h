@@ -245,17 +245,23 @@ public:
     TMemoWidget(TWinControl* parent, const char* name);
     ~TMemoWidget() override;
 
+    /// The EDIT. It is made anew when its wrap changes, which text going in can do: ask again
+    /// after putting text in.
     HWND Editor() const { return Inner(); }
     TMemoLines& Lines() const { return *m_lines; }
-    /// Remakes the EDIT with `style` changed, its text kept when `keepText` (EDIT takes some
-    /// styles only when it is made).
+    /// Remakes the EDIT with `style` changed (EDIT takes some styles only when it is made).
+    /// When `keepText`, the new one has the old one's text, selection, first line shown and
+    /// modified flag; its undo starts empty.
     void Restyle(DWORD add, DWORD remove, bool keepText = true);
     /// Wraps the lines at the memo's width, unless `text`, about to come in, has a run that
     /// word wrap cannot take: then its lines scroll sideways instead. The old text goes first.
     void FitWrapToText(std::wstring_view text);
+    /// True when the lines scroll sideways instead of wrapping.
+    bool Unwrapped() const { return (m_style & ES_AUTOHSCROLL) != 0; }
     void SetMargin(int pixels);
 
 protected:
+    LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam) override;
     void Notified(WORD code) override;
     void Rescaled() override;
 
@@ -263,12 +269,22 @@ private:
     friend class TMemoLines;
     static LRESULT CALLBACK EditorProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     void MakeEditor(DWORD style);
+    /// Whether the text that putting `inserted` in place of the selection will leave wants
+    /// its lines to scroll sideways.
+    bool UnwrappedAfterEdit(std::wstring_view inserted) const;
+    /// Whether a run that word wrap cannot take reaches the selection (or the caret).
+    bool RunAtSelection() const;
+    /// Hands `message` to the EDIT `edit`; the wrap is chosen before it when it puts text in,
+    /// and after it when it takes text out.
+    LRESULT EditorMessage(HWND edit, UINT message, WPARAM wParam, LPARAM lParam);
 
     std::unique_ptr<TMemoLines> m_lines;
     WNDPROC m_editorProcedure = nullptr;
     DWORD m_style;
     int m_margin = -1;
     bool m_setting = false; // the text is being replaced by the program, not typed
+    int m_editorCalls = 0;  // calls into the EDIT's own procedure under way
+    bool m_fitted = false;  // the message being handed on has been fitted to
 };
 
 inline TMemoWidget& Widget(const TMemo& memo)
