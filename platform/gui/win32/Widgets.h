@@ -214,6 +214,7 @@ inline TLabelWidget& Widget(const TLabel& label)
 }
 
 class TMemoLines;
+class TMemoUndo;
 
 class TMemoWidget final : public TControlWidget {
 public:
@@ -222,6 +223,7 @@ public:
 
     HWND Editor() const { return Inner(); }
     TMemoLines& Lines() const { return *m_lines; }
+    TMemoUndo& Undo() const { return *m_undo; }
     /// Remakes the EDIT with `style` changed, its text kept when `keepText` (EDIT takes some
     /// styles only when it is made).
     void Restyle(DWORD add, DWORD remove, bool keepText = true);
@@ -235,10 +237,12 @@ protected:
 
 private:
     friend class TMemoLines;
+    friend class TMemoUndo;
     static LRESULT CALLBACK EditorProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     void MakeEditor(DWORD style);
 
     std::unique_ptr<TMemoLines> m_lines;
+    std::unique_ptr<TMemoUndo> m_undo;
     WNDPROC m_editorProcedure = nullptr;
     DWORD m_style;
     int m_margin = -1;

@@ -1,0 +1,113 @@
+#include "TEditHistory.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+constexpr size_t None = static_cast<size_t>(-1);
+
+bool HasLineBreak(const std::wstring& text)
+{
+    return text.find_first_of(L"\r\n") != std::wstring::npos;
+}
+
+// What kind the edit really is: a typed character or an erased one only as described.
+TEditKind Checked(TEditKind kind, const std::wstring& removed, const std::wstring& inserted)
+{
+    if (kind == TEditKind::Typed && (!removed.empty() || inserted.empty() || HasLineBreak(inserted)))
+        return TEditKind::Other;
+    if (kind == TEditKind::Erased && (!inserted.empty() || removed.empty() || HasLineBreak(removed)))
+        return TEditKind::Other;
+    return kind;
+}
+
+} // namespace
+
+bool TEditHistory::Joins(const TEditStep& last, size_t at, const std::wstring& removed, TEditKind kind) const
+{
+    switch (kind) {
+    case TEditKind::Typed:
+        return last.Kind != TEditKind::Erased && !last.Inserted.empty() && last.Inserted.back() != L'\n' &&
+               last.Inserted.back() != L'\r' && last.At + last.Inserted.size() == at;
+    case TEditKind::Erased:
+        return last.Kind == TEditKind::Erased && (at + removed.size() == last.At || at == last.At);
+    case TEditKind::Other: break;
+    }
+    return false;
+}
+
+void TEditHistory::Record(size_t at, std::wstring removed, std::wstring inserted, size_t selStart,
+                          size_t selEnd, TEditKind kind)
+{
+    if (removed.empty() && inserted.empty())
+        return;
+    kind = Checked(kind, removed, inserted);
+    if (m_done < m_steps.size()) {
+        m_steps.resize(m_done);
+        if (m_open >= m_done)
+            m_open = None;
+    }
+    if (m_open != None && m_open + 1 == m_done && Joins(m_steps[m_open], at, removed, kind)) {
+        TEditStep& last = m_steps[m_open];
+        if (kind == TEditKind::Typed) {
+            last.Inserted += inserted;
+        } else if (at == last.At) {
+            last.Removed += removed; // Delete: the next character goes where the last one went
+        } else {
+            last.Removed.insert(0, removed); // Backspace: the one before it
+            last.At = at;
+        }
+        return;
+    }
+    m_steps.push_back({at, std::move(removed), std::move(inserted), selStart, selEnd, kind});
+    m_done = m_steps.size();
+    m_open = m_done - 1;
+}
+
+const TEditStep* TEditHistory::Undo()
+{
+    if (m_done == 0)
+        return nullptr;
+    return &m_steps[--m_done];
+}
+
+const TEditStep* TEditHistory::Redo()
+{
+    if (m_done == m_steps.size())
+        return nullptr;
+    return &m_steps[m_done++];
+}
+
+void TEditHistory::Clear()
+{
+    m_steps.clear();
+    m_done = 0;
+    m_open = None;
+}
+
+void TPageHistories::Keep(int page, TEditHistory history, size_t characters)
+{
+    (void)Take(page);
+    m_kept.insert(m_kept.begin(), {page, std::move(history), characters});
+    size_t count = 0;
+    size_t total = 0;
+    std::erase_if(m_kept, [&](const TKept& kept) {
+        if (count + 1 > m_pages || total + kept.Characters > m_characters)
+            return true;
+        ++count;
+        total += kept.Characters;
+        return false;
+    });
+}
+
+TEditHistory TPageHistories::Take(int page)
+{
+    const auto kept =
+        std::find_if(m_kept.begin(), m_kept.end(), [&](const TKept& k) { return k.Page == page; });
+    if (kept == m_kept.end())
+        return {};
+    TEditHistory history = std::move(kept->History);
+    m_kept.erase(kept);
+    return history;
+}

@@ -1,0 +1,328 @@
+#include "TMemoUndo.h"
+
+#include "win32/TMemoLines.h"
+#include "win32/Widgets.h"
+
+#include <imm.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+bool Pressed(int key)
+{
+    return GetKeyState(key) < 0;
+}
+
+// The clipboard's text as a paste puts it in (up to its first NUL), or none when it cannot
+// be read.
+std::optional<std::wstring> ClipboardText(HWND edit)
+{
+    if (!OpenClipboard(edit))
+        return std::nullopt;
+    std::optional<std::wstring> text;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* units = static_cast<const wchar_t*>(GlobalLock(data))) {
+            const size_t most = GlobalSize(data) / sizeof(wchar_t);
+            text = std::wstring(units, std::find(units, units + most, L'\0'));
+            GlobalUnlock(data);
+        }
+    } else {
+        text = std::wstring(); // nothing to paste
+    }
+    CloseClipboard();
+    return text;
+}
+
+// The input method's result string for `edit`, when the message carries one.
+std::optional<std::wstring> CompositionResult(HWND edit)
+{
+    HIMC context = ImmGetContext(edit);
+    if (!context)
+        return std::nullopt;
+    std::optional<std::wstring> text;
+    const LONG bytes = ImmGetCompositionStringW(context, GCS_RESULTSTR, nullptr, 0);
+    if (bytes >= 0) {
+        std::wstring result(static_cast<size_t>(bytes) / sizeof(wchar_t), L'\0');
+        if (bytes > 0)
+            ImmGetCompositionStringW(context, GCS_RESULTSTR, result.data(), static_cast<DWORD>(bytes));
+        text = std::move(result);
+    }
+    ImmReleaseContext(edit, context);
+    return text;
+}
+
+// Whether the input method still composes text in `edit`.
+bool CompositionOpen(HWND edit)
+{
+    HIMC context = ImmGetContext(edit);
+    if (!context)
+        return false;
+    const bool open = ImmGetCompositionStringW(context, GCS_COMPSTR, nullptr, 0) > 0;
+    ImmReleaseContext(edit, context);
+    return open;
+}
+
+// Messages by which the user or another program may change the EDIT's text.
+bool MayEdit(UINT message)
+{
+    switch (message) {
+    case WM_CHAR:
+    case WM_IME_CHAR:
+    case WM_UNICHAR:
+    case WM_KEYDOWN:
+    case WM_PASTE:
+    case WM_CUT:
+    case WM_CLEAR:
+    case WM_SETTEXT:
+    case EM_REPLACESEL:
+    case WM_IME_STARTCOMPOSITION:
+    case WM_IME_COMPOSITION:
+    case WM_IME_ENDCOMPOSITION: return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
+LRESULT TMemoUndo::Pass(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    WNDPROC procedure = m_memo.m_editorProcedure;
+    if (edit != m_memo.Editor())
+        return CallWindowProcW(procedure, edit, message, wParam, lParam);
+    if (MayEdit(message)) {
+        if (!m_captured) {
+            DWORD start = 0;
+            DWORD end = 0;
+            CallWindowProcW(procedure, edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                            reinterpret_cast<LPARAM>(&end));
+            m_selStart = start;
+            m_selEnd = end;
+            m_captured = true;
+        }
+        Announce(edit, message, wParam, lParam);
+    }
+    if (message == WM_IME_STARTCOMPOSITION)
+        m_composing = true;
+    ++m_depth;
+    const LRESULT result = CallWindowProcW(procedure, edit, message, wParam, lParam);
+    --m_depth;
+    if (message == WM_IME_ENDCOMPOSITION)
+        m_composing = false;
+    if (m_depth > 0)
+        return result;
+    // An input method's composition is one edit from its start to its end: what it shows
+    // meanwhile (the EDIT of Wine puts it in the text) is no edit.
+    if (m_composing && (!m_changed || CompositionOpen(edit)))
+        return result;
+    if (m_changed)
+        Sync(edit);
+    Forget();
+    return result;
+}
+
+void TMemoUndo::Expect(TEditKind kind, std::optional<std::wstring> inserted)
+{
+    if (!m_announced) {
+        m_announced = true;
+        m_kind = kind;
+        m_inserted = std::move(inserted);
+        return;
+    }
+    // More than one edit under way (an input method's results): they come one after another.
+    m_kind = TEditKind::Other;
+    if (m_inserted && inserted)
+        *m_inserted += *inserted;
+    else
+        m_inserted.reset();
+}
+
+void TMemoUndo::Announce(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const bool selection = m_selStart != m_selEnd;
+    const auto typed = [&](std::wstring text) {
+        Expect(selection ? TEditKind::Other : TEditKind::Typed, std::move(text));
+    };
+    switch (message) {
+    case WM_CHAR:
+    case WM_IME_CHAR: {
+        const auto c = static_cast<wchar_t>(wParam);
+        if (c == L'\b' && !Pressed(VK_CONTROL))
+            Expect(selection ? TEditKind::Other : TEditKind::Erased, std::wstring());
+        else if (c == L'\r' || c == L'\n')
+            Expect(TEditKind::Other, std::wstring(L"\r\n"));
+        else if (c >= L' ')
+            typed(std::wstring(1, c));
+        break;
+    }
+    case WM_UNICHAR:
+        if (wParam > 0xFFFF && wParam <= 0x10FFFF) {
+            const auto code = static_cast<unsigned>(wParam - 0x10000);
+            typed(
+                {static_cast<wchar_t>(0xD800 + (code >> 10)), static_cast<wchar_t>(0xDC00 + (code & 0x3FF))});
+        } else if (wParam >= L' ' && wParam <= 0xFFFF) {
+            typed(std::wstring(1, static_cast<wchar_t>(wParam)));
+        }
+        break;
+    case WM_KEYDOWN:
+        if (wParam == VK_DELETE && !Pressed(VK_SHIFT) && !Pressed(VK_CONTROL))
+            Expect(selection ? TEditKind::Other : TEditKind::Erased, std::wstring());
+        else if (wParam == VK_DELETE)
+            Expect(TEditKind::Other, std::wstring());
+        else if (wParam == VK_INSERT && Pressed(VK_SHIFT) && !Pressed(VK_CONTROL))
+            Expect(TEditKind::Other, ClipboardText(edit));
+        else if (wParam == 'A' && Pressed(VK_CONTROL))
+            m_selectingAll = true;
+        break;
+    case WM_PASTE: Expect(TEditKind::Other, ClipboardText(edit)); break;
+    case WM_CUT:
+    case WM_CLEAR: Expect(TEditKind::Other, std::wstring()); break;
+    case EM_REPLACESEL:
+        if (lParam)
+            Expect(TEditKind::Other, std::wstring(reinterpret_cast<const wchar_t*>(lParam)));
+        break;
+    case WM_IME_STARTCOMPOSITION:
+        // It may take the selection away at once; its results come later.
+        Expect(TEditKind::Other, std::wstring());
+        break;
+    case WM_IME_COMPOSITION:
+        if (lParam & GCS_RESULTSTR)
+            Expect(TEditKind::Other, CompositionResult(edit));
+        break;
+    default: break;
+    }
+}
+
+void TMemoUndo::Forget()
+{
+    m_changed = false;
+    m_captured = false;
+    m_announced = false;
+    m_inserted.reset();
+    m_kind = TEditKind::Other;
+    m_selectingAll = false;
+}
+
+void TMemoUndo::Sync(HWND edit)
+{
+    WNDPROC procedure = m_memo.m_editorProcedure;
+    const size_t before = m_text.size();
+    const auto after = static_cast<size_t>(CallWindowProcW(procedure, edit, WM_GETTEXTLENGTH, 0, 0));
+    DWORD start = 0;
+    DWORD end = 0;
+    CallWindowProcW(procedure, edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                    reinterpret_cast<LPARAM>(&end));
+    if (m_selectingAll && after == before)
+        return;
+    // Every edit of the EDIT replaces the selection, or the character beside the caret, and
+    // leaves the caret after what it put in. What went in is known from the message.
+    size_t at = 0;
+    size_t removed = 0;
+    std::wstring inserted;
+    bool found = false;
+    if (m_captured && m_inserted && start == end) {
+        at = std::min<size_t>(m_selStart, start);
+        const size_t length = start - at;
+        if (length == m_inserted->size() && before + length >= after) {
+            removed = before + length - after;
+            const bool fits = at + removed <= before;
+            const bool selectionTaken = m_selStart != m_selEnd
+                                            ? at == m_selStart && removed == m_selEnd - m_selStart
+                                            : at + removed == m_selStart || at == m_selStart;
+            found = fits && selectionTaken;
+        }
+    }
+    if (found) {
+        inserted = std::move(*m_inserted);
+        std::wstring gone = m_text.substr(at, removed);
+        m_text.replace(at, removed, inserted);
+        m_history.Record(at, std::move(gone), std::move(inserted), m_selStart, m_selEnd, m_kind);
+        return;
+    }
+    // Otherwise the text is read whole and compared with the copy.
+    std::wstring text(after + 1, L'\0');
+    const auto got = static_cast<size_t>(
+        CallWindowProcW(procedure, edit, WM_GETTEXT, after + 1, reinterpret_cast<LPARAM>(text.data())));
+    text.resize(std::min(got, after));
+    const size_t common = std::min(before, text.size());
+    size_t head = 0;
+    while (head < common && m_text[head] == text[head])
+        ++head;
+    size_t tail = 0;
+    while (tail < common - head && m_text[before - 1 - tail] == text[text.size() - 1 - tail])
+        ++tail;
+    std::wstring gone = m_text.substr(head, before - head - tail);
+    inserted = text.substr(head, text.size() - head - tail);
+    m_text = std::move(text);
+    if (!m_captured) {
+        m_selStart = head;
+        m_selEnd = head + gone.size();
+    }
+    m_history.Record(head, std::move(gone), std::move(inserted), m_selStart, m_selEnd, TEditKind::Other);
+}
+
+void TMemoUndo::Reset(std::wstring text)
+{
+    m_text = std::move(text);
+    HWND edit = m_memo.Editor();
+    if (static_cast<size_t>(GetWindowTextLengthW(edit)) != m_text.size())
+        m_text = m_memo.Lines().EditText(); // the EDIT took less than it was given
+    Forget();
+    m_composing = false;
+}
+
+TEditHistory TMemoUndo::TakeHistory()
+{
+    TEditHistory history = std::move(m_history);
+    m_history.Clear();
+    return history;
+}
+
+size_t TMemoUndo::Characters() const
+{
+    size_t breaks = 0;
+    for (size_t at = m_text.find(L"\r\n"); at != std::wstring::npos; at = m_text.find(L"\r\n", at + 2))
+        ++breaks;
+    return m_text.size() - breaks + 1;
+}
+
+void TMemoUndo::Apply(size_t at, size_t length, const std::wstring& text)
+{
+    HWND edit = m_memo.Editor();
+    WNDPROC procedure = m_memo.m_editorProcedure;
+    m_applying = true;
+    CallWindowProcW(procedure, edit, EM_SETSEL, at, static_cast<LPARAM>(at + length));
+    // Not the EDIT's own undo: it is ours.
+    CallWindowProcW(procedure, edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
+    m_applying = false;
+    m_text.replace(at, length, text);
+}
+
+bool TMemoUndo::Undo()
+{
+    HWND edit = m_memo.Editor();
+    if ((GetWindowLongPtrW(edit, GWL_STYLE) & ES_READONLY) || m_composing)
+        return false;
+    const TEditStep* step = m_history.Undo();
+    if (!step)
+        return false;
+    Apply(step->At, step->Inserted.size(), step->Removed);
+    CallWindowProcW(m_memo.m_editorProcedure, edit, EM_SETSEL, step->SelStart,
+                    static_cast<LPARAM>(step->SelEnd));
+    CallWindowProcW(m_memo.m_editorProcedure, edit, EM_SCROLLCARET, 0, 0);
+    return true;
+}
+
+bool TMemoUndo::Redo()
+{
+    HWND edit = m_memo.Editor();
+    if ((GetWindowLongPtrW(edit, GWL_STYLE) & ES_READONLY) || m_composing)
+        return false;
+    const TEditStep* step = m_history.Redo();
+    if (!step)
+        return false;
+    Apply(step->At, step->Removed.size(), step->Inserted);
+    CallWindowProcW(m_memo.m_editorProcedure, edit, EM_SCROLLCARET, 0, 0);
+    return true;
+}
