@@ -143,6 +143,8 @@ void TMemoLines::Put(std::wstring text, bool stored)
     TMemoUndo& undo = m_memo.Undo();
     const bool paged = stored && m_expected >= 0;
     const bool leaving = paged && m_shown >= 0 && m_expected != m_shown;
+    // The page coming gives up its place among those kept before the page leaving takes one.
+    TEditHistory history = paged && (leaving || m_shown < 0) ? m_histories.Take(m_expected) : TEditHistory();
     if (paged && m_shown >= 0) {
         TState& left = m_states[m_shown];
         SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&left.Start),
@@ -169,7 +171,8 @@ void TMemoLines::Put(std::wstring text, bool stored)
         const bool asLeft = kept != m_states.end() && kept->second.Print == PrintOf(Text());
         // Putting a page in adds nothing to its history; a page whose bytes changed while it was
         // away starts a new one, which would otherwise undo into another text.
-        TEditHistory history = again ? undo.TakeHistory() : m_histories.Take(m_shown);
+        if (again)
+            history = undo.TakeHistory();
         undo.SetHistory(asLeft ? std::move(history) : TEditHistory());
         if (asLeft) {
             SendMessageW(edit, EM_SETSEL, kept->second.Start, kept->second.End);

@@ -108,6 +108,9 @@ LRESULT TMemoUndo::Pass(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
     ++m_depth;
     const LRESULT result = CallWindowProcW(procedure, edit, message, wParam, lParam);
     --m_depth;
+    // A multi-line EDIT says nothing of a text set by another program.
+    if (message == WM_SETTEXT && !m_memo.m_setting)
+        m_changed = true;
     if (message == WM_IME_ENDCOMPOSITION)
         m_composing = false;
     if (m_depth > 0)
