@@ -290,6 +290,37 @@ TEST_F(WindowsMemo, APageKeepsItsHistoryOverFlips)
     EXPECT_EQ(Selection(), std::make_pair(DWORD{0}, DWORD{0}));
 }
 
+// The EDIT's context menu asks the EDIT itself whether to offer Undo; it offers it whenever
+// the memo can undo, also on a page come back to, and the asking changes nothing.
+TEST_F(WindowsMemo, TheContextMenuOffersUndoWhenTheMemoCan)
+{
+    const auto own = reinterpret_cast<WNDPROC>(GetClassLongPtrW(Editor(), GCLP_WNDPROC));
+    const auto menuOffersUndo = [&] {
+        // The menu is closed as soon as it is up.
+        const UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) { EndMenu(); });
+        SendMessageW(Editor(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Editor()), MAKELPARAM(-1, -1));
+        KillTimer(nullptr, timer);
+        return CallWindowProcW(own, Editor(), EM_CANUNDO, 0, 0) != 0;
+    };
+    memo->SetPage(0);
+    memo->Lines().SetText("one\r\n");
+    SendMessageW(Editor(), EM_SETSEL, 3, 3);
+    Play("x");
+    const std::string page = memo->Lines().Text();
+    memo->SetPage(1);
+    memo->Lines().SetText("two\r\n");
+    memo->SetPage(0);
+    memo->Lines().SetText(page);
+    memo->Lines().MarkUnchanged();
+    EXPECT_TRUE(menuOffersUndo());
+    EXPECT_EQ(Shown(), "onex\r\n");
+    EXPECT_EQ(Selection(), std::make_pair(DWORD{4}, DWORD{4}));
+    EXPECT_FALSE(memo->Lines().Changed());
+    SendMessageW(Editor(), WM_UNDO, 0, 0);
+    EXPECT_EQ(Shown(), "one\r\n");
+    EXPECT_FALSE(menuOffersUndo());
+}
+
 // Of many pages left, those left last keep their histories; every page keeps its caret.
 TEST_F(WindowsMemo, HistoriesAreKeptForThePagesLeftLast)
 {

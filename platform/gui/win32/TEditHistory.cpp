@@ -111,3 +111,71 @@ TEditHistory TPageHistories::Take(int page)
     m_kept.erase(kept);
     return history;
 }
+
+void TGapText::Assign(std::wstring text)
+{
+    m_units = std::move(text);
+    m_gapStart = m_gapEnd = m_units.size();
+}
+
+void TGapText::MoveGap(size_t at)
+{
+    wchar_t* units = m_units.data();
+    if (at < m_gapStart) {
+        const size_t moved = m_gapStart - at;
+        std::copy_backward(units + at, units + m_gapStart, units + m_gapEnd);
+        m_gapStart = at;
+        m_gapEnd -= moved;
+    } else if (at > m_gapStart) {
+        const size_t moved = at - m_gapStart;
+        std::copy(units + m_gapEnd, units + m_gapEnd + moved, units + m_gapStart);
+        m_gapStart = at;
+        m_gapEnd += moved;
+    }
+}
+
+std::wstring TGapText::Replace(size_t at, size_t length, const std::wstring& text)
+{
+    MoveGap(at);
+    std::wstring removed(m_units, m_gapEnd, length);
+    m_gapEnd += length;
+    if (m_gapEnd - m_gapStart < text.size()) {
+        // A gap of an eighth of the text more than the insertion needs, in a new buffer.
+        const size_t gap = text.size() + Size() / 8 + 64;
+        std::wstring units;
+        units.reserve(Size() + gap);
+        units.append(m_units, 0, m_gapStart);
+        units.append(gap, L'\0');
+        units.append(m_units, m_gapEnd, std::wstring::npos);
+        m_gapEnd = m_gapStart + gap;
+        m_units = std::move(units);
+    }
+    std::copy(text.begin(), text.end(), m_units.begin() + static_cast<std::ptrdiff_t>(m_gapStart));
+    m_gapStart += text.size();
+    return removed;
+}
+
+std::wstring TGapText::Flat() const
+{
+    std::wstring text;
+    text.reserve(Size());
+    text.append(m_units, 0, m_gapStart);
+    text.append(m_units, m_gapEnd, std::wstring::npos);
+    return text;
+}
+
+size_t TGapText::CountPairs(wchar_t first, wchar_t second) const
+{
+    size_t count = 0;
+    wchar_t previous = 0;
+    const auto scan = [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            const wchar_t c = m_units[i];
+            count += previous == first && c == second;
+            previous = c;
+        }
+    };
+    scan(0, m_gapStart);
+    scan(m_gapEnd, m_units.size());
+    return count;
+}

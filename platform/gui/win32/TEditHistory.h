@@ -51,6 +51,27 @@ private:
     size_t m_open = static_cast<size_t>(-1); // the step recorded last, while it may grow
 };
 
+// A copy of a text that is edited in place: the units on either side of a gap, which sits
+// where the last edit was, so that edits one after another in one place move nothing else.
+class TGapText {
+public:
+    void Assign(std::wstring text);
+    size_t Size() const { return m_units.size() - (m_gapEnd - m_gapStart); }
+    /// Replaces the `length` units at `at` with `text`; gives back the units replaced.
+    std::wstring Replace(size_t at, size_t length, const std::wstring& text);
+    /// The whole text in one piece.
+    std::wstring Flat() const;
+    /// How many times `pair` (two units) occurs.
+    size_t CountPairs(wchar_t first, wchar_t second) const;
+
+private:
+    void MoveGap(size_t at);
+
+    std::wstring m_units;
+    size_t m_gapStart = 0;
+    size_t m_gapEnd = 0;
+};
+
 // The histories of the pages left, as the Linux build keeps its pages' documents: for the
 // KeptPages pages left most recently, as long as their texts hold no more than KeptCharacters
 // in all; beyond that the page left longest ago loses its history (an older, smaller one may

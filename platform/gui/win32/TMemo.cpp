@@ -232,6 +232,7 @@ LRESULT CALLBACK TMemoWidget::EditorProcedure(HWND hwnd, UINT message, WPARAM wP
     case WM_UNDO:
     case EM_UNDO: return memo->m_undo->Undo();
     case EM_CANUNDO: return memo->m_undo->CanUndo();
+    case WM_CONTEXTMENU: memo->m_undo->MatchMenu(); break;
     case WM_KEYDOWN:
         // By the key, whatever the layout types with it: Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z.
         if (control && GetKeyState(VK_MENU) >= 0 && (wParam == 'Z' || wParam == 'Y')) {

@@ -210,7 +210,7 @@ void TMemoUndo::Forget()
 void TMemoUndo::Sync(HWND edit)
 {
     WNDPROC procedure = m_memo.m_editorProcedure;
-    const size_t before = m_text.size();
+    const size_t before = m_text.Size();
     const auto after = static_cast<size_t>(CallWindowProcW(procedure, edit, WM_GETTEXTLENGTH, 0, 0));
     DWORD start = 0;
     DWORD end = 0;
@@ -238,8 +238,7 @@ void TMemoUndo::Sync(HWND edit)
     }
     if (found) {
         inserted = std::move(*m_inserted);
-        std::wstring gone = m_text.substr(at, removed);
-        m_text.replace(at, removed, inserted);
+        std::wstring gone = m_text.Replace(at, removed, inserted);
         m_history.Record(at, std::move(gone), std::move(inserted), m_selStart, m_selEnd, m_kind);
         return;
     }
@@ -248,16 +247,17 @@ void TMemoUndo::Sync(HWND edit)
     const auto got = static_cast<size_t>(
         CallWindowProcW(procedure, edit, WM_GETTEXT, after + 1, reinterpret_cast<LPARAM>(text.data())));
     text.resize(std::min(got, after));
+    const std::wstring old = m_text.Flat();
     const size_t common = std::min(before, text.size());
     size_t head = 0;
-    while (head < common && m_text[head] == text[head])
+    while (head < common && old[head] == text[head])
         ++head;
     size_t tail = 0;
-    while (tail < common - head && m_text[before - 1 - tail] == text[text.size() - 1 - tail])
+    while (tail < common - head && old[before - 1 - tail] == text[text.size() - 1 - tail])
         ++tail;
-    std::wstring gone = m_text.substr(head, before - head - tail);
+    std::wstring gone = old.substr(head, before - head - tail);
     inserted = text.substr(head, text.size() - head - tail);
-    m_text = std::move(text);
+    m_text.Assign(std::move(text));
     if (!m_captured) {
         m_selStart = head;
         m_selEnd = head + gone.size();
@@ -267,10 +267,10 @@ void TMemoUndo::Sync(HWND edit)
 
 void TMemoUndo::Reset(std::wstring text)
 {
-    m_text = std::move(text);
+    m_text.Assign(std::move(text));
     HWND edit = m_memo.Editor();
-    if (static_cast<size_t>(GetWindowTextLengthW(edit)) != m_text.size())
-        m_text = m_memo.Lines().EditText(); // the EDIT took less than it was given
+    if (static_cast<size_t>(GetWindowTextLengthW(edit)) != m_text.Size())
+        m_text.Assign(m_memo.Lines().EditText()); // the EDIT took less than it was given
     Forget();
     m_composing = false;
 }
@@ -284,10 +284,7 @@ TEditHistory TMemoUndo::TakeHistory()
 
 size_t TMemoUndo::Characters() const
 {
-    size_t breaks = 0;
-    for (size_t at = m_text.find(L"\r\n"); at != std::wstring::npos; at = m_text.find(L"\r\n", at + 2))
-        ++breaks;
-    return m_text.size() - breaks + 1;
+    return m_text.Size() - m_text.CountPairs(L'\r', L'\n') + 1;
 }
 
 void TMemoUndo::Apply(size_t at, size_t length, const std::wstring& text)
@@ -299,7 +296,40 @@ void TMemoUndo::Apply(size_t at, size_t length, const std::wstring& text)
     // Not the EDIT's own undo: it is ours.
     CallWindowProcW(procedure, edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
     m_applying = false;
-    m_text.replace(at, length, text);
+    (void)m_text.Replace(at, length, text);
+}
+
+void TMemoUndo::MatchMenu()
+{
+    HWND edit = m_memo.Editor();
+    WNDPROC procedure = m_memo.m_editorProcedure;
+    const auto call = [&](UINT message, WPARAM wParam, LPARAM lParam) {
+        return CallWindowProcW(procedure, edit, message, wParam, lParam);
+    };
+    const bool ours = m_history.CanUndo() && !m_composing;
+    if (!ours) {
+        call(EM_EMPTYUNDOBUFFER, 0, 0);
+        return;
+    }
+    if (call(EM_CANUNDO, 0, 0) || (GetWindowLongPtrW(edit, GWL_STYLE) & ES_READONLY))
+        return;
+    // A space put in at the end and taken out again leaves the text as it was and the EDIT
+    // with something to undo. The caret, the lines in view and the modified flag come back.
+    DWORD start = 0;
+    DWORD end = 0;
+    call(EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    const LRESULT top = call(EM_GETFIRSTVISIBLELINE, 0, 0);
+    const LRESULT modified = call(EM_GETMODIFY, 0, 0);
+    const auto length = static_cast<WPARAM>(m_text.Size());
+    m_memo.m_setting = true;
+    call(EM_SETSEL, length, static_cast<LPARAM>(length));
+    call(EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L" "));
+    call(EM_SETSEL, length, static_cast<LPARAM>(length + 1));
+    call(EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L""));
+    m_memo.m_setting = false;
+    call(EM_SETSEL, start, static_cast<LPARAM>(end));
+    call(EM_LINESCROLL, 0, top - call(EM_GETFIRSTVISIBLELINE, 0, 0));
+    call(EM_SETMODIFY, static_cast<WPARAM>(modified), 0);
 }
 
 bool TMemoUndo::Undo()

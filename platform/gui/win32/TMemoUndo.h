@@ -35,6 +35,9 @@ public:
     bool Undo();
     bool Redo();
     bool CanUndo() const { return m_history.CanUndo(); }
+    /// Brings the EDIT's own undo, which its context menu asks directly, in line with ours, so
+    /// that the menu's Undo is there when ours can undo (it then sends WM_UNDO, which is ours).
+    void MatchMenu();
     TEditHistory TakeHistory();
     void SetHistory(TEditHistory history) { m_history = std::move(history); }
     /// How many characters the text holds, counted as the Linux build's editor counts them:
@@ -50,8 +53,8 @@ private:
 
     TMemoWidget& m_memo;
     TEditHistory m_history;
-    std::wstring m_text; // the EDIT's text as the last edit left it
-    int m_depth = 0;     // messages to the EDIT under way, one inside another
+    TGapText m_text; // the EDIT's text as the last edit left it
+    int m_depth = 0; // messages to the EDIT under way, one inside another
     bool m_changed = false;
     bool m_composing = false; // between an input method's start and end of composition
     // What the messages under way announced: the selection before them, what they insert when
