@@ -64,6 +64,13 @@ bool CompositionOpen(HWND edit)
     return open;
 }
 
+bool IsImeMessage(UINT message)
+{
+    return message == WM_IME_STARTCOMPOSITION || message == WM_IME_COMPOSITION ||
+           message == WM_IME_ENDCOMPOSITION || message == WM_IME_NOTIFY || message == WM_IME_SETCONTEXT ||
+           message == WM_IME_CHAR || message == WM_IME_REQUEST;
+}
+
 // Messages by which the user or another program may change the EDIT's text.
 bool MayEdit(UINT message)
 {
@@ -116,7 +123,10 @@ LRESULT TMemoUndo::Pass(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
     if (m_depth > 0)
         return result;
     // An input method's composition is one edit from its start to its end: what it shows
-    // meanwhile (the EDIT of Wine puts it in the text) is no edit.
+    // meanwhile (the EDIT of Wine puts it in the text) is no edit. One whose end never came
+    // is over once another message finds nothing composed.
+    if (m_composing && !IsImeMessage(message) && !CompositionOpen(edit))
+        m_composing = false;
     if (m_composing && (!m_changed || CompositionOpen(edit)))
         return result;
     if (m_changed)
@@ -340,6 +350,10 @@ bool TMemoUndo::Undo()
     const TEditStep* step = m_history.Undo();
     if (!step)
         return false;
+    if (step->At + step->Inserted.size() > m_text.Size()) {
+        m_history.Clear(); // not the text it was made on: it would undo into another
+        return false;
+    }
     Apply(step->At, step->Inserted.size(), step->Removed);
     CallWindowProcW(m_memo.m_editorProcedure, edit, EM_SETSEL, step->SelStart,
                     static_cast<LPARAM>(step->SelEnd));
@@ -355,6 +369,10 @@ bool TMemoUndo::Redo()
     const TEditStep* step = m_history.Redo();
     if (!step)
         return false;
+    if (step->At + step->Removed.size() > m_text.Size()) {
+        m_history.Clear();
+        return false;
+    }
     Apply(step->At, step->Removed.size(), step->Inserted);
     CallWindowProcW(m_memo.m_editorProcedure, edit, EM_SCROLLCARET, 0, 0);
     return true;
