@@ -100,6 +100,13 @@ public:
         Settle();
     }
 
+    /// The last edit undone (as Ctrl+Z and the context menu undo it), handled and painted.
+    void Undo()
+    {
+        SendMessageW(Widget(*m_memo).Editor(), WM_UNDO, 0, 0);
+        Settle();
+    }
+
     /// Paints what waits to be painted and handles every message queued.
     void Settle()
     {
@@ -143,9 +150,10 @@ double Median(std::vector<double> values)
 }
 
 // Shows `text` as page 1 after the short page 0, then types one key where `placeCaret` puts
-// the caret: runs until `mostRuns` or the row's time is over, timing the show and the key.
+// the caret and undoes it: runs until `mostRuns` or the row's time is over, timing the show,
+// the key and the undo.
 void Measure(TMemoWindow& window, const std::string& text, const std::function<void()>& placeCaret,
-             int mostRuns, TRow& show, TRow& key)
+             int mostRuns, TRow& show, TRow& key, TRow& undo)
 {
     const int units = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     Clock::duration spent{};
@@ -165,9 +173,14 @@ void Measure(TMemoWindow& window, const std::string& text, const std::function<v
         const Clock::time_point typed = Clock::now();
         if (window.Length() != units + 1)
             throw std::runtime_error("the key typed did not go into the page");
+        window.Undo();
+        const Clock::time_point undone = Clock::now();
+        if (window.Length() != units)
+            throw std::runtime_error("the undo did not take the key back");
         show.Ms.push_back(Milliseconds(shown - start));
         key.Ms.push_back(Milliseconds(typed - typing));
-        spent += typed - start;
+        undo.Ms.push_back(Milliseconds(undone - typed));
+        spent += undone - start;
     }
 }
 
@@ -191,19 +204,23 @@ int Run(int mostRuns)
                   MillionCharacters(page));
     TRow pageShow{what, {}};
     TRow pageKey{"first key at the start of the 10 MiB page", {}};
+    TRow pageUndo{"Ctrl+Z of that key", {}};
     const auto caretAsShown = [] {}; // the page comes in with the caret at its start
-    Measure(window, page, caretAsShown, mostRuns, pageShow, pageKey);
+    Measure(window, page, caretAsShown, mostRuns, pageShow, pageKey, pageUndo);
     Print(pageShow);
     Print(pageKey);
+    Print(pageUndo);
     std::fflush(stdout);
 
     const std::string line = bench::UnbrokenLine(LongLineBytes, Seed);
     TRow lineShow{"flip to a 1 MB line without break points", {}};
     TRow lineKey{"a key in the middle of the 1 MB line", {}};
+    TRow lineUndo{"Ctrl+Z of that key", {}};
     const auto caretInTheMiddle = [&] { window.Memo().SelectBytes(LongLineBytes / 2, LongLineBytes / 2); };
-    Measure(window, line, caretInTheMiddle, mostRuns, lineShow, lineKey);
+    Measure(window, line, caretInTheMiddle, mostRuns, lineShow, lineKey, lineUndo);
     Print(lineShow);
     Print(lineKey);
+    Print(lineUndo);
     PROCESS_MEMORY_COUNTERS memory{};
     memory.cb = sizeof memory;
     if (GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory))

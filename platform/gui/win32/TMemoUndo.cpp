@@ -355,9 +355,16 @@ bool TMemoUndo::Undo()
         return false;
     }
     Apply(step->At, step->Inserted.size(), step->Removed);
-    CallWindowProcW(m_memo.m_editorProcedure, edit, EM_SETSEL, step->SelStart,
-                    static_cast<LPARAM>(step->SelEnd));
-    CallWindowProcW(m_memo.m_editorProcedure, edit, EM_SCROLLCARET, 0, 0);
+    // The replacement left the caret after what came back, in view; most often that is where
+    // it was before the step (a key typed, taken back), and moving it there again would cost
+    // the EDIT another look at the line.
+    DWORD start = 0;
+    DWORD end = 0;
+    CallWindowProcW(m_memo.m_editorProcedure, edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                    reinterpret_cast<LPARAM>(&end));
+    if (start != step->SelStart || end != step->SelEnd)
+        CallWindowProcW(m_memo.m_editorProcedure, edit, EM_SETSEL, step->SelStart,
+                        static_cast<LPARAM>(step->SelEnd));
     return true;
 }
 
@@ -373,7 +380,6 @@ bool TMemoUndo::Redo()
         m_history.Clear();
         return false;
     }
-    Apply(step->At, step->Removed.size(), step->Inserted);
-    CallWindowProcW(m_memo.m_editorProcedure, edit, EM_SCROLLCARET, 0, 0);
+    Apply(step->At, step->Removed.size(), step->Inserted); // the caret after it, in view
     return true;
 }
