@@ -290,6 +290,37 @@ TEST_F(WindowsMemo, APageKeepsItsHistoryOverFlips)
     EXPECT_EQ(Selection(), std::make_pair(DWORD{0}, DWORD{0}));
 }
 
+// A page comes back with the very text it was left with, the line end that the stored bytes
+// give its last line left out again; one whose line breaks the store had to change (the
+// EDIT keeps a lone LF pasted in) starts a new history.
+TEST_F(WindowsMemo, APageComesBackWithTheTextItsHistoryWasMadeOn)
+{
+    struct TCase {
+        const char* Keys;
+        const char* Back; // the EDIT's text on coming back
+        bool Kept;        // the history with it
+    };
+    const TCase cases[] = {
+        {"abc", "abc", true},
+        {"abc|", "abc\r\n", true},
+        {"ab^", "abx\r\ny\r\n", false},
+    };
+    for (const TCase& c : cases) {
+        PutOnTheClipboard(L"x\ny");
+        memo->SetPage(0);
+        memo->Lines().SetText("");
+        Play(c.Keys);
+        const std::string left = memo->Lines().Text();
+        memo->SetPage(1);
+        memo->Lines().SetText("other\r\n");
+        memo->SetPage(0);
+        memo->Lines().SetText(left);
+        EXPECT_EQ(Shown(), c.Back) << c.Keys;
+        EXPECT_EQ(memo->Lines().Text(), left) << c.Keys;
+        EXPECT_EQ(SendMessageW(Editor(), EM_CANUNDO, 0, 0) != 0, c.Kept) << c.Keys;
+    }
+}
+
 // The EDIT's context menu asks the EDIT itself whether to offer Undo; it offers it whenever
 // the memo can undo, also on a page come back to, and the asking changes nothing.
 TEST_F(WindowsMemo, TheContextMenuOffersUndoWhenTheMemoCan)

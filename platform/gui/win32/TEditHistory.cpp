@@ -112,6 +112,34 @@ TEditHistory TPageHistories::Take(int page)
     return history;
 }
 
+uint64_t PrintOfUnits(std::wstring_view units, uint64_t print)
+{
+    for (const wchar_t c : units) {
+        print ^= static_cast<uint16_t>(c);
+        print *= 0x100000001B3u;
+    }
+    return print;
+}
+
+uint64_t TGapText::Print() const
+{
+    const std::wstring_view units(m_units);
+    return PrintOfUnits(units.substr(m_gapEnd), PrintOfUnits(units.substr(0, m_gapStart)));
+}
+
+bool TGapText::EndsWith(std::wstring_view end) const
+{
+    const size_t size = Size();
+    if (end.size() > size)
+        return false;
+    for (size_t i = 0; i < end.size(); ++i) {
+        const size_t at = size - end.size() + i;
+        if (m_units[at < m_gapStart ? at : at + (m_gapEnd - m_gapStart)] != end[i])
+            return false;
+    }
+    return true;
+}
+
 void TGapText::Assign(std::wstring text)
 {
     m_units = std::move(text);

@@ -1,8 +1,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
+
+/// A print of UTF-16 units, to tell one text from another: `units` hashed on from `print`, so
+/// that a text in two pieces has the print of the whole.
+uint64_t PrintOfUnits(std::wstring_view units, uint64_t print = 0xCBF29CE484222325u);
 
 /// How an edit came about, which decides whether it joins the step before it.
 enum class TEditKind {
@@ -63,6 +69,9 @@ public:
     std::wstring Flat() const;
     /// How many times `pair` (two units) occurs.
     size_t CountPairs(wchar_t first, wchar_t second) const;
+    /// The print of the whole text (PrintOfUnits).
+    uint64_t Print() const;
+    bool EndsWith(std::wstring_view end) const;
 
 private:
     void MoveGap(size_t at);

@@ -151,8 +151,22 @@ void TMemoLines::Put(std::wstring text, bool stored)
                      reinterpret_cast<LPARAM>(&left.End));
         left.TopLine = static_cast<int>(SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0));
         left.Print = PrintOf(Text());
+        left.UnitsPrint = undo.TextPrint();
+        left.Unbroken = !undo.EndsInLineBreak();
         if (leaving)
             m_histories.Keep(m_shown, undo.TakeHistory(), undo.Characters());
+    }
+    // A page comes back as it was left: the bytes stored end its last line, which the page
+    // left may not have done.
+    bool sameUnits = false;
+    if (paged) {
+        if (const auto kept = m_states.find(m_expected); kept != m_states.end()) {
+            const std::wstring_view units(text);
+            if (kept->second.Unbroken && units.ends_with(L"\r\n") &&
+                PrintOfUnits(units.substr(0, units.size() - 2)) == kept->second.UnitsPrint)
+                text.resize(text.size() - 2);
+            sameUnits = PrintOfUnits(text) == kept->second.UnitsPrint;
+        }
     }
     m_memo.FitWrapToText(text);
     edit = m_memo.Editor();
@@ -169,11 +183,12 @@ void TMemoLines::Put(std::wstring text, bool stored)
         m_expected = -1;
         const auto kept = m_states.find(m_shown);
         const bool asLeft = kept != m_states.end() && kept->second.Print == PrintOf(Text());
-        // Putting a page in adds nothing to its history; a page whose bytes changed while it was
-        // away starts a new one, which would otherwise undo into another text.
+        // Putting a page in adds nothing to its history; a page whose text changed while it was
+        // away (its bytes, or only how its lines end) starts a new one, which would otherwise
+        // undo into another text.
         if (again)
             history = undo.TakeHistory();
-        undo.SetHistory(asLeft ? std::move(history) : TEditHistory());
+        undo.SetHistory(asLeft && sameUnits ? std::move(history) : TEditHistory());
         if (asLeft) {
             SendMessageW(edit, EM_SETSEL, kept->second.Start, kept->second.End);
             SendMessageW(edit, EM_LINESCROLL, 0, kept->second.TopLine);

@@ -50,6 +50,10 @@ private:
         DWORD End = 0;
         int TopLine = 0;
         size_t Print = 0;
+        // The EDIT's text as it was left, which the history was made on: its print, and
+        // whether its last line had a line break (the stored bytes always give it one).
+        uint64_t UnitsPrint = 0;
+        bool Unbroken = false;
     };
     void Put(std::wstring text, bool stored);
     void Flush();

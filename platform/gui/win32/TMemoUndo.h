@@ -43,6 +43,9 @@ public:
     /// How many characters the text holds, counted as the Linux build's editor counts them:
     /// a line break as one, and one more for the end.
     size_t Characters() const;
+    /// The text the history was made on, as a print, and whether it ends in a line break.
+    uint64_t TextPrint() const { return m_text.Print(); }
+    bool EndsInLineBreak() const { return m_text.EndsWith(L"\r\n"); }
 
 private:
     void Announce(HWND edit, UINT message, WPARAM wParam, LPARAM lParam);
