@@ -218,8 +218,8 @@ TEST_F(WindowsMemo, UndoTakesBackTheStepsTheEditorWouldAndRedoMakesThemAgain)
     }
 }
 
-// The EDIT's own ways in (its context menu sends WM_UNDO), an input method's result and an
-// edit no message foretold all go through the one history.
+// The EDIT's own ways in (its context menu sends WM_UNDO) and an edit no message foretold go
+// through the one history, which outlives the EDIT when the memo makes a new one.
 TEST_F(WindowsMemo, EveryWayOfUndoingAndEditingSharesTheHistory)
 {
     memo->Lines().SetText("start");
@@ -229,6 +229,7 @@ TEST_F(WindowsMemo, EveryWayOfUndoingAndEditingSharesTheHistory)
     SendMessageW(Editor(), EM_SETSEL, 0, 5);
     SendMessageW(Editor(), WM_CLEAR, 0, 0);
     EXPECT_EQ(Shown(), " one two");
+    memo->SetScrollBars(TScrollBars::None); // the EDIT made anew, with the text kept
     memo->Lines().MarkUnchanged();
     const char* const undone[] = {"start one two", "start one", "start"};
     for (const char* text : undone) {

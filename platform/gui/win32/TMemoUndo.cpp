@@ -122,6 +122,9 @@ LRESULT TMemoUndo::Pass(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
         m_composing = false;
     if (m_depth > 0)
         return result;
+    // The memo may have made its EDIT anew meanwhile (a new style, the text kept); the edit is
+    // read from the one it has now.
+    edit = m_memo.Editor();
     // An input method's composition is one edit from its start to its end: what it shows
     // meanwhile (the EDIT of Wine puts it in the text) is no edit. One whose end never came
     // is over once another message finds nothing composed.
