@@ -11,6 +11,8 @@
 #include "BenchText.h"
 #include "TForm.h"
 #include "TMemo.h"
+#include "win32/TEditHistory.h"
+#include "win32/TMemoLines.h"
 #include "win32/Widgets.h"
 
 #include <windows.h>
@@ -184,9 +186,31 @@ void Measure(TMemoWindow& window, const std::string& text, const std::function<v
     }
 }
 
+// The memo's own part of a key typed at the start of `page` (its copy of the EDIT's text and
+// the undo step), without the EDIT's: the first key after the page is put in, which moves the
+// copy's gap there, and a key after it.
+void MeasureRecord(const std::string& page, int mostRuns, TRow& first, TRow& next)
+{
+    for (int run = 0; run < mostRuns; ++run) {
+        TGapText text;
+        text.Assign(TMemoLines::FromBytes(page));
+        TEditHistory history;
+        Clock::time_point start = Clock::now();
+        history.Record(0, text.Replace(0, 0, L"x"), L"x", 0, 0, TEditKind::Typed);
+        Clock::time_point done = Clock::now();
+        first.Ms.push_back(Milliseconds(done - start));
+        start = Clock::now();
+        history.Record(1, text.Replace(1, 0, L"y"), L"y", 1, 1, TEditKind::Typed);
+        done = Clock::now();
+        next.Ms.push_back(Milliseconds(done - start));
+    }
+}
+
 void Print(const TRow& row)
 {
-    std::printf("%-58s %10.1f ms  (%zu run%s)\n", row.What.c_str(), Median(row.Ms), row.Ms.size(),
+    const double median = Median(row.Ms);
+    const int decimals = median < 10 ? 3 : 1; // a figure below 10 ms to the microsecond
+    std::printf("%-58s %10.*f ms  (%zu run%s)\n", row.What.c_str(), decimals, median, row.Ms.size(),
                 row.Ms.size() == 1 ? "" : "s");
 }
 
@@ -210,6 +234,11 @@ int Run(int mostRuns)
     Print(pageShow);
     Print(pageKey);
     Print(pageUndo);
+    TRow recordFirst{"the memo's own undo record of that key (first after flip)", {}};
+    TRow recordNext{"the memo's own undo record of a key after it", {}};
+    MeasureRecord(page, mostRuns, recordFirst, recordNext);
+    Print(recordFirst);
+    Print(recordNext);
     std::fflush(stdout);
 
     const std::string line = bench::UnbrokenLine(LongLineBytes, Seed);

@@ -142,12 +142,30 @@ bool TGapText::EndsWith(std::wstring_view end) const
 
 void TGapText::Assign(std::wstring text)
 {
-    m_units = std::move(text);
-    m_gapStart = m_gapEnd = m_units.size();
+    // The gap is made now, while the text is put in, not by the first key typed: in a new
+    // buffer only when the text's own has too little room to spare.
+    const size_t size = text.size();
+    const size_t least = size / 32 + 64;
+    if (text.capacity() - size >= least) {
+        m_units = std::move(text);
+    } else {
+        m_units.clear();
+        m_units.shrink_to_fit();
+        m_units.reserve(size + least);
+        m_units.append(text);
+        text = std::wstring();
+    }
+    m_units.resize(std::min(m_units.capacity(), size + size / 8 + 64));
+    m_gapStart = size;
+    m_gapEnd = m_units.size();
 }
 
 void TGapText::MoveGap(size_t at)
 {
+    if (m_gapStart == m_gapEnd) {
+        m_gapStart = m_gapEnd = at; // no gap to move
+        return;
+    }
     wchar_t* units = m_units.data();
     if (at < m_gapStart) {
         const size_t moved = m_gapStart - at;
