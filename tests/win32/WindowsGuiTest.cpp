@@ -233,9 +233,13 @@ TEST_F(WindowsMemo, EveryWayOfUndoingAndEditingSharesTheHistory)
     memo->Lines().MarkUnchanged();
     const char* const undone[] = {"start one two", "start one", "start"};
     for (const char* text : undone) {
+        bool changed = false;
+        memo->OnChange = [&](TObject*) { changed = true; };
         EXPECT_TRUE(SendMessageW(Editor(), WM_UNDO, 0, 0));
         EXPECT_EQ(Shown(), text);
+        EXPECT_TRUE(changed) << "the page store learns of the undo: " << text;
     }
+    memo->OnChange = nullptr;
     EXPECT_FALSE(SendMessageW(Editor(), EM_UNDO, 0, 0));
     EXPECT_TRUE(memo->Lines().Changed()) << "an undo is an edit";
     SendMessageW(Editor(), WM_CHAR, 0x19, 0); // Ctrl+Y's character on its own
