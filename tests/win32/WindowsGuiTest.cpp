@@ -444,19 +444,24 @@ TEST_F(WindowsMemo, CommittingTheCompositionPutsItsTextIn)
     form.Show();
     memo->SetFocus();
     memo->Lines().SetText("");
-    HIMC context = ImmGetContext(Editor());
-    ASSERT_NE(context, nullptr);
-    ImmSetOpenStatus(context, TRUE);
-    const wchar_t composed[] = L"かな";
-    ImmSetCompositionStringW(context, SCS_SETSTR, const_cast<wchar_t*>(composed),
-                             sizeof composed - sizeof(wchar_t), nullptr, 0);
-    ImmReleaseContext(Editor(), context);
+    const auto compose = [&](const wchar_t* composed) {
+        HIMC context = ImmGetContext(Editor());
+        ASSERT_NE(context, nullptr);
+        ImmSetOpenStatus(context, TRUE);
+        ImmSetCompositionStringW(context, SCS_SETSTR, const_cast<wchar_t*>(composed),
+                                 static_cast<DWORD>(wcslen(composed) * sizeof(wchar_t)), nullptr, 0);
+        ImmReleaseContext(Editor(), context);
+    };
+    const auto pump = [] {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    };
+    compose(L"かな");
     memo->CommitComposition();
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
+    pump();
     EXPECT_EQ(memo->Lines().Text(), "かな\r\n");
     memo->CommitComposition(); // none open: nothing
     EXPECT_EQ(memo->Lines().Text(), "かな\r\n");
@@ -464,6 +469,19 @@ TEST_F(WindowsMemo, CommittingTheCompositionPutsItsTextIn)
     EXPECT_EQ(memo->Lines().Text(), "") << "what was composed is one step";
     Key('Z', true, true);
     EXPECT_EQ(memo->Lines().Text(), "かな\r\n") << "and redone";
+    // A key typed after a result joins it; the next result is a step of its own, and while
+    // it is composed an undo waits.
+    Play("x");
+    compose(L"ね");
+    pump();
+    SendMessageW(Editor(), WM_UNDO, 0, 0);
+    memo->CommitComposition();
+    pump();
+    EXPECT_EQ(memo->Lines().Text(), "かなxね\r\n");
+    SendMessageW(Editor(), WM_UNDO, 0, 0);
+    EXPECT_EQ(memo->Lines().Text(), "かなx\r\n");
+    SendMessageW(Editor(), WM_UNDO, 0, 0);
+    EXPECT_EQ(memo->Lines().Text(), "");
 }
 
 TEST_F(WindowsMemo, TabIsNeverText)

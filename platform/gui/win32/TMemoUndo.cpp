@@ -203,8 +203,12 @@ void TMemoUndo::Announce(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
         Expect(TEditKind::Other, std::wstring());
         break;
     case WM_IME_COMPOSITION:
-        if (lParam & GCS_RESULTSTR)
-            Expect(TEditKind::Other, CompositionResult(edit));
+        if (lParam & GCS_RESULTSTR) {
+            std::optional<std::wstring> result = CompositionResult(edit);
+            m_resultChars = result.value_or(std::wstring());
+            m_resultFirst = true;
+            Expect(TEditKind::Other, std::move(result));
+        }
         break;
     default: break;
     }
@@ -251,10 +255,21 @@ void TMemoUndo::Sync(HWND edit)
     }
     if (found) {
         inserted = std::move(*m_inserted);
+        TEditKind kind = m_kind;
+        // The characters of an input method's result, come one by one, are one step, as the
+        // result is when the EDIT takes it whole.
+        if (!m_resultChars.empty() && inserted.size() == 1 && inserted[0] == m_resultChars[0]) {
+            if (std::exchange(m_resultFirst, false))
+                kind = TEditKind::Other;
+            m_resultChars.erase(0, 1);
+        } else {
+            m_resultChars.clear();
+        }
         std::wstring gone = m_text.Replace(at, removed, inserted);
-        m_history.Record(at, std::move(gone), std::move(inserted), m_selStart, m_selEnd, m_kind);
+        m_history.Record(at, std::move(gone), std::move(inserted), m_selStart, m_selEnd, kind);
         return;
     }
+    m_resultChars.clear();
     // Otherwise the text is read whole and compared with the copy.
     std::wstring text(after + 1, L'\0');
     const auto got = static_cast<size_t>(
@@ -286,6 +301,7 @@ void TMemoUndo::Reset(std::wstring text)
         m_text.Assign(m_memo.Lines().EditText()); // the EDIT took less than it was given
     Forget();
     m_composing = false;
+    m_resultChars.clear();
 }
 
 TEditHistory TMemoUndo::TakeHistory()

@@ -69,5 +69,9 @@ private:
     std::optional<std::wstring> m_inserted;
     TEditKind m_kind = TEditKind::Other;
     bool m_selectingAll = false; // Ctrl+A, which some EDITs report as a change
+    // An input method's result that the EDIT left to come as characters, one message each,
+    // and whether the first of them is still to come: they make a step of their own.
+    std::wstring m_resultChars;
+    bool m_resultFirst = false;
     bool m_applying = false;
 };
