@@ -152,7 +152,7 @@ void TMemoLines::Put(std::wstring text, bool stored)
         left.TopLine = static_cast<int>(SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0));
         left.Print = PrintOf(Text());
         left.UnitsPrint = undo.TextPrint();
-        left.Unbroken = !undo.EndsInLineBreak();
+        left.LastLineOpen = !undo.EndsInLineBreak();
         if (leaving)
             m_histories.Keep(m_shown, undo.TakeHistory(), undo.Characters());
     }
@@ -162,7 +162,7 @@ void TMemoLines::Put(std::wstring text, bool stored)
     if (paged) {
         if (const auto kept = m_states.find(m_expected); kept != m_states.end()) {
             const std::wstring_view units(text);
-            if (kept->second.Unbroken && units.ends_with(L"\r\n") &&
+            if (kept->second.LastLineOpen && units.ends_with(L"\r\n") &&
                 PrintOfUnits(units.substr(0, units.size() - 2)) == kept->second.UnitsPrint)
                 text.resize(text.size() - 2);
             sameUnits = PrintOfUnits(text) == kept->second.UnitsPrint;

@@ -53,7 +53,7 @@ private:
         // The EDIT's text as it was left, which the history was made on: its print, and
         // whether its last line had a line break (the stored bytes always give it one).
         uint64_t UnitsPrint = 0;
-        bool Unbroken = false;
+        bool LastLineOpen = false;
     };
     void Put(std::wstring text, bool stored);
     void Flush();
