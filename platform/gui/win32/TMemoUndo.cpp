@@ -64,11 +64,17 @@ bool CompositionOpen(HWND edit)
     return open;
 }
 
-bool IsImeMessage(UINT message)
+// Whether `message` is the user doing something other than composing: a key the input method
+// does not take, or a click.
+bool TurnsAway(UINT message, WPARAM wParam)
 {
-    return message == WM_IME_STARTCOMPOSITION || message == WM_IME_COMPOSITION ||
-           message == WM_IME_ENDCOMPOSITION || message == WM_IME_NOTIFY || message == WM_IME_SETCONTEXT ||
-           message == WM_IME_CHAR || message == WM_IME_REQUEST;
+    switch (message) {
+    case WM_KEYDOWN: return wParam != VK_PROCESSKEY;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN: return true;
+    default: return false;
+    }
 }
 
 // Messages by which the user or another program may change the EDIT's text.
@@ -127,8 +133,8 @@ LRESULT TMemoUndo::Pass(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
     edit = m_memo.Editor();
     // An input method's composition is one edit from its start to its end: what it shows
     // meanwhile (the EDIT of Wine puts it in the text) is no edit. One whose end never came
-    // is over once another message finds nothing composed.
-    if (m_composing && !IsImeMessage(message) && !CompositionOpen(edit))
+    // is over once a key that is not the input method's, or a click, finds nothing composed.
+    if (m_composing && TurnsAway(message, wParam) && !CompositionOpen(edit))
         m_composing = false;
     if (m_composing && (!m_changed || CompositionOpen(edit)))
         return result;
