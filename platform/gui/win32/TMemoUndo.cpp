@@ -169,6 +169,10 @@ void TMemoUndo::Announce(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_CHAR:
     case WM_IME_CHAR: {
+        // The characters of a result announced already (DefWindowProc hands them over as
+        // WM_IME_CHAR while the result's message is under way) are that result.
+        if (m_resultAnnounced)
+            break;
         const auto c = static_cast<wchar_t>(wParam);
         if (c == L'\b' && !Pressed(VK_CONTROL))
             Expect(selection ? TEditKind::Other : TEditKind::Erased, std::wstring());
@@ -213,6 +217,7 @@ void TMemoUndo::Announce(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
             std::optional<std::wstring> result = CompositionResult(edit);
             m_resultChars = result.value_or(std::wstring());
             m_resultFirst = true;
+            m_resultAnnounced = true;
             Expect(TEditKind::Other, std::move(result));
         }
         break;
@@ -228,6 +233,7 @@ void TMemoUndo::Forget()
     m_inserted.reset();
     m_kind = TEditKind::Other;
     m_selectingAll = false;
+    m_resultAnnounced = false;
 }
 
 void TMemoUndo::Sync(HWND edit)

@@ -68,7 +68,8 @@ private:
     bool m_announced = false;
     std::optional<std::wstring> m_inserted;
     TEditKind m_kind = TEditKind::Other;
-    bool m_selectingAll = false; // Ctrl+A, which some EDITs report as a change
+    bool m_selectingAll = false;    // Ctrl+A, which some EDITs report as a change
+    bool m_resultAnnounced = false; // an input method's result, which may come as characters
     // An input method's result that the EDIT left to come as characters, one message each,
     // and whether the first of them is still to come: they make a step of their own.
     std::wstring m_resultChars;
