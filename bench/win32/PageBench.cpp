@@ -15,6 +15,8 @@
 #include "TMemo.h"
 #include "iMemo.h"
 #include "iPageFile.h"
+#include "win32/TEditHistory.h"
+#include "win32/TMemoLines.h"
 #include "win32/Widgets.h"
 
 #include <windows.h>
@@ -123,6 +125,13 @@ public:
             SetClipboardData(CF_UNICODETEXT, data);
         }
         CloseClipboard();
+    }
+
+    /// The last edit undone (as Ctrl+Z and the context menu undo it), handled and painted.
+    void Undo()
+    {
+        SendMessageW(Widget(*m_memo).Editor(), WM_UNDO, 0, 0);
+        Settle();
     }
 
     /// Paints what waits to be painted and handles every message queued.
@@ -246,12 +255,14 @@ double Median(std::vector<double> values)
 struct TPageRows {
     TRow Show;
     TRow Key;
+    TRow Undo;
     TRow Back;
 };
 
 // Flips from the short page 0 to `text` as page 1 of a page file, types one key where
-// `placeCaret` puts the caret, and flips back, which stores the page with the key in it: runs
-// until `mostRuns` or the row's time is over, timing each of the three.
+// `placeCaret` puts the caret, undoes it, types it again and flips back, which stores the page
+// with the key in it: runs until `mostRuns` or the row's time is over, timing the flip, the
+// key, the undo and the flip back.
 void Measure(TMemoWindow& window, const std::string& text, const std::function<void()>& placeCaret,
              int mostRuns, TPageRows& rows)
 {
@@ -273,13 +284,20 @@ void Measure(TMemoWindow& window, const std::string& text, const std::function<v
         const Clock::time_point typed = Clock::now();
         if (window.Length() != units + 1)
             throw std::runtime_error("the key typed did not go into the page");
+        window.Undo();
+        const Clock::time_point undone = Clock::now();
+        if (window.Length() != units)
+            throw std::runtime_error("the undo did not take the key back");
+        window.Type(L'x');
+        const Clock::time_point retyped = Clock::now();
         pages.Flip(0);
         const Clock::time_point back = Clock::now();
         if (pages.Units(1) != units + 1)
             throw std::runtime_error("the flip back did not store the key typed");
         rows.Show.Ms.push_back(Milliseconds(shown - start));
         rows.Key.Ms.push_back(Milliseconds(typed - typing));
-        rows.Back.Ms.push_back(Milliseconds(back - typed));
+        rows.Undo.Ms.push_back(Milliseconds(undone - typed));
+        rows.Back.Ms.push_back(Milliseconds(back - retyped));
         spent += back - start;
     }
 }
@@ -309,15 +327,37 @@ void MeasurePaste(TMemoWindow& window, const std::string& text, int mostRuns, TR
     }
 }
 
+// The memo's own part of a key typed at the start of `page` (its copy of the EDIT's text and
+// the undo step), without the EDIT's: the first key after the page is put in, which moves the
+// copy's gap there, and a key after it.
+void MeasureRecord(const std::string& page, int mostRuns, TRow& first, TRow& next)
+{
+    for (int run = 0; run < mostRuns; ++run) {
+        TGapText text;
+        text.Assign(TMemoLines::FromBytes(page));
+        TEditHistory history;
+        Clock::time_point start = Clock::now();
+        history.Record(0, text.Replace(0, 0, L"x"), L"x", 0, 0, TEditKind::Typed);
+        Clock::time_point done = Clock::now();
+        first.Ms.push_back(Milliseconds(done - start));
+        start = Clock::now();
+        history.Record(1, text.Replace(1, 0, L"y"), L"y", 1, 1, TEditKind::Typed);
+        done = Clock::now();
+        next.Ms.push_back(Milliseconds(done - start));
+    }
+}
+
 void Print(const TRow& row)
 {
-    std::printf("%-58s %10.1f ms  (%zu run%s)\n", row.What.c_str(), Median(row.Ms), row.Ms.size(),
+    const double median = Median(row.Ms);
+    const int decimals = median < 10 ? 3 : 1; // a figure below 10 ms to the microsecond
+    std::printf("%-58s %10.*f ms  (%zu run%s)\n", row.What.c_str(), decimals, median, row.Ms.size(),
                 row.Ms.size() == 1 ? "" : "s");
 }
 
 void Print(const TPageRows& rows)
 {
-    for (const TRow* row : {&rows.Show, &rows.Key, &rows.Back})
+    for (const TRow* row : {&rows.Show, &rows.Key, &rows.Undo, &rows.Back})
         Print(*row);
 }
 
@@ -336,15 +376,22 @@ int Run(int mostRuns)
                   MillionCharacters(page));
     TPageRows pageRows{{what, {}},
                        {"first key at the start of the 10 MiB page", {}},
+                       {"Ctrl+Z of that key", {}},
                        {"flip back from it, storing the page with the key", {}}};
     const auto caretAsShown = [] {}; // the page comes in with the caret at its start
     Measure(window, page, caretAsShown, mostRuns, pageRows);
     Print(pageRows);
+    TRow recordFirst{"the memo's own undo record of that key (first after flip)", {}};
+    TRow recordNext{"the memo's own undo record of a key after it", {}};
+    MeasureRecord(page, mostRuns, recordFirst, recordNext);
+    Print(recordFirst);
+    Print(recordNext);
     std::fflush(stdout);
 
     const std::string line = bench::UnbrokenLine(LongLineBytes, Seed);
     TPageRows lineRows{{"flip to a 1 MB line without break points", {}},
                        {"a key in the middle of the 1 MB line", {}},
+                       {"Ctrl+Z of that key", {}},
                        {"flip back from it, storing the line with the key", {}}};
     const auto caretInTheMiddle = [&] { window.Memo().SelectBytes(LongLineBytes / 2, LongLineBytes / 2); };
     Measure(window, line, caretInTheMiddle, mostRuns, lineRows);

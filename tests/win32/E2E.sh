@@ -5,6 +5,8 @@
 #   session  the same, but the end of the session ends it instead of Esc;
 #   second   a second copy started while the first runs ends at once and touches nothing, and
 #            the first goes on with its text and its one window;
+#   undo     Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z through the program's own keys: each page takes back
+#            and makes again its own edits, made before flips to the other page and back;
 #   shade    the shade box rolls the window up to its title bar and down again, a left drag on
 #            the title moves it without resizing it, and a window closed rolled up stores the
 #            new place at the title bar's height and opens there, rolled up, at the next start,
@@ -17,7 +19,7 @@
 #            Linux program at a device pixel ratio of 2, each frame drawn in squares of 2 x 2
 #            pixels, and the geometry stored in logical pixels.
 #
-#   E2E.sh <pagememo.exe> <wine-run.sh> [esc | session | second | shade | frame[2] <linux pagememo> [<png>]]
+#   E2E.sh <pagememo.exe> <wine-run.sh> [esc | session | second | undo | shade | frame[2] <linux pagememo> [<png>]]
 #
 # Skips (exit 77, the reason on standard output) where Xvfb, xdotool, ImageMagick, the test
 # run's Wine prefix or (frame) the Linux program are missing.
@@ -211,6 +213,30 @@ second)
   ends "$first" "$work" "Esc"
   same_bytes "kept"$'\r\n'"more"$'\r\n'"$Separator" "$work/pagememo.dat" "page file"
   same_settings 80 120 300 320 "$work/pagememo.ini" "settings"
+  ;;
+
+undo)
+  start_copy "$work"
+  main_window "$work"
+  focus_page "$window"
+  xdotool type --delay 30 one
+  xdotool key Return
+  xdotool type --delay 30 two
+  xdotool key ctrl+n
+  sleep 0.2
+  xdotool type --delay 30 three
+  xdotool key ctrl+p
+  sleep 0.2
+  # Back on the first page: its edits before the flips are undone one by one, and one is
+  # made again; a Ctrl+Z that went on as a character would undo once more.
+  xdotool key --delay 30 ctrl+z ctrl+z ctrl+shift+z
+  xdotool key ctrl+n
+  sleep 0.2
+  xdotool key --delay 30 ctrl+z ctrl+y BackSpace ctrl+z ctrl+z ctrl+y
+  sleep 0.2
+  xdotool key Escape
+  ends "$app" "$work" "Esc"
+  same_bytes "one"$'\r\n'"${Separator}three"$'\r\n'"$Separator" "$work/pagememo.dat" "page file"
   ;;
 
 shade)

@@ -3,6 +3,7 @@
 #include "UnbrokenRun.h"
 #include "Utf16Text.h"
 #include "win32/TMemoLines.h"
+#include "win32/TMemoUndo.h"
 #include "win32/Widgets.h"
 
 #include <imm.h>
@@ -14,6 +15,8 @@
 #include <utility>
 
 namespace {
+
+constexpr WPARAM CtrlY = 0x19;
 
 constexpr DWORD EditorStyle =
     WS_VSCROLL | ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | ES_NOHIDESEL | WS_TABSTOP;
@@ -228,7 +231,8 @@ void TMemo::SetMargin(int pixels)
 }
 
 TMemoWidget::TMemoWidget(TWinControl* parent, const char* name)
-    : TControlWidget(parent, name), m_lines(std::make_unique<TMemoLines>(*this)), m_style(EditorStyle)
+    : TControlWidget(parent, name), m_lines(std::make_unique<TMemoLines>(*this)),
+      m_undo(std::make_unique<TMemoUndo>(*this)), m_style(EditorStyle)
 {
     MakeEditor(m_style);
 }
@@ -349,8 +353,24 @@ void TMemoWidget::Notified(WORD code)
 {
     if (code != EN_CHANGE || m_setting)
         return;
+    m_undo->Changed();
     if (auto* memo = dynamic_cast<TMemo*>(Owner()); memo && memo->OnChange)
         memo->OnChange(memo);
+}
+
+void TMemoWidget::FitWrapToEdit(std::wstring_view inserted)
+{
+    if (m_editorCalls != 0)
+        return;
+    const bool unwrapped = UnwrappedAfterEdit(inserted);
+    if (unwrapped != Unwrapped())
+        Restyle(unwrapped ? NoWrap : 0, unwrapped ? 0 : NoWrap);
+}
+
+void TMemoWidget::FitWrapAfterEdit()
+{
+    if (m_editorCalls == 0 && !Unwrapped() && RunAtSelection())
+        Restyle(NoWrap, 0);
 }
 
 LRESULT TMemoWidget::EditorMessage(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
@@ -377,7 +397,7 @@ LRESULT TMemoWidget::EditorMessage(HWND edit, UINT message, WPARAM wParam, LPARA
     }
     const bool mayJoin = !Unwrapped() && m_editorCalls == 0 && MayTakeTextOut(message, wParam);
     ++m_editorCalls;
-    const LRESULT result = CallWindowProcW(m_editorProcedure, edit, message, wParam, lParam);
+    const LRESULT result = m_undo->Pass(edit, message, wParam, lParam);
     --m_editorCalls;
     // Text taken out can join two runs into one, which word wrap still lays out quickly, as
     // neither was long; the lines scroll sideways from then on.
@@ -396,5 +416,35 @@ LRESULT CALLBACK TMemoWidget::EditorProcedure(HWND hwnd, UINT message, WPARAM wP
         return 0;
     if (message == WM_GETDLGCODE)
         return memo->EditorMessage(hwnd, message, wParam, lParam) & ~DLGC_WANTTAB;
+    // Undo and redo are the memo's own, for the keys and for the EDIT's context menu alike.
+    const bool control = GetKeyState(VK_CONTROL) < 0;
+    switch (message) {
+    case WM_UNDO:
+    case EM_UNDO: return memo->m_undo->Undo();
+    case EM_CANUNDO: return memo->m_undo->CanUndo();
+    case WM_CONTEXTMENU: memo->m_undo->MatchMenu(); break;
+    case WM_KEYDOWN:
+        // By the key, whatever the layout types with it: Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z.
+        if (control && GetKeyState(VK_MENU) >= 0 && (wParam == 'Z' || wParam == 'Y')) {
+            if (wParam == 'Y' || GetKeyState(VK_SHIFT) < 0)
+                memo->m_undo->Redo();
+            else
+                memo->m_undo->Undo();
+            return 0;
+        }
+        break;
+    case WM_CHAR:
+        // The characters of those keys are never text; sent on their own, they still undo and
+        // redo.
+        if (wParam == CtrlZ || wParam == CtrlY) {
+            if (!control && wParam == CtrlZ && GetKeyState(VK_SHIFT) >= 0)
+                memo->m_undo->Undo();
+            else if (!control)
+                memo->m_undo->Redo();
+            return 0;
+        }
+        break;
+    default: break;
+    }
     return memo->EditorMessage(hwnd, message, wParam, lParam);
 }

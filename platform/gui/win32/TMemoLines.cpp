@@ -1,6 +1,7 @@
 #include "TMemoLines.h"
 
 #include "Utf16Text.h"
+#include "win32/TMemoUndo.h"
 #include "win32/Widgets.h"
 
 #include <functional>
@@ -132,34 +133,63 @@ void TMemoLines::Flush()
     m_pending = false;
     std::wstring text;
     text.swap(m_pendingText);
-    Put(text, m_pendingIsStored);
+    Put(std::move(text), m_pendingIsStored);
     m_pendingIsStored = false;
 }
 
-void TMemoLines::Put(const std::wstring& text, bool stored)
+void TMemoLines::Put(std::wstring text, bool stored)
 {
     HWND edit = m_memo.Editor();
+    TMemoUndo& undo = m_memo.Undo();
     const bool paged = stored && m_expected >= 0;
+    const bool leaving = paged && m_shown >= 0 && m_expected != m_shown;
+    // The page coming gives up its place among those kept before the page leaving takes one.
+    TEditHistory history = paged && (leaving || m_shown < 0) ? m_histories.Take(m_expected) : TEditHistory();
     if (paged && m_shown >= 0) {
         TState& left = m_states[m_shown];
         SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&left.Start),
                      reinterpret_cast<LPARAM>(&left.End));
         left.TopLine = static_cast<int>(SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0));
         left.Print = PrintOf(Text());
+        left.UnitsPrint = undo.TextPrint();
+        left.LastLineOpen = !undo.EndsInLineBreak();
+        if (leaving)
+            m_histories.Keep(m_shown, undo.TakeHistory(), undo.Characters());
+    }
+    // A page comes back as it was left: the bytes stored end its last line, which the page
+    // left may not have done.
+    bool sameUnits = false;
+    if (paged) {
+        if (const auto kept = m_states.find(m_expected); kept != m_states.end()) {
+            const std::wstring_view units(text);
+            if (kept->second.LastLineOpen && units.ends_with(L"\r\n") &&
+                PrintOfUnits(units.substr(0, units.size() - 2)) == kept->second.UnitsPrint)
+                text.resize(text.size() - 2);
+            sameUnits = PrintOfUnits(text) == kept->second.UnitsPrint;
+        }
     }
     m_memo.FitWrapToText(text);
     edit = m_memo.Editor();
     m_memo.m_setting = true;
     SetWindowTextW(edit, text.c_str());
     m_memo.m_setting = false;
+    undo.Reset(std::move(text));
     SendMessageW(edit, EM_SETMODIFY, stored ? FALSE : TRUE, 0);
-    // An undo never brings back the text that was there before: another page's, say.
+    // The EDIT's own undo would bring back the text that was there before: another page's, say.
     SendMessageW(edit, EM_EMPTYUNDOBUFFER, 0, 0);
     if (paged) {
+        const bool again = !leaving && m_shown >= 0;
         m_shown = m_expected;
         m_expected = -1;
         const auto kept = m_states.find(m_shown);
-        if (kept != m_states.end() && kept->second.Print == PrintOf(Text())) {
+        const bool asLeft = kept != m_states.end() && kept->second.Print == PrintOf(Text());
+        // Putting a page in adds nothing to its history; a page whose text changed while it was
+        // away (its bytes, or only how its lines end) starts a new one, which would otherwise
+        // undo into another text.
+        if (again)
+            history = undo.TakeHistory();
+        undo.SetHistory(asLeft && sameUnits ? std::move(history) : TEditHistory());
+        if (asLeft) {
             SendMessageW(edit, EM_SETSEL, kept->second.Start, kept->second.End);
             // The selection may have scrolled the caret into view: the scroll counts from the
             // line shown first now.
@@ -168,6 +198,11 @@ void TMemoLines::Put(const std::wstring& text, bool stored)
         } else {
             SendMessageW(edit, EM_SETSEL, 0, 0);
         }
+    } else {
+        // A text of the program's own, or one that is no page of the run's: no history.
+        undo.SetHistory(TEditHistory());
+        if (stored)
+            m_shown = -1;
     }
     if (auto* memo = dynamic_cast<TMemo*>(m_memo.Owner()); memo && memo->OnChange)
         memo->OnChange(memo);

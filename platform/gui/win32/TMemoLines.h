@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TEditHistory.h"
 #include "TStrings.h"
 
 #include <windows.h>
@@ -32,8 +33,8 @@ public:
     void MarkUnchanged() override;
 
     /// The stored text that comes in next is page `page`: the page shown keeps its caret,
-    /// selection and scroll position, and `page` gets back its own when its bytes are those
-    /// it was left with.
+    /// selection, scroll position and undo history (see TPageHistories), and `page` gets back
+    /// its own when its bytes are those it was left with.
     void Expect(int page) { m_expected = page; }
 
     /// The EDIT's text as it holds it.
@@ -49,8 +50,12 @@ private:
         DWORD End = 0;
         int TopLine = 0;
         size_t Print = 0;
+        // The EDIT's text as it was left, which the history was made on: its print, and
+        // whether its last line had a line break (the stored bytes always give it one).
+        uint64_t UnitsPrint = 0;
+        bool LastLineOpen = false;
     };
-    void Put(const std::wstring& text, bool stored);
+    void Put(std::wstring text, bool stored);
     void Flush();
 
     TMemoWidget& m_memo;
@@ -59,6 +64,7 @@ private:
     bool m_pendingIsStored = false;
     std::wstring m_pendingText;
     std::unordered_map<int, TState> m_states;
+    TPageHistories m_histories;
     int m_shown = -1;
     int m_expected = -1;
 };

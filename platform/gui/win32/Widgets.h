@@ -239,6 +239,7 @@ inline TLabelWidget& Widget(const TLabel& label)
 }
 
 class TMemoLines;
+class TMemoUndo;
 
 class TMemoWidget final : public TControlWidget {
 public:
@@ -249,6 +250,7 @@ public:
     /// after putting text in.
     HWND Editor() const { return Inner(); }
     TMemoLines& Lines() const { return *m_lines; }
+    TMemoUndo& Undo() const { return *m_undo; }
     /// Remakes the EDIT with `style` changed (EDIT takes some styles only when it is made).
     /// When `keepText`, the new one has the old one's text, selection, first line shown and
     /// modified flag; its undo starts empty.
@@ -267,6 +269,7 @@ protected:
 
 private:
     friend class TMemoLines;
+    friend class TMemoUndo;
     static LRESULT CALLBACK EditorProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     void MakeEditor(DWORD style);
     /// Whether the text that putting `inserted` in place of the selection will leave wants
@@ -274,11 +277,18 @@ private:
     bool UnwrappedAfterEdit(std::wstring_view inserted) const;
     /// Whether a run that word wrap cannot take reaches the selection (or the caret).
     bool RunAtSelection() const;
+    /// Chooses the wrap for `inserted` about to replace the selection (an undo or a redo puts
+    /// text back past the messages that choose it); nothing while the EDIT is in a call.
+    void FitWrapToEdit(std::wstring_view inserted);
+    /// After text was taken out past those messages: lines scroll sideways once it joined two
+    /// runs into one that word wrap cannot take.
+    void FitWrapAfterEdit();
     /// Hands `message` to the EDIT `edit`; the wrap is chosen before it when it puts text in,
     /// and after it when it takes text out.
     LRESULT EditorMessage(HWND edit, UINT message, WPARAM wParam, LPARAM lParam);
 
     std::unique_ptr<TMemoLines> m_lines;
+    std::unique_ptr<TMemoUndo> m_undo;
     WNDPROC m_editorProcedure = nullptr;
     DWORD m_style;
     int m_margin = -1;
