@@ -5,6 +5,7 @@
 #include "TForm.h"
 #include "TMemo.h"
 #include "TPanel.h"
+#include "win32/TNoticeWindow.h"
 #include "win32/Widgets.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,26 @@
 #include <string>
 
 namespace {
+
+void PumpMessages()
+{
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+// The messages of the next `ms` milliseconds: what the window manager does in answer to a
+// window coming up arrives in that time.
+void PumpMessagesFor(DWORD ms)
+{
+    const ULONGLONG end = GetTickCount64() + ms;
+    for (ULONGLONG now = GetTickCount64(); now < end; now = GetTickCount64()) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT);
+        PumpMessages();
+    }
+}
 
 class TTestForm final : public TForm {
 public:
@@ -149,11 +170,7 @@ TEST_F(WindowsMemo, CommittingTheCompositionPutsItsTextIn)
                              sizeof composed - sizeof(wchar_t), nullptr, 0);
     ImmReleaseContext(Editor(), context);
     memo->CommitComposition();
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
+    PumpMessages();
     EXPECT_EQ(memo->Lines().Text(), "かな\r\n");
     memo->CommitComposition(); // none open: nothing
     EXPECT_EQ(memo->Lines().Text(), "かな\r\n");
@@ -173,6 +190,124 @@ TEST_F(WindowsMemo, ReplacingTheTextRunsOnChange)
     memo->OnChange = [&](TObject*) { ++changes; };
     memo->Lines().SetText("x");
     EXPECT_EQ(changes, 1);
+}
+
+// A notice over a form that has the keys: it must leave them there when it comes up and while
+// the mouse closes it.
+class WindowsNotice : public ::testing::Test {
+protected:
+    static constexpr DWORD SettleMs = 300;
+    WindowsNotice() : memo(new TMemo(&form, "memo"))
+    {
+        form.SetBounds(100, 100, 300, 200);
+        memo->SetAlign(TAlign::Client);
+        form.Show();
+        memo->SetFocus();
+        PumpMessages();
+    }
+    HWND Form() const { return Widget(form).Handle(); }
+    HWND Editor() const { return Widget(*memo).Editor(); }
+    // A press of the left button at `from` and its release at `to`, both on the screen, as the
+    // mouse gives them.
+    static void Click(POINT from, POINT to)
+    {
+        SetCursorPos(from.x, from.y);
+        INPUT press{};
+        press.type = INPUT_MOUSE;
+        press.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+        SendInput(1, &press, sizeof press);
+        PumpMessages();
+        SetCursorPos(to.x, to.y);
+        INPUT release = press;
+        release.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+        SendInput(1, &release, sizeof release);
+        PumpMessages();
+    }
+    static POINT Centre(HWND window)
+    {
+        RECT r;
+        GetWindowRect(window, &r);
+        return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+
+    TTestForm form;
+    TMemo* memo; // the form's
+};
+
+TEST_F(WindowsNotice, ComesUpAboveItsOwnerAndLeavesTheKeysWhereTheyAre)
+{
+    ASSERT_EQ(GetFocus(), Editor());
+    TNoticeWindow notice(L"テンプレート", L"ファイルを作成できません.", Form(), nullptr, nullptr);
+    PumpMessagesFor(SettleMs);
+    ASSERT_TRUE(notice.Open());
+    EXPECT_TRUE(IsWindowVisible(notice.Handle()));
+    EXPECT_EQ(GetWindow(notice.Handle(), GW_OWNER), Form());
+    wchar_t caption[32] = {};
+    GetWindowTextW(notice.Handle(), caption, 32);
+    EXPECT_STREQ(caption, L"テンプレート");
+    EXPECT_EQ(GetActiveWindow(), Form());
+    EXPECT_EQ(GetFocus(), Editor());
+}
+
+TEST_F(WindowsNotice, AClickOnOkClosesItAndTheKeysStayWithTheForm)
+{
+    struct TCase {
+        const char* Name;
+        bool ReleasedOnOk;
+    };
+    for (const TCase c : {TCase{"released on OK", true}, TCase{"released beside it", false}}) {
+        TNoticeWindow notice(L"テンプレート", L"ファイルを作成できません.", Form(), nullptr, nullptr);
+        PumpMessages();
+        ASSERT_TRUE(notice.Open()) << c.Name;
+        const POINT ok = Centre(notice.Button());
+        RECT button;
+        GetWindowRect(notice.Button(), &button);
+        Click(ok, c.ReleasedOnOk ? ok : POINT{button.right + 4, ok.y});
+        EXPECT_EQ(notice.Open(), !c.ReleasedOnOk) << c.Name;
+        EXPECT_EQ(GetActiveWindow(), Form()) << c.Name;
+        EXPECT_EQ(GetFocus(), Editor()) << c.Name;
+    }
+}
+
+TEST_F(WindowsNotice, TheCloseBoxClosesIt)
+{
+    TNoticeWindow notice(L"テンプレート", L"ファイルを作成できません.", Form(), nullptr, nullptr);
+    SendMessageW(notice.Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    PumpMessages();
+    EXPECT_FALSE(notice.Open());
+    EXPECT_EQ(GetFocus(), Editor());
+}
+
+TEST_F(WindowsNotice, IsSizedToItsTextAndAlwaysWhollyOnTheScreen)
+{
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    GetMonitorInfoW(MonitorFromWindow(Form(), MONITOR_DEFAULTTONEAREST), &info);
+    const RECT& work = info.rcWork;
+    // Its owner in a corner, half off the screen.
+    form.SetBounds(work.right - 150, work.bottom - 100, 300, 200);
+    const auto size = [](HWND window) {
+        RECT r;
+        GetWindowRect(window, &r);
+        return SIZE{r.right - r.left, r.bottom - r.top};
+    };
+    TNoticeWindow shortNotice(L"テンプレート", L"短い.", Form(), nullptr, nullptr);
+    // A path without a break point and a line of Japanese, which has no spaces either.
+    const std::wstring path = L"C:\\" + std::wstring(300, L'x') + L"\\pagememo.dat";
+    TNoticeWindow longNotice(L"テンプレート",
+                             L"ファイル " + path + L" を作成できません.\n" + std::wstring(200, L'頁'), Form(),
+                             nullptr, nullptr);
+    const SIZE small = size(shortNotice.Handle());
+    const SIZE large = size(longNotice.Handle());
+    EXPECT_LT(small.cx, large.cx);
+    EXPECT_LT(small.cy, large.cy);
+    EXPECT_LT(large.cx, (work.right - work.left) * 3 / 4) << "the long lines wrap";
+    RECT r;
+    GetWindowRect(longNotice.Handle(), &r);
+    EXPECT_GE(r.left, work.left);
+    EXPECT_GE(r.top, work.top);
+    EXPECT_LE(r.right, work.right);
+    EXPECT_LE(r.bottom, work.bottom);
 }
 
 TEST(WindowsDock, ControlsDockInTheClientAreaInTheOrderMade)
