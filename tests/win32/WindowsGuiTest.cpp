@@ -2,9 +2,11 @@
 // memo's bytes through the EDIT control (the stand-ins of bytes that are not UTF-8, NUL, every
 // kind of line break), its selection counted in bytes, Tab kept out of the text, and the
 // dock layout of real windows.
+#include "TApplication.h"
 #include "TForm.h"
 #include "TMemo.h"
 #include "TPanel.h"
+#include "win32/ApplicationImpl.h"
 #include "win32/TNoticeWindow.h"
 #include "win32/Widgets.h"
 
@@ -174,6 +176,52 @@ TEST_F(WindowsMemo, CommittingTheCompositionPutsItsTextIn)
     EXPECT_EQ(memo->Lines().Text(), "かな\r\n");
     memo->CommitComposition(); // none open: nothing
     EXPECT_EQ(memo->Lines().Text(), "かな\r\n");
+}
+
+TEST_F(WindowsMemo, EscCancelsAnOpenCompositionAndClosesTheFormOnlyWhenNoneIsOpen)
+{
+    int argc = 1;
+    char name[] = "WindowsGuiTest";
+    char* argv[] = {name, nullptr};
+    TApplication application(argc, argv, "pagememo");
+    // Esc closes the form, as it does the program's own.
+    form.SetKeyPreview(true);
+    form.OnKeyDown = [this](TObject*, uint16_t& key, TShiftState) {
+        if (key == VK::Escape)
+            form.Close();
+    };
+    const auto composing = [this] {
+        HIMC context = ImmGetContext(Editor());
+        const LONG bytes = ImmGetCompositionStringW(context, GCS_COMPSTR, nullptr, 0);
+        ImmReleaseContext(Editor(), context);
+        return bytes > 0;
+    };
+    struct TCase {
+        const char* Name;
+        const wchar_t* Composition; // open when Esc comes, if any
+        bool Closes;
+    };
+    for (const TCase& c : {TCase{"a composition open", L"かな", false}, TCase{"none open", nullptr, true}}) {
+        form.Show();
+        memo->SetFocus();
+        memo->Lines().SetText("kept");
+        if (c.Composition) {
+            HIMC context = ImmGetContext(Editor());
+            ImmSetOpenStatus(context, TRUE);
+            ImmSetCompositionStringW(context, SCS_SETSTR, const_cast<wchar_t*>(c.Composition),
+                                     static_cast<DWORD>(wcslen(c.Composition) * sizeof(wchar_t)), nullptr, 0);
+            ImmReleaseContext(Editor(), context);
+            ASSERT_TRUE(composing()) << c.Name;
+        }
+        PostMessageW(Editor(), WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+        PostMessageW(Editor(), WM_KEYUP, VK_ESCAPE, 0xC0010001);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            application.Impl().Dispatch(message);
+        EXPECT_FALSE(composing()) << c.Name;
+        EXPECT_EQ(form.Visible(), !c.Closes) << c.Name;
+        EXPECT_EQ(memo->Lines().Text(), "kept\r\n") << c.Name << ": the text is as it was";
+    }
 }
 
 TEST_F(WindowsMemo, TabIsNeverText)

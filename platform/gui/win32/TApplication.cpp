@@ -7,6 +7,7 @@
 #include "win32/TNoticeWindow.h"
 #include "win32/Widgets.h"
 
+#include <imm.h>
 #include <shellapi.h>
 
 #include <cstdio>
@@ -30,6 +31,19 @@ std::string WithFullStop(std::string message)
     if (message.empty() || message.back() != '.')
         message += '.';
     return message;
+}
+
+// Cancels the input method's composition in `window`, if one is open; true when it did.
+bool CancelComposition(HWND window)
+{
+    HIMC context = ImmGetContext(window);
+    if (!context)
+        return false;
+    const bool open = ImmGetCompositionStringW(context, GCS_COMPSTR, nullptr, 0) > 0;
+    if (open)
+        ImmNotifyIME(context, NI_COMPOSITIONSTR, CPS_CANCEL, 0);
+    ImmReleaseContext(window, context);
+    return open;
 }
 
 // The box that holds `owner` disabled (an error box, say): a window of ours that it owns and
@@ -154,7 +168,11 @@ void TApplicationImpl::Dispatch(MSG& message)
         message.message == WM_IME_COMPOSITION)
         m_lastInput = std::chrono::steady_clock::now();
     // Keys go to the form's preview before TranslateMessage makes characters of them; keys of
-    // an input method's composition (VK_PROCESSKEY) are the input method's.
+    // an input method's composition (VK_PROCESSKEY) are the input method's. So is Esc while a
+    // composition is open, where the input method lets it through: it cancels the
+    // composition, and neither closes the window nor reaches the text.
+    if (message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE && CancelComposition(message.hwnd))
+        return;
     if ((message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) &&
         message.wParam != VK_PROCESSKEY) {
         HWND root = GetAncestor(message.hwnd, GA_ROOT);
