@@ -15,6 +15,7 @@
 #include <imm.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -356,6 +357,39 @@ TEST_F(WindowsNotice, IsSizedToItsTextAndAlwaysWhollyOnTheScreen)
     EXPECT_GE(r.top, work.top);
     EXPECT_LE(r.right, work.right);
     EXPECT_LE(r.bottom, work.bottom);
+}
+
+// The exit never takes a notice away unread: one still open when the run ends goes, and its
+// text comes again as the plain error box.
+TEST(WindowsApplication, ANoticeStillOpenWhenTheRunEndsIsShownAgain)
+{
+    struct TCase {
+        const char* Name;
+        bool ClosedFirst; // by the user, before the end
+    };
+    for (const TCase c : {TCase{"left open", false}, TCase{"closed first", true}}) {
+        int argc = 1;
+        char name[] = "WindowsGuiTest";
+        char* argv[] = {name, nullptr};
+        TApplication application(argc, argv, "pagememo");
+        application.SetTitle("テンプレート");
+        std::vector<std::string> boxes;
+        application.Impl().Post([&] {
+            application.ShowNotice("ファイルを作成できません");
+            HWND notice = FindWindowW(L"pagememo.Notice", L"テンプレート");
+            ASSERT_NE(notice, nullptr) << c.Name;
+            if (c.ClosedFirst)
+                SendMessageW(notice, WM_SYSCOMMAND, SC_CLOSE, 0);
+            application.SetErrorSink([&](const std::string& text) { boxes.push_back(text); });
+            application.Terminate();
+        });
+        application.Run();
+        EXPECT_EQ(FindWindowW(L"pagememo.Notice", nullptr), nullptr)
+            << c.Name << ": the notice went with the run";
+        EXPECT_EQ(boxes, c.ClosedFirst ? std::vector<std::string>{}
+                                       : std::vector<std::string>{"ファイルを作成できません."})
+            << c.Name;
+    }
 }
 
 TEST(WindowsDock, ControlsDockInTheClientAreaInTheOrderMade)
