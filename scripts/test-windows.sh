@@ -26,7 +26,6 @@ rm -rf "$WINEPREFIX"
 # server. It gets an X server of the run's own; the end-to-end test shows its windows on one
 # of its own all the same.
 display_pid=""
-wm_pid=""
 if command -v Xvfb >/dev/null 2>&1; then
   display_file=$(mktemp)
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
@@ -37,25 +36,11 @@ if command -v Xvfb >/dev/null 2>&1; then
   done
   export DISPLAY=":$(head -n1 "$display_file")"
   rm -f "$display_file"
-  # A window manager, as on a desktop: the GUI test's windows are managed windows, whose focus
-  # is the window manager's to give, and without one Wine waits two seconds for each such
-  # window to be withdrawn when it goes.
-  if command -v openbox >/dev/null 2>&1; then
-    openbox >/dev/null 2>&1 &
-    wm_pid=$!
-  fi
 fi
 # One wineserver for the whole run, started detached with its output away from CTest's pipes;
 # otherwise every test would wait for the server's linger after it.
 "$wineserver" -p >/dev/null 2>&1 </dev/null &
-cleanup() {
-  "$wineserver" -k >/dev/null 2>&1 || true
-  local pid
-  for pid in $wm_pid $display_pid; do
-    kill "$pid" 2>/dev/null || true
-  done
-}
-trap cleanup EXIT
+trap '"$wineserver" -k >/dev/null 2>&1 || true; [ -z "$display_pid" ] || kill "$display_pid" 2>/dev/null || true' EXIT
 cmake/wine-run.sh wineboot -i >/dev/null 2>&1
 # Wine maps the Japanese UI fonts to a Latin face; IPAGothic (fonts-ipafont) stands in for
 # them, as a Japanese Windows would show them. regedit takes a UTF-16 file.
