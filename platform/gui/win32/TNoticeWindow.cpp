@@ -11,16 +11,16 @@ namespace {
 constexpr const wchar_t* NoticeClass = L"pagememo.Notice";
 constexpr const wchar_t* OkText = L"OK";
 constexpr DWORD NoticeStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
-// Never activated: not when it is shown, not by a click, not by the window manager, which
-// under X11 gets the focus handed back to the window that had it.
+// Never activated: not when it is shown, not by a click, and not by a window manager's offer
+// of the focus, which Wine hands on to the window that has it.
 constexpr DWORD NoticeExStyle = WS_EX_NOACTIVATE | WS_EX_DLGMODALFRAME;
 constexpr UINT TextFormat = DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX | DT_EXPANDTABS;
 // In pixels at 96 dots an inch.
 constexpr int Margin = 12;
 constexpr int ButtonWidth = 88;
 constexpr int ButtonHeight = 26;
-// The text wraps at this share of the screen's width.
-constexpr int TextWidthShare = 2;
+// The text wraps at the screen's width divided by this.
+constexpr int TextWidthDivisor = 2;
 
 int Scaled(int pixels, int dpi)
 {
@@ -120,7 +120,7 @@ SIZE TNoticeWindow::Layout(HWND owner)
     const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
     const int margin = Scaled(Margin, dpi);
     const RECT work = WorkArea(owner);
-    RECT text{0, 0, std::max<LONG>(1, (work.right - work.left) / TextWidthShare), 0};
+    RECT text{0, 0, std::max<LONG>(1, (work.right - work.left) / TextWidthDivisor), 0};
     HGDIOBJ old = SelectObject(dc, m_font ? m_font : GetStockObject(DEFAULT_GUI_FONT));
     DrawTextW(dc, m_text.c_str(), -1, &text, TextFormat | DT_CALCRECT);
     SelectObject(dc, old);
