@@ -44,10 +44,10 @@ trap '"$wineserver" -k >/dev/null 2>&1 || true; [ -z "$display_pid" ] || kill "$
 cmake/wine-run.sh wineboot -i >/dev/null 2>&1
 # Wine maps the Japanese UI fonts to a Latin face; IPAGothic (fonts-ipafont) stands in for
 # them, as a Japanese Windows would show them. No window manager runs on the run's X server,
-# and Wine waits 2 s for one at every hiding of a window it leaves to the manager: the GUI
-# test binaries' windows are Wine's own to manage (the program itself, which the end-to-end
-# tests show under a window manager of their own, keeps the default). regedit takes a UTF-16
-# file.
+# and Wine waits 2 s for one at every hiding of a window it leaves to the manager: the windows
+# of WindowsFormTest, which runs there, are Wine's own to manage (the program itself and
+# WindowsGuiTest, which run under a window manager of their own, keep the default). regedit
+# takes a UTF-16 file.
 reg="$WINEPREFIX/settings.reg"
 {
   printf '\xff\xfe'
@@ -55,7 +55,7 @@ reg="$WINEPREFIX/settings.reg"
     '[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]' \
     '"ＭＳ ゴシック"="IPAGothic"' '"ＭＳ Ｐゴシック"="IPAGothic"' '"MS Gothic"="IPAGothic"' \
     '"MS Shell Dlg"="IPAGothic"' | iconv -f UTF-8 -t UTF-16LE
-  for test in WindowsGuiTest WindowsFormTest; do
+  for test in WindowsFormTest; do
     printf '\r\n[HKEY_CURRENT_USER\\Software\\Wine\\AppDefaults\\%s.exe\\X11 Driver]\r\n"Managed"="N"\r\n' "$test" |
       iconv -f UTF-8 -t UTF-16LE
   done

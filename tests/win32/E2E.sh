@@ -11,6 +11,9 @@
 #            the title moves it without resizing it, and a window closed rolled up stores the
 #            new place at the title bar's height and opens there, rolled up, at the next start,
 #            with its page, which shows when the shade box rolls it down;
+#   notice   an autosave fails while the user types on: its notice comes up as the typing
+#            resumes after a pause, the keyboard focus stays with the main window, every key
+#            reaches the page and none dismisses the notice, and a click on its OK closes it;
 #   frame    the title bar and the frame on screen are the Linux program's, pixel for pixel
 #            (the text areas are left out: the fonts differ), and both programs store the
 #            same geometry; with a file name after the Linux program, a screenshot of the
@@ -19,10 +22,11 @@
 #            Linux program at a device pixel ratio of 2, each frame drawn in squares of 2 x 2
 #            pixels, and the geometry stored in logical pixels.
 #
-#   E2E.sh <pagememo.exe> <wine-run.sh> [esc | session | second | undo | shade | frame[2] <linux pagememo> [<png>]]
+#   E2E.sh <pagememo.exe> <wine-run.sh> [esc | session | second | undo | shade | notice |
+#                                            frame[2] <linux pagememo> [<png>]]
 #
 # Skips (exit 77, the reason on standard output) where Xvfb, xdotool, ImageMagick, the test
-# run's Wine prefix or (frame) the Linux program are missing.
+# run's Wine prefix, (notice) openbox and xprop or (frame) the Linux program are missing.
 set -euo pipefail
 exe=$(realpath "$1")
 wine_run=$(realpath "$2")
@@ -36,6 +40,8 @@ factor=1
 [ "$mode" = frame2 ] && factor=2 mode=frame
 tools=(Xvfb xdotool)
 [ "$mode" = frame ] && tools+=(import convert compare)
+# What the window manager does with the focus is what the notice is tested against.
+[ "$mode" = notice ] && tools+=(openbox xprop)
 for tool in "${tools[@]}"; do
   command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed"
 done
@@ -282,6 +288,67 @@ shade)
   ends "$app" "$work" "Esc after the reopening"
   same_settings 238 370 251 300 "$work/pagememo.ini" "settings"
   same_bytes "rolled"$'\r\n'"down"$'\r\n'"$Separator" "$work/pagememo.dat" "page file after the reopening"
+  ;;
+
+notice)
+  pages="old"$'\r\n'"$Separator"
+  printf '%s' "$pages" >"$work/pagememo.dat"
+  start_copy "$work"
+  main_window "$work"
+  main_hex=$(printf '0x%x' "$window")
+  focus_page "$window"
+  # Wine shows a file without write permission as read-only, and the program will not replace
+  # a read-only page file: the autosave fails, and says so in a notice.
+  chmod 0444 "$work/pagememo.dat"
+  xdotool type --delay 30 "first "
+  # The autosave comes after a pause in the typing; it first keeps the file as read in the
+  # backup folder. The typing resumes right then, a word at a time with no pause, as the
+  # notice comes up, and goes on for a while after. With the notice up, the keyboard focus and
+  # the window manager's active window stay with the main window.
+  until_ok 50 test -d "$work/.pagememo.dat.backups" || fail "no autosave after a pause in the typing"
+  words=(the quick brown fox jumps over the lazy dog)
+  typed=""
+  notice=""
+  after=0
+  for ((i = 0; after < 6; i++)); do
+    [ "$i" -lt 60 ] || fail "no notice of the failing autosave came up, or a key took it away unseen"
+    word="${words[i % ${#words[@]}]} "
+    xdotool type --delay 30 "$word"
+    typed+=$word
+    [ -n "$notice" ] || notice=$(main_windows | grep -vx "$window" | head -n1 || true)
+    [ -n "$notice" ] || continue
+    after=$((after + 1))
+    focus=$(xdotool getwindowfocus)
+    active=$(xprop -root _NET_ACTIVE_WINDOW | sed 's/.*# //')
+    [ "$focus" = "$window" ] || fail "with the notice up, the focus went to $focus, not to the main window $window"
+    [ "$active" = "$main_hex" ] || fail "with the notice up, the active window became $active, not $main_hex"
+  done
+  # The keys did not dismiss it: it stays up, above the main window, until it is clicked.
+  [ "$(main_windows | grep -vx "$window")" = "$notice" ] || fail "the notice went: $(main_windows)"
+  stacking=$(xprop -root _NET_CLIENT_LIST_STACKING)
+  notice_hex=$(printf '0x%x' "$notice")
+  [[ "$stacking" == *"$main_hex"*"$notice_hex"* ]] || fail "the notice is below the main window: $stacking"
+  # A click on its text leaves it up and the keys where they were; a click on its OK button,
+  # in the middle at the foot of the notice, closes it, and the keys still go to the page.
+  # (The window manager's frame is around the notice: the points are taken in the window's
+  # own coordinates.)
+  read -r -a g <<<"$(geometry "$notice")"
+  xdotool mousemove --window "$notice" $((g[2] / 2)) 12 click 1
+  sleep 0.2
+  [ "$(main_windows | grep -vx "$window")" = "$notice" ] || fail "a click on its text took the notice away"
+  [ "$(xdotool getwindowfocus)" = "$window" ] || fail "a click on the notice took the focus"
+  xdotool type --delay 30 "more "
+  typed+="more "
+  xdotool mousemove --window "$notice" $((g[2] / 2)) $((g[3] - 25)) click 1
+  notice_gone() { ! main_windows | grep -qvx "$window"; }
+  until_ok 20 notice_gone || fail "a click on OK left the notice"
+  [ "$(xdotool getwindowfocus)" = "$window" ] || fail "after the click the focus is on $(xdotool getwindowfocus)"
+  xdotool type --delay 30 "done"
+  chmod 0644 "$work/pagememo.dat"
+  sleep 0.2
+  xdotool key Escape
+  ends "$app" "$work" "Esc"
+  same_bytes "old"$'\r\n'"first ${typed}done"$'\r\n'"$Separator" "$work/pagememo.dat" "page file"
   ;;
 
 frame)

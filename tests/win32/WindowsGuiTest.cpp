@@ -1,18 +1,21 @@
 // The Win32 half of the GUI layer where the program's text meets the window system: the
 // memo's bytes through the EDIT control (the stand-ins of bytes that are not UTF-8, NUL, every
 // kind of line break), its selection counted in bytes, Tab kept out of the text, the dock
-// layout of real windows, the same layout on screens of other densities, and files dropped
-// from the shell (WM_DROPFILES) onto a base form.
+// layout of real windows, the same layout on screens of other densities, files dropped
+// from the shell (WM_DROPFILES) onto a base form, and the notices that take no keys.
 #include "Base.h"
+#include "TApplication.h"
 #include "TForm.h"
 #include "TImage.h"
 #include "TLabel.h"
 #include "TMemo.h"
 #include "TPanel.h"
 #include "TestSupport.h"
+#include "win32/ApplicationImpl.h"
 #include "win32/DisplayScale.h"
 #include "win32/TEditHistory.h"
 #include "win32/TMemoLines.h"
+#include "win32/TNoticeWindow.h"
 #include "win32/Widgets.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +33,26 @@
 #include <vector>
 
 namespace {
+
+void PumpMessages()
+{
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+// The messages of the next `ms` milliseconds: what the window manager does in answer to a
+// window coming up arrives in that time.
+void PumpMessagesFor(DWORD ms)
+{
+    const ULONGLONG end = GetTickCount64() + ms;
+    for (ULONGLONG now = GetTickCount64(); now < end; now = GetTickCount64()) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT);
+        PumpMessages();
+    }
+}
 
 class TTestForm final : public TForm {
 public:
@@ -669,16 +692,9 @@ TEST_F(WindowsMemo, CommittingTheCompositionPutsItsTextIn)
                                  static_cast<DWORD>(wcslen(composed) * sizeof(wchar_t)), nullptr, 0);
         ImmReleaseContext(Editor(), context);
     };
-    const auto pump = [] {
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-    };
     compose(L"かな");
     memo->CommitComposition();
-    pump();
+    PumpMessages();
     EXPECT_EQ(memo->Lines().Text(), "かな\r\n");
     memo->CommitComposition(); // none open: nothing
     EXPECT_EQ(memo->Lines().Text(), "かな\r\n");
@@ -690,15 +706,61 @@ TEST_F(WindowsMemo, CommittingTheCompositionPutsItsTextIn)
     // it is composed an undo waits.
     Play("x");
     compose(L"ね");
-    pump();
+    PumpMessages();
     SendMessageW(Editor(), WM_UNDO, 0, 0);
     memo->CommitComposition();
-    pump();
+    PumpMessages();
     EXPECT_EQ(memo->Lines().Text(), "かなxね\r\n");
     SendMessageW(Editor(), WM_UNDO, 0, 0);
     EXPECT_EQ(memo->Lines().Text(), "かなx\r\n");
     SendMessageW(Editor(), WM_UNDO, 0, 0);
     EXPECT_EQ(memo->Lines().Text(), "");
+}
+
+TEST_F(WindowsMemo, EscCancelsAnOpenCompositionAndClosesTheFormOnlyWhenNoneIsOpen)
+{
+    int argc = 1;
+    char name[] = "WindowsGuiTest";
+    char* argv[] = {name, nullptr};
+    TApplication application(argc, argv, "pagememo");
+    // Esc closes the form, as it does the program's own.
+    form.SetKeyPreview(true);
+    form.OnKeyDown = [this](TObject*, uint16_t& key, TShiftState) {
+        if (key == VK::Escape)
+            form.Close();
+    };
+    const auto composing = [this] {
+        HIMC context = ImmGetContext(Editor());
+        const LONG bytes = ImmGetCompositionStringW(context, GCS_COMPSTR, nullptr, 0);
+        ImmReleaseContext(Editor(), context);
+        return bytes > 0;
+    };
+    struct TCase {
+        const char* Name;
+        const wchar_t* Composition; // open when Esc comes, if any
+        bool Closes;
+    };
+    for (const TCase& c : {TCase{"a composition open", L"かな", false}, TCase{"none open", nullptr, true}}) {
+        form.Show();
+        memo->SetFocus();
+        memo->Lines().SetText("kept");
+        if (c.Composition) {
+            HIMC context = ImmGetContext(Editor());
+            ImmSetOpenStatus(context, TRUE);
+            ImmSetCompositionStringW(context, SCS_SETSTR, const_cast<wchar_t*>(c.Composition),
+                                     static_cast<DWORD>(wcslen(c.Composition) * sizeof(wchar_t)), nullptr, 0);
+            ImmReleaseContext(Editor(), context);
+            ASSERT_TRUE(composing()) << c.Name;
+        }
+        PostMessageW(Editor(), WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+        PostMessageW(Editor(), WM_KEYUP, VK_ESCAPE, 0xC0010001);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            application.Impl().Dispatch(message);
+        EXPECT_FALSE(composing()) << c.Name;
+        EXPECT_EQ(form.Visible(), !c.Closes) << c.Name;
+        EXPECT_EQ(memo->Lines().Text(), "kept\r\n") << c.Name << ": the text is as it was";
+    }
 }
 
 TEST_F(WindowsMemo, TabIsNeverText)
@@ -715,6 +777,157 @@ TEST_F(WindowsMemo, ReplacingTheTextRunsOnChange)
     memo->OnChange = [&](TObject*) { ++changes; };
     memo->Lines().SetText("x");
     EXPECT_EQ(changes, 1);
+}
+
+// A notice over a form that has the keys: it must leave them there when it comes up and while
+// the mouse closes it.
+class WindowsNotice : public ::testing::Test {
+protected:
+    static constexpr DWORD SettleMs = 300;
+    WindowsNotice() : memo(new TMemo(&form, "memo"))
+    {
+        form.SetBounds(100, 100, 300, 200);
+        memo->SetAlign(TAlign::Client);
+        form.Show();
+        memo->SetFocus();
+        PumpMessages();
+    }
+    HWND Form() const { return Widget(form).Handle(); }
+    HWND Editor() const { return Widget(*memo).Editor(); }
+    // A press of the left button at `from` and its release at `to`, both on the screen, as the
+    // mouse gives them.
+    static void Click(POINT from, POINT to)
+    {
+        SetCursorPos(from.x, from.y);
+        INPUT press{};
+        press.type = INPUT_MOUSE;
+        press.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+        SendInput(1, &press, sizeof press);
+        PumpMessages();
+        SetCursorPos(to.x, to.y);
+        INPUT release = press;
+        release.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+        SendInput(1, &release, sizeof release);
+        PumpMessages();
+    }
+    static POINT Centre(HWND window)
+    {
+        RECT r;
+        GetWindowRect(window, &r);
+        return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+
+    TTestForm form;
+    TMemo* memo; // the form's
+};
+
+TEST_F(WindowsNotice, ComesUpAboveItsOwnerAndLeavesTheKeysWhereTheyAre)
+{
+    ASSERT_EQ(GetFocus(), Editor());
+    TNoticeWindow notice(L"テンプレート", L"ファイルを作成できません.", Form(), nullptr, nullptr);
+    PumpMessagesFor(SettleMs);
+    ASSERT_TRUE(notice.Open());
+    EXPECT_TRUE(IsWindowVisible(notice.Handle()));
+    EXPECT_EQ(GetWindow(notice.Handle(), GW_OWNER), Form());
+    wchar_t caption[32] = {};
+    GetWindowTextW(notice.Handle(), caption, 32);
+    EXPECT_STREQ(caption, L"テンプレート");
+    EXPECT_EQ(GetActiveWindow(), Form());
+    EXPECT_EQ(GetFocus(), Editor());
+}
+
+TEST_F(WindowsNotice, AClickOnOkClosesItAndTheKeysStayWithTheForm)
+{
+    struct TCase {
+        const char* Name;
+        bool ReleasedOnOk;
+    };
+    for (const TCase c : {TCase{"released on OK", true}, TCase{"released beside it", false}}) {
+        TNoticeWindow notice(L"テンプレート", L"ファイルを作成できません.", Form(), nullptr, nullptr);
+        PumpMessages();
+        ASSERT_TRUE(notice.Open()) << c.Name;
+        const POINT ok = Centre(notice.Button());
+        RECT button;
+        GetWindowRect(notice.Button(), &button);
+        Click(ok, c.ReleasedOnOk ? ok : POINT{button.right + 4, ok.y});
+        EXPECT_EQ(notice.Open(), !c.ReleasedOnOk) << c.Name;
+        EXPECT_EQ(GetActiveWindow(), Form()) << c.Name;
+        EXPECT_EQ(GetFocus(), Editor()) << c.Name;
+    }
+}
+
+TEST_F(WindowsNotice, TheCloseBoxClosesIt)
+{
+    TNoticeWindow notice(L"テンプレート", L"ファイルを作成できません.", Form(), nullptr, nullptr);
+    SendMessageW(notice.Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    PumpMessages();
+    EXPECT_FALSE(notice.Open());
+    EXPECT_EQ(GetFocus(), Editor());
+}
+
+TEST_F(WindowsNotice, IsSizedToItsTextAndAlwaysWhollyOnTheScreen)
+{
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    GetMonitorInfoW(MonitorFromWindow(Form(), MONITOR_DEFAULTTONEAREST), &info);
+    const RECT& work = info.rcWork;
+    // Its owner in a corner, half off the screen.
+    form.SetBounds(work.right - 150, work.bottom - 100, 300, 200);
+    const auto size = [](HWND window) {
+        RECT r;
+        GetWindowRect(window, &r);
+        return SIZE{r.right - r.left, r.bottom - r.top};
+    };
+    TNoticeWindow shortNotice(L"テンプレート", L"短い.", Form(), nullptr, nullptr);
+    // A path without a break point and a line of Japanese, which has no spaces either.
+    const std::wstring path = L"C:\\" + std::wstring(300, L'x') + L"\\pagememo.dat";
+    TNoticeWindow longNotice(L"テンプレート",
+                             L"ファイル " + path + L" を作成できません.\n" + std::wstring(200, L'頁'), Form(),
+                             nullptr, nullptr);
+    const SIZE small = size(shortNotice.Handle());
+    const SIZE large = size(longNotice.Handle());
+    EXPECT_LT(small.cx, large.cx);
+    EXPECT_LT(small.cy, large.cy);
+    EXPECT_LT(large.cx, (work.right - work.left) * 3 / 4) << "the long lines wrap";
+    RECT r;
+    GetWindowRect(longNotice.Handle(), &r);
+    EXPECT_GE(r.left, work.left);
+    EXPECT_GE(r.top, work.top);
+    EXPECT_LE(r.right, work.right);
+    EXPECT_LE(r.bottom, work.bottom);
+}
+
+// The exit never takes a notice away unread: one still open when the run ends goes, and its
+// text comes again as the plain error box.
+TEST(WindowsApplication, ANoticeStillOpenWhenTheRunEndsIsShownAgain)
+{
+    struct TCase {
+        const char* Name;
+        bool ClosedFirst; // by the user, before the end
+    };
+    for (const TCase c : {TCase{"left open", false}, TCase{"closed first", true}}) {
+        int argc = 1;
+        char name[] = "WindowsGuiTest";
+        char* argv[] = {name, nullptr};
+        TApplication application(argc, argv, "pagememo");
+        application.SetTitle("テンプレート");
+        std::vector<std::string> boxes;
+        application.Impl().Post([&] {
+            application.ShowNotice("ファイルを作成できません");
+            HWND notice = FindWindowW(L"pagememo.Notice", L"テンプレート");
+            ASSERT_NE(notice, nullptr) << c.Name;
+            if (c.ClosedFirst)
+                SendMessageW(notice, WM_SYSCOMMAND, SC_CLOSE, 0);
+            application.SetErrorSink([&](const std::string& text) { boxes.push_back(text); });
+            application.Terminate();
+        });
+        application.Run();
+        EXPECT_EQ(FindWindowW(L"pagememo.Notice", nullptr), nullptr)
+            << c.Name << ": the notice went with the run";
+        EXPECT_EQ(boxes, c.ClosedFirst ? std::vector<std::string>{}
+                                       : std::vector<std::string>{"ファイルを作成できません."})
+            << c.Name;
+    }
 }
 
 TEST(WindowsDock, ControlsDockInTheClientAreaInTheOrderMade)

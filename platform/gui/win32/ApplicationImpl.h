@@ -4,17 +4,16 @@
 
 #include <windows.h>
 
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 class TActivationChannel;
 class TForm;
+class TNoticeWindow;
 
 // The Win32 application behind TApplication, which it serves: see there. Every window
 // procedure and timer runs inside a catch that shows the error box and goes on, so no
@@ -76,7 +75,6 @@ private:
     void CreateDeferredForms();
     /// The notices still open go, each shown again as the plain box.
     void ShowUnreadNotices();
-    void TakeKeysBack();
     void ShowErrorBox(const std::string& text);
     void PoliteEnd();
     void BringForward();
@@ -98,12 +96,10 @@ private:
     std::vector<std::function<void()>> m_posted;
     std::unique_ptr<TActivationChannel> m_secondStarts;
     std::vector<std::string> m_arguments; // argv as UTF-8, from the wide command line
-    // A notice is a message box on a thread of its own, so that it holds up nothing here.
+    // The notices shown, closed by the user or not yet.
     struct TNotice {
         std::string Message;
-        std::thread Thread;
-        std::atomic<DWORD> ThreadId{0};
-        std::atomic<bool> Done{false};
+        std::unique_ptr<TNoticeWindow> Window;
     };
-    std::vector<std::unique_ptr<TNotice>> m_notices;
+    std::vector<TNotice> m_notices;
 };

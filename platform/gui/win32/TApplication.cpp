@@ -4,8 +4,10 @@
 #include "TActivationChannel.h"
 #include "TForm.h"
 #include "win32/ApplicationImpl.h"
+#include "win32/TNoticeWindow.h"
 #include "win32/Widgets.h"
 
+#include <imm.h>
 #include <shellapi.h>
 
 #include <cstdio>
@@ -15,15 +17,12 @@ namespace {
 
 constexpr const wchar_t* ApplicationClass = L"pagememo.Application";
 constexpr UINT WM_PM_POSTED = WM_APP + 2;
-constexpr UINT WM_PM_TAKEKEYSBACK = WM_APP + 3;
 // The deferred forms come at the latest this long after the start, first paint or not.
 constexpr UINT DeferredFormsLatestMs = 1000;
 constexpr UINT_PTR DeferredFormsTimer = 1;
 // A second start's request is looked for this often.
 constexpr UINT SecondStartsMs = 200;
 constexpr UINT_PTR SecondStartsTimer = 2;
-constexpr UINT TakeKeysBackMs = 150;
-constexpr UINT_PTR TakeKeysBackTimer = 3;
 
 std::string WithFullStop(std::string message)
 {
@@ -32,24 +31,39 @@ std::string WithFullStop(std::string message)
     return message;
 }
 
-// The application's window, for a notice's thread to tell it that the notice took the keys.
-std::atomic<HWND> KeysOwner{nullptr};
-
-LRESULT CALLBACK NoticeActivated(int code, WPARAM wParam, LPARAM lParam)
+// Cancels the input method's composition in `window`, if one is open; true when it did.
+bool CancelComposition(HWND window)
 {
-    thread_local bool told = false;
-    // The box itself is one that clicks reach and the keys never do.
-    if (code == HCBT_CREATEWND) {
-        auto* create = reinterpret_cast<CBT_CREATEWNDW*>(lParam);
-        if (!(create->lpcs->style & WS_CHILD))
-            create->lpcs->dwExStyle |= WS_EX_NOACTIVATE;
-    }
-    if (code == HCBT_ACTIVATE && !told) {
-        told = true;
-        if (HWND owner = KeysOwner.load())
-            PostMessageW(owner, WM_PM_TAKEKEYSBACK, 0, 0);
-    }
-    return CallNextHookEx(nullptr, code, wParam, lParam);
+    HIMC context = ImmGetContext(window);
+    if (!context)
+        return false;
+    const bool open = ImmGetCompositionStringW(context, GCS_COMPSTR, nullptr, 0) > 0;
+    if (open)
+        ImmNotifyIME(context, NI_COMPOSITIONSTR, CPS_CANCEL, 0);
+    ImmReleaseContext(window, context);
+    return open;
+}
+
+// The box that holds `owner` disabled (an error box, say): a window of ours that it owns and
+// that takes the activation, which a notice never does.
+HWND ModalBoxOf(HWND owner)
+{
+    struct TSearch {
+        HWND Owner;
+        HWND Found;
+    } search{owner, nullptr};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND hwnd, LPARAM data) -> BOOL {
+            auto* found = reinterpret_cast<TSearch*>(data);
+            if (GetWindow(hwnd, GW_OWNER) != found->Owner || !IsWindowVisible(hwnd) ||
+                !IsWindowEnabled(hwnd) || (GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_NOACTIVATE))
+                return TRUE;
+            found->Found = hwnd;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.Found;
 }
 
 // A key held down a moment too long repeats into the error box that its press brought up:
@@ -92,13 +106,11 @@ TApplicationImpl::TApplicationImpl(int& argc, char** argv, TApplication& owner)
     m_window = CreateWindowExW(0, ApplicationClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                GetModuleHandleW(nullptr), nullptr);
     SetWindowLongPtrW(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    KeysOwner = m_window;
 }
 
 TApplicationImpl::~TApplicationImpl()
 {
     ShowUnreadNotices();
-    KeysOwner = nullptr;
     for (HICON icon : {m_bigIcon, m_smallIcon})
         if (icon)
             DestroyIcon(icon);
@@ -121,15 +133,8 @@ LRESULT CALLBACK TApplicationImpl::Procedure(HWND hwnd, UINT message, WPARAM wPa
             self->Attempt(step);
         return 0;
     }
-    case WM_PM_TAKEKEYSBACK:
-        // Once the window system has shown the box and given it the focus.
-        SetTimer(hwnd, TakeKeysBackTimer, TakeKeysBackMs, nullptr);
-        return 0;
     case WM_TIMER:
-        if (wParam == TakeKeysBackTimer) {
-            KillTimer(hwnd, TakeKeysBackTimer);
-            self->TakeKeysBack();
-        } else if (wParam == DeferredFormsTimer) {
+        if (wParam == DeferredFormsTimer) {
             KillTimer(hwnd, DeferredFormsTimer);
             self->Attempt([self] { self->CreateDeferredForms(); });
         } else if (wParam == SecondStartsTimer && self->m_secondStarts) {
@@ -174,7 +179,11 @@ void TApplicationImpl::Dispatch(MSG& message)
         message.message == WM_IME_COMPOSITION)
         m_lastInput = std::chrono::steady_clock::now();
     // Keys go to the form's preview before TranslateMessage makes characters of them; keys of
-    // an input method's composition (VK_PROCESSKEY) are the input method's.
+    // an input method's composition (VK_PROCESSKEY) are the input method's. So is Esc while a
+    // composition is open, where the input method lets it through: it cancels the
+    // composition, and neither closes the window nor reaches the text.
+    if (message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE && CancelComposition(message.hwnd))
+        return;
     if ((message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) &&
         message.wParam != VK_PROCESSKEY) {
         HWND root = GetAncestor(message.hwnd, GA_ROOT);
@@ -257,6 +266,11 @@ void TApplicationImpl::EndSession()
     // The system ends the process once this returns: the pages and the settings are written
     // now, as on a polite signal, and the process ends with them done.
     PoliteEnd();
+    // Nobody is left to read a notice still open: its text goes where the session keeps what
+    // the program says.
+    for (TNotice& notice : std::exchange(m_notices, {}))
+        if (notice.Window->Open())
+            PrintException(notice.Message);
     const bool done = DestroyForms();
     std::fflush(nullptr);
     std::exit(done ? 0 : 1);
@@ -277,8 +291,8 @@ void TApplicationImpl::BringForward()
     // A modal box of ours comes forward in its place.
     HWND target = Widget(*main).Handle();
     if (!IsWindowEnabled(target))
-        if (HWND popup = GetWindow(target, GW_ENABLEDPOPUP))
-            target = popup;
+        if (HWND box = ModalBoxOf(target))
+            target = box;
     for (TForm* form : m_forms)
         if (form != main && form->Visible() && Widget(*form).Modal())
             target = Widget(*form).Handle();
@@ -351,63 +365,23 @@ void TApplicationImpl::ShowNotice(const std::string& message)
         ShowException(message);
         return;
     }
-    std::erase_if(m_notices, [](const std::unique_ptr<TNotice>& notice) {
-        if (!notice->Done)
-            return false;
-        notice->Thread.join();
-        return true;
-    });
-    auto notice = std::make_unique<TNotice>();
-    notice->Message = message;
-    TNotice* open = notice.get();
-    open->Thread = std::thread([open, text = ToWide(WithFullStop(message)), title = ToWide(m_title)] {
-        open->ThreadId = GetCurrentThreadId();
-        HHOOK hook = SetWindowsHookExW(WH_CBT, NoticeActivated, nullptr, GetCurrentThreadId());
-        MessageBoxW(nullptr, text.c_str(), title.c_str(), MB_OK | MB_ICONERROR | MB_TOPMOST);
-        if (hook)
-            UnhookWindowsHookEx(hook);
-        open->Done = true;
-    });
-    m_notices.push_back(std::move(notice));
-}
-
-void TApplicationImpl::TakeKeysBack()
-{
-    // The notice stays on top, and the keys stay with the main form.
-    TForm* main = MainForm();
-    if (!main || !main->Visible() || !IsWindowEnabled(Widget(*main).Handle()))
-        return;
-    HWND window = Widget(*main).Handle();
-    SetForegroundWindow(window);
-    if (HWND focus = Widget(*main).FocusChild; focus && IsWindow(focus))
-        SetFocus(focus);
+    std::erase_if(m_notices, [](const TNotice& notice) { return !notice.Window->Open(); });
+    HWND owner = nullptr;
+    if (TForm* main = MainForm(); main && main->Visible())
+        owner = Widget(*main).Handle();
+    m_notices.push_back(
+        {message, std::make_unique<TNoticeWindow>(ToWide(m_title), ToWide(WithFullStop(message)), owner,
+                                                  m_bigIcon, m_smallIcon)});
 }
 
 void TApplicationImpl::ShowUnreadNotices()
 {
+    // A notice the user has not closed goes with the run; its text comes again as the plain
+    // box, so none goes unread.
     std::vector<std::string> unread;
-    for (const std::unique_ptr<TNotice>& notice : std::exchange(m_notices, {})) {
-        if (!notice->Done) {
-            unread.push_back(notice->Message);
-            // Its box goes; the text comes again as the plain box, so none goes unread.
-            // A box that will not go within a few seconds is left to the process's end.
-            for (int wait = 0; wait < 300 && !notice->Done; ++wait) {
-                if (DWORD id = notice->ThreadId)
-                    EnumThreadWindows(
-                        id,
-                        [](HWND hwnd, LPARAM) -> BOOL {
-                            PostMessageW(hwnd, WM_CLOSE, 0, 0);
-                            return TRUE;
-                        },
-                        0);
-                Sleep(10);
-            }
-        }
-        if (notice->Done)
-            notice->Thread.join();
-        else
-            notice->Thread.detach();
-    }
+    for (TNotice& notice : std::exchange(m_notices, {}))
+        if (notice.Window->Open())
+            unread.push_back(notice.Message);
     for (const std::string& message : unread)
         ShowException(message);
 }

@@ -220,10 +220,6 @@ HWND TFormWidget::Tooltip()
     return m_tooltip;
 }
 
-namespace {
-
-// The width a framed window needs for its title bar to show its whole caption: the caption in
-// the title font, the icon, the close button and the frame's edges.
 int CaptionWidth(HWND window)
 {
     std::wstring caption(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
@@ -245,8 +241,6 @@ int CaptionWidth(HWND window)
     return text.cx + GetSystemMetrics(SM_CXSMICON) + metrics.iCaptionWidth +
            4 * GetSystemMetrics(SM_CXFRAME) + Gaps;
 }
-
-} // namespace
 
 void TFormWidget::FirstShowing()
 {

@@ -382,5 +382,9 @@ inline TFormWidget& Widget(const TForm& form)
 /// "skin/x.bmp"); empty when there is none or it is no BMP this reads.
 TPicture LoadResourcePicture(const std::string& path);
 
+/// The width a framed window needs for its title bar to show its whole caption: the caption
+/// in the title font, the icon, the close button and the frame's edges; 0 for no caption.
+int CaptionWidth(HWND window);
+
 /// A 32-bit icon of `picture`, for the window system; null for an empty picture.
 HICON IconOf(const TPicture& picture);
