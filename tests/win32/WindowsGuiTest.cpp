@@ -771,6 +771,35 @@ TEST_F(WindowsMemo, TabIsNeverText)
     EXPECT_EQ(memo->Lines().Text(), "ab\r\n");
 }
 
+// Ctrl+Backspace (the EDIT gets it as the character 0x7F) takes out a word, never puts in a
+// character; Ctrl+Z puts the word back.
+TEST_F(WindowsMemo, CtrlBackspaceTakesOutTheWordBeforeTheCaret)
+{
+    struct TCase {
+        const char* Text;
+        DWORD Start;
+        DWORD End;
+        const char* Left;
+    };
+    const TCase cases[] = {
+        {"hello world", 11, 11, "hello \r\n"},
+        {"hello world  ", 13, 13, "hello \r\n"},
+        {"a, b", 2, 2, "a b\r\n"},
+        {"one\r\ntwo", 5, 5, "onetwo\r\n"},
+        {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E text", 3, 3, " text\r\n"},
+        {"keep the selection", 5, 9, "keep selection\r\n"},
+        {"", 0, 0, ""},
+    };
+    for (const TCase& c : cases) {
+        memo->Lines().SetText(c.Text);
+        SendMessageW(Editor(), EM_SETSEL, c.Start, c.End);
+        SendMessageW(Editor(), WM_CHAR, 0x7F, 0);
+        EXPECT_EQ(memo->Lines().Text(), c.Left) << c.Text;
+        SendMessageW(Editor(), WM_UNDO, 0, 0);
+        EXPECT_EQ(memo->Lines().Text(), std::string(c.Text) + (*c.Text ? "\r\n" : "")) << c.Text;
+    }
+}
+
 TEST_F(WindowsMemo, ReplacingTheTextRunsOnChange)
 {
     int changes = 0;

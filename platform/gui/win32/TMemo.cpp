@@ -151,6 +151,27 @@ std::pair<DWORD, DWORD> Selection(HWND edit)
     return {start, end};
 }
 
+// Where the word before `caret` in `text` starts, as Ctrl+Backspace takes it out: the blanks
+// before the caret and then the word (letters and digits, or a run of other marks) before
+// them; at the start of a line, its line break.
+size_t WordStartBefore(std::wstring_view text, size_t caret)
+{
+    size_t at = std::min(caret, text.size());
+    if (at > 0 && text[at - 1] == L'\n')
+        return at >= 2 && text[at - 2] == L'\r' ? at - 2 : at - 1;
+    const auto blank = [](wchar_t c) { return c == L' ' || c == L'\t' || c == 0x3000; };
+    const auto letter = [](wchar_t c) { return IsCharAlphaNumericW(c) || (c >= 0xD800 && c <= 0xDFFF); };
+    while (at > 0 && blank(text[at - 1]))
+        --at;
+    if (at == 0 || text[at - 1] == L'\n' || text[at - 1] == L'\r')
+        return at;
+    const bool word = letter(text[at - 1]);
+    while (at > 0 && !blank(text[at - 1]) && text[at - 1] != L'\n' && text[at - 1] != L'\r' &&
+           letter(text[at - 1]) == word)
+        --at;
+    return at;
+}
+
 } // namespace
 
 TMemo::TMemo(TWinControl* parent, const char* name) : TControl(new TMemoWidget(parent, name)) {}
@@ -414,6 +435,17 @@ LRESULT CALLBACK TMemoWidget::EditorProcedure(HWND hwnd, UINT message, WPARAM wP
     // Tab is never text here: the key goes to the form, not into the page.
     if (message == WM_CHAR && wParam == L'\t')
         return 0;
+    // Ctrl+Backspace takes out the word before the caret (or the selection), as editors do;
+    // the EDIT itself would put its character in as text.
+    if (message == WM_CHAR && wParam == CtrlBackspace) {
+        if ((GetWindowLongPtrW(hwnd, GWL_STYLE) & ES_READONLY) == 0) {
+            const auto [start, end] = Selection(hwnd);
+            if (start == end)
+                SendMessageW(hwnd, EM_SETSEL, WordStartBefore(TextUpTo(hwnd, end), end), end);
+            SendMessageW(hwnd, WM_CLEAR, 0, 0);
+        }
+        return 0;
+    }
     if (message == WM_GETDLGCODE)
         return memo->EditorMessage(hwnd, message, wParam, lParam) & ~DLGC_WANTTAB;
     // Undo and redo are the memo's own, for the keys and for the EDIT's context menu alike.
