@@ -1,4 +1,5 @@
 #include "AppFiles.h"
+#include "FramePieces.h"
 #include "Main.h"
 #include "PageNavigation.h"
 #include "TApplication.h"
@@ -507,23 +508,6 @@ TEST_F(MainFormTest, StoredGeometryIsRestoredAndTheWidthRaisedToItsMinimum)
     EXPECT_EQ(Widget(*form).geometry(), QRect(0, 100, 250, 300));
 }
 
-struct TPiece {
-    const char* name;
-    // Left, top, right and bottom as offsets: a non-negative value counts from the left or
-    // top edge, a negative one from W or H (so -1 is the last column or row).
-    int x0, y0, x1, y1;
-};
-
-// Where every piece of the frame lies in a window of any size.
-const TPiece Pieces[] = {
-    {"pnlHeader", 0, 0, -1, 21},     {"imgClose", 0, 0, 21, 21},      {"imgMaxMin", -39, 0, -20, 21},
-    {"imgShade", -19, 0, -1, 21},    {"imgTitle", 22, 0, -40, 21},    {"imgCaption", 22, 0, -40, 21},
-    {"imgLeft", 0, 22, 5, -31},      {"imgRight", -6, 22, -1, -31},   {"pnlMemo", 6, 22, -7, -31},
-    {"memBody", 11, 27, -12, -36},   {"pnlFooter", 0, -30, -1, -1},   {"imgFootLeft", 0, -30, 5, -1},
-    {"imgResize", -21, -30, -1, -1}, {"imgBottom", 6, -6, -22, -1},   {"imgPage", 6, -30, 29, -7},
-    {"lblPage", 30, -30, -42, -7},   {"imgAbout", -41, -30, -22, -7},
-};
-
 TEST_F(MainFormTest, EveryPieceLiesWhereTheFrameNeedsItAtAnySize)
 {
     Open();
@@ -532,12 +516,12 @@ TEST_F(MainFormTest, EveryPieceLiesWhereTheFrameNeedsItAtAnySize)
         QCoreApplication::processEvents();
         const int W = size.width(), H = size.height();
         auto at = [](int v, int extent) { return v < 0 ? extent + v : v; };
-        for (const TPiece& p : Pieces) {
-            auto* widget = Widget(*form).findChild<QWidget*>(QString::fromUtf8(p.name));
-            ASSERT_NE(widget, nullptr) << p.name;
+        for (const TFramePiece& p : FramePieces) {
+            auto* widget = Widget(*form).findChild<QWidget*>(QString::fromUtf8(p.Name));
+            ASSERT_NE(widget, nullptr) << p.Name;
             const QRect placed(widget->mapTo(&Widget(*form), QPoint(0, 0)), widget->size());
-            const QRect expected(QPoint(at(p.x0, W), at(p.y0, H)), QPoint(at(p.x1, W), at(p.y1, H)));
-            EXPECT_EQ(placed, expected) << p.name << " at " << W << "x" << H;
+            const QRect expected(QPoint(at(p.X0, W), at(p.Y0, H)), QPoint(at(p.X1, W), at(p.Y1, H)));
+            EXPECT_EQ(placed, expected) << p.Name << " at " << W << "x" << H;
         }
     }
 }

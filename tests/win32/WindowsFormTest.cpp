@@ -6,6 +6,7 @@
 #include "About.h"
 #include "Exception.h"
 #include "Find.h"
+#include "FramePieces.h"
 #include "Main.h"
 #include "ShellExecute.h"
 #include "SysUtils.h"
@@ -691,23 +692,6 @@ TEST_F(WindowsMainForm, ShadeRollsUpToTheTitleAndDownTo300AndTheCloseBoxTakesADo
     EXPECT_FALSE(form->Visible());
 }
 
-struct TPiece {
-    const char* Name;
-    // Left, top, right and bottom as offsets: a non-negative value counts from the left or
-    // top edge, a negative one from W or H (so -1 is the last column or row).
-    int X0, Y0, X1, Y1;
-};
-
-// Where every piece of the frame lies in a window of any size.
-const TPiece Pieces[] = {
-    {"pnlHeader", 0, 0, -1, 21},     {"imgClose", 0, 0, 21, 21},      {"imgMaxMin", -39, 0, -20, 21},
-    {"imgShade", -19, 0, -1, 21},    {"imgTitle", 22, 0, -40, 21},    {"imgCaption", 22, 0, -40, 21},
-    {"imgLeft", 0, 22, 5, -31},      {"imgRight", -6, 22, -1, -31},   {"pnlMemo", 6, 22, -7, -31},
-    {"memBody", 11, 27, -12, -36},   {"pnlFooter", 0, -30, -1, -1},   {"imgFootLeft", 0, -30, 5, -1},
-    {"imgResize", -21, -30, -1, -1}, {"imgBottom", 6, -6, -22, -1},   {"imgPage", 6, -30, 29, -7},
-    {"lblPage", 30, -30, -42, -7},   {"imgAbout", -41, -30, -22, -7},
-};
-
 TEST_F(WindowsMainForm, EveryPieceLiesWhereTheFrameNeedsItAtAnySize)
 {
     Open();
@@ -715,7 +699,7 @@ TEST_F(WindowsMainForm, EveryPieceLiesWhereTheFrameNeedsItAtAnySize)
         form->SetBounds(form->Left(), form->Top(), size.cx, size.cy);
         const int W = size.cx, H = size.cy;
         const auto at = [](int v, int extent) { return v < 0 ? extent + v : v; };
-        for (const TPiece& p : Pieces) {
+        for (const TFramePiece& p : FramePieces) {
             const RECT placed = Placed(p.Name);
             const RECT expected{at(p.X0, W), at(p.Y0, H), at(p.X1, W) + 1, at(p.Y1, H) + 1};
             EXPECT_TRUE(EqualRect(&placed, &expected))
