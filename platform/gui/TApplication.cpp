@@ -4,8 +4,11 @@
 // half's CMake file puts its folder on the include path.
 #include "ApplicationImpl.h"
 
+#include "ErrorText.h"
 #include "SysUtils.h"
 
+#include <cstdio>
+#include <exception>
 #include <utility>
 
 TApplication* Application = nullptr;
@@ -128,4 +131,62 @@ void TApplication::Defer(std::function<void()> create)
 std::string ApplicationExeName()
 {
     return Application ? Application->ExeName() : ExecutablePath();
+}
+
+std::string WithFullStop(std::string message)
+{
+    if (message.empty() || message.back() != '.')
+        message += '.';
+    return message;
+}
+
+// The steps of the half's application object that no window system does its own way: a step
+// run inside the catch, where its error goes, and the forms whose creation waits.
+
+bool TApplicationImpl::Attempt(const std::function<void()>& step)
+{
+    try {
+        step();
+        return true;
+    } catch (const std::exception& e) {
+        ShowException(e.what());
+    } catch (...) {
+        ShowException("unknown error");
+    }
+    return false;
+}
+
+void TApplicationImpl::ShowException(const std::string& message)
+{
+    const std::string text = WithFullStop(message);
+    if (m_errorSink) {
+        m_errorSink(text);
+        return;
+    }
+    if (!m_running && m_endedBySignal) {
+        PrintException(text);
+        return;
+    }
+    // Inside the loop the box waits for the message at hand to be done.
+    if (m_running)
+        Post([this, text] { ShowErrorBox(text); });
+    else
+        ShowErrorBox(text);
+}
+
+void TApplicationImpl::PrintException(const std::string& message)
+{
+    const std::string text = WithFullStop(message);
+    if (m_errorSink)
+        m_errorSink(text);
+    else
+        std::fprintf(stderr, "%s: %s\n", m_exeName.c_str(), text.c_str());
+}
+
+void TApplicationImpl::CreateDeferredForms()
+{
+    std::vector<std::function<void()>> creators;
+    creators.swap(m_deferred);
+    for (const auto& create : creators)
+        create();
 }

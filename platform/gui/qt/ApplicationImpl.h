@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QPointer>
+#include <QTimer>
 
 #include "TApplication.h"
 
@@ -76,6 +77,8 @@ private:
     void LoadToolkitTranslation();
     void CreateDeferredForms();
     void ShowErrorBox(const std::string& text);
+    /// Runs `step` from the event loop, once the event at hand is done.
+    void Post(std::function<void()> step) { QTimer::singleShot(0, this, std::move(step)); }
     void TakeOpenNotices();
     void ShowUnreadNotices();
     void PoliteEnd();

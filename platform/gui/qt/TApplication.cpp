@@ -5,6 +5,7 @@
 #include "qt/Widgets.h"
 
 #include "CaptionWidth.h"
+#include "ErrorText.h"
 #include "LaunchFeedback.h"
 #include "ShortcutKey.h"
 #include "SysUtils.h"
@@ -30,13 +31,6 @@ namespace {
 constexpr int DeferredFormsLatestMs = 1000;
 // The toolkit's own texts in the language of the program's own.
 constexpr const char* ToolkitTranslation = "qtbase_ja";
-
-std::string WithFullStop(std::string message)
-{
-    if (message.empty() || message.back() != '.')
-        message += '.';
-    return message;
-}
 
 // The layouts ask for the classic Japanese faces by name; these are the installed faces that
 // stand in for them. Substitutions are looked up only when a font is resolved, so this costs
@@ -266,14 +260,6 @@ void TApplicationImpl::BringForward(const std::string& token)
         TFormWidget::BringWidgetForward(*box, token);
 }
 
-void TApplicationImpl::CreateDeferredForms()
-{
-    std::vector<std::function<void()>> creators;
-    creators.swap(m_deferred);
-    for (const auto& create : creators)
-        create();
-}
-
 void TApplicationImpl::Terminate()
 {
     m_quitting = true;
@@ -299,36 +285,6 @@ bool TApplicationImpl::DestroyForms()
 void TApplicationImpl::Guard(const std::function<void()>& step)
 {
     (void)Attempt(step);
-}
-
-bool TApplicationImpl::Attempt(const std::function<void()>& step)
-{
-    try {
-        step();
-        return true;
-    } catch (const std::exception& e) {
-        ShowException(e.what());
-    } catch (...) {
-        ShowException("unknown error");
-    }
-    return false;
-}
-
-void TApplicationImpl::ShowException(const std::string& message)
-{
-    const std::string text = WithFullStop(message);
-    if (m_errorSink) {
-        m_errorSink(text);
-        return;
-    }
-    if (!m_running && m_endedBySignal) {
-        PrintException(text);
-        return;
-    }
-    if (m_running)
-        QTimer::singleShot(0, this, [this, text] { ShowErrorBox(text); });
-    else
-        ShowErrorBox(text);
 }
 
 void TApplicationImpl::ShowNotice(const std::string& message)
@@ -372,15 +328,6 @@ void TApplicationImpl::ShowUnreadNotices()
     TakeOpenNotices();
     for (const std::string& message : std::exchange(m_unreadNotices, {}))
         ShowException(message);
-}
-
-void TApplicationImpl::PrintException(const std::string& message)
-{
-    const std::string text = WithFullStop(message);
-    if (m_errorSink)
-        m_errorSink(text);
-    else
-        std::fprintf(stderr, "%s: %s\n", m_exeName.c_str(), text.c_str());
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "TApplication.h"
 
+#include "ErrorText.h"
 #include "SysUtils.h"
 #include "TActivationChannel.h"
 #include "TForm.h"
@@ -23,13 +24,6 @@ constexpr UINT_PTR DeferredFormsTimer = 1;
 // A second start's request is looked for this often.
 constexpr UINT SecondStartsMs = 200;
 constexpr UINT_PTR SecondStartsTimer = 2;
-
-std::string WithFullStop(std::string message)
-{
-    if (message.empty() || message.back() != '.')
-        message += '.';
-    return message;
-}
 
 // Cancels the input method's composition in `window`, if one is open; true when it did.
 bool CancelComposition(HWND window)
@@ -301,14 +295,6 @@ void TApplicationImpl::BringForward()
     SetForegroundWindow(target);
 }
 
-void TApplicationImpl::CreateDeferredForms()
-{
-    std::vector<std::function<void()>> creators;
-    creators.swap(m_deferred);
-    for (const auto& create : creators)
-        create();
-}
-
 void TApplicationImpl::Terminate()
 {
     PostQuitMessage(0);
@@ -326,37 +312,6 @@ bool TApplicationImpl::DestroyForms()
     }
     m_destroyingForms = false;
     return done;
-}
-
-bool TApplicationImpl::Attempt(const std::function<void()>& step)
-{
-    try {
-        step();
-        return true;
-    } catch (const std::exception& e) {
-        ShowException(e.what());
-    } catch (...) {
-        ShowException("unknown error");
-    }
-    return false;
-}
-
-void TApplicationImpl::ShowException(const std::string& message)
-{
-    const std::string text = WithFullStop(message);
-    if (m_errorSink) {
-        m_errorSink(text);
-        return;
-    }
-    if (!m_running && m_endedBySignal) {
-        PrintException(text);
-        return;
-    }
-    // Inside the loop the box waits for the message at hand to be done.
-    if (m_running)
-        Post([this, text] { ShowErrorBox(text); });
-    else
-        ShowErrorBox(text);
 }
 
 void TApplicationImpl::ShowNotice(const std::string& message)
@@ -384,15 +339,6 @@ void TApplicationImpl::ShowUnreadNotices()
             unread.push_back(notice.Message);
     for (const std::string& message : unread)
         ShowException(message);
-}
-
-void TApplicationImpl::PrintException(const std::string& message)
-{
-    const std::string text = WithFullStop(message);
-    if (m_errorSink)
-        m_errorSink(text);
-    else
-        std::fprintf(stderr, "%s: %s\n", m_exeName.c_str(), text.c_str());
 }
 
 void TApplicationImpl::ShowErrorBox(const std::string& text)
