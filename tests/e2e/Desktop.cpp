@@ -36,8 +36,9 @@ constexpr int DisplayTries = 50;
 constexpr int SyncDesktops = 2;
 constexpr int ClickGapMs = 60;
 constexpr int TypeGapMs = 10;
-// How many polls pass before an activation that has not happened yet is asked for again.
-constexpr int ActivateRetryPolls = 25;
+// How many polls pass before a request to the window manager that has not been answered yet
+// is sent again.
+constexpr int RetryPolls = 25;
 
 std::vector<char*> CStrings(const std::vector<std::string>& strings)
 {
@@ -211,6 +212,10 @@ void TDesktop::StartWindowManager(const std::string& scratch)
     });
     if (!managed)
         throw std::runtime_error("openbox did not take over the display " + m_display + ": " + ReadAll(log));
+    // The check window comes before the manager has set itself up and looks at its first
+    // events: a window mapped before then is never managed.
+    if (!SyncWindowManager())
+        throw std::runtime_error("openbox did not finish setting up on " + m_display + ": " + ReadAll(log));
 }
 
 TDesktop::~TDesktop() noexcept
@@ -405,21 +410,31 @@ std::optional<TGeometry> TDesktop::Geometry(TWindow window) const
 bool TDesktop::SyncWindowManager() const
 {
     // The manager handles a request to change the number of desktops in turn with the events
-    // before it, and shows that it has by the root property it then sets.
-    const auto current = Run({"xdotool", "get_num_desktops"});
-    if (!current)
+    // before it, and shows that it has by the root property it then sets. While it is still
+    // setting itself up, the property is not there yet, or the manager does not list it as
+    // supported and xdotool sends nothing: the request goes again until it is answered.
+    std::string wanted;
+    int polls = 0;
+    return WaitFor([&] {
+        const auto current = Run({"xdotool", "get_num_desktops"});
+        if (!current)
+            return false;
+        if (wanted.empty())
+            wanted =
+                std::to_string(std::atoi(current->c_str()) == SyncDesktops ? SyncDesktops + 1 : SyncDesktops);
+        if (*current == wanted + "\n")
+            return true;
+        if (polls++ % RetryPolls == 0)
+            Run({"xdotool", "set_num_desktops", wanted});
         return false;
-    const std::string wanted =
-        std::to_string(std::atoi(current->c_str()) == SyncDesktops ? SyncDesktops + 1 : SyncDesktops);
-    Run({"xdotool", "set_num_desktops", wanted});
-    return WaitFor([&] { return Run({"xdotool", "get_num_desktops"}) == wanted + "\n"; });
+    });
 }
 
 bool TDesktop::Activate(TWindow window) const
 {
     int polls = 0;
     return WaitFor([&] {
-        if (polls++ % ActivateRetryPolls == 0)
+        if (polls++ % RetryPolls == 0)
             Run({"xdotool", "windowactivate", std::to_string(window)});
         const auto active = Run({"xdotool", "getactivewindow"});
         return active && WindowList(active) == std::vector<TWindow>{window};

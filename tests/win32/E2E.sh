@@ -94,9 +94,16 @@ Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$work/display" >/dev
 pids+=($!)
 until_ok 100 test -s "$work/display" || fail "Xvfb did not start"
 export DISPLAY=":$(head -n1 "$work/display")"
+# The window manager has set itself up once it answers a change of the number of desktops
+# (openbox starts with 4): a window mapped before then would never be managed.
+wm_answers() {
+  xdotool set_num_desktops 2 2>/dev/null || true
+  [ "$(xdotool get_num_desktops 2>/dev/null)" = 2 ]
+}
 if command -v openbox >/dev/null 2>&1; then
   openbox >/dev/null 2>&1 &
   pids+=($!)
+  until_ok 100 wm_answers || fail "openbox did not set itself up"
 fi
 
 AppTitle='テンプレート'

@@ -34,9 +34,11 @@ DISPLAY=":$(head -n1 "$work/display")"
 export DISPLAY
 openbox >/dev/null 2>&1 &
 pids+=($!)
-# The window manager is there once it has named its check window on the root.
+# The window manager has set itself up once it answers a change of the number of desktops
+# (openbox starts with 4): a window mapped before then would never be managed.
 for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  xdotool set_num_desktops 2 2>/dev/null || true
+  [ "$(xdotool get_num_desktops 2>/dev/null)" = 2 ] && break
   sleep 0.05
 done
 status=0
