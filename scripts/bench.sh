@@ -103,8 +103,11 @@ start_display() {
   export DISPLAY=":$(tr -d '\n' <"$work/display")"
   HOME=$work/wm openbox >"$work/openbox.log" 2>&1 &
   pids+=($!)
+  # Set up once it answers a change of the number of desktops (openbox starts with 4): a
+  # window mapped before then would never be managed.
   for ((i = 0; i < 100; i++)); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    xdotool set_num_desktops 2 2>/dev/null || true
+    [ "$(xdotool get_num_desktops 2>/dev/null)" = 2 ] && return 0
     sleep 0.05
   done
   echo "openbox did not start" >&2
