@@ -7,6 +7,7 @@
 #include "TempFiles.h"
 
 #include <cerrno>
+#include <memory>
 
 // The steps of the whole-file reads and durable writes that are the same on every system;
 // the calls beneath them are each system's own (FileCalls.h).
@@ -33,16 +34,17 @@ bool ReadFileChunks(const std::string& fileName, std::optional<TFileIdentity>& i
     if (!file.Valid())
         throw EFOpenError(fileName);
     identity = IdentityOf(opened);
-    std::string chunk(ReadChunkSize, '\0');
+    // Left unfilled: the read fills what the piece hands on.
+    const std::unique_ptr<char[]> chunk(new char[ReadChunkSize]);
     for (;;) {
-        const std::ptrdiff_t n = TSysCalls::Get().Read(file.Fd(), chunk.data(), chunk.size());
+        const std::ptrdiff_t n = TSysCalls::Get().Read(file.Fd(), chunk.get(), ReadChunkSize);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             throw EReadError();
         if (n == 0)
             return true;
-        onChunk(std::string_view(chunk.data(), static_cast<size_t>(n)));
+        onChunk(std::string_view(chunk.get(), static_cast<size_t>(n)));
     }
 }
 
