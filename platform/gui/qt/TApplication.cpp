@@ -335,6 +335,12 @@ namespace {
 // Keeps a key that the user holds down (Esc held a moment too long after the close, Enter at
 // the end of a line) from dismissing a box as it comes up: the key's repeats go nowhere; a
 // fresh press answers the box as ever.
+//
+// The X server repeats a held key as a release and a press with the same time. The toolkit
+// marks such a press as a repeat only when it already holds the press as it handles the
+// release; on a busy machine the press can come in a read of its own and then looks fresh.
+// The server's times tell it either way: no hand lets go of a key and presses it again
+// within a few milliseconds.
 class TKeyRepeatGuard final : public QObject {
 public:
     explicit TKeyRepeatGuard(QWidget& box) : m_box(box) { qApp->installEventFilter(this); }
@@ -342,13 +348,31 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        return (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
-               static_cast<QKeyEvent*>(event)->isAutoRepeat() && watched->isWidgetType() &&
-               static_cast<QWidget*>(watched)->window() == &m_box;
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::KeyPress && type != QEvent::ShortcutOverride && type != QEvent::KeyRelease) ||
+            !watched->isWidgetType())
+            return false;
+        const auto& key = *static_cast<QKeyEvent*>(event);
+        if (type == QEvent::KeyRelease) {
+            // Wherever it goes: the key may have been held down in another window.
+            m_releasedKey = key.nativeScanCode();
+            m_releasedAt = key.timestamp();
+            m_released = true;
+            return false;
+        }
+        if (static_cast<QWidget*>(watched)->window() != &m_box)
+            return false;
+        return key.isAutoRepeat() || (m_released && key.nativeScanCode() == m_releasedKey &&
+                                      key.timestamp() - m_releasedAt <= RepeatedWithinMs);
     }
 
 private:
+    static constexpr quint64 RepeatedWithinMs = 10;
+
     QWidget& m_box;
+    bool m_released = false;
+    quint32 m_releasedKey = 0;
+    quint64 m_releasedAt = 0;
 };
 
 } // namespace
