@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -305,6 +306,38 @@ bool WithModal(const std::function<void()>& step, const std::function<void(QWidg
     });
     step();
     return seen;
+}
+
+// Esc held down as the error box comes up: the X server repeats it as a release and a press
+// at the same time, and the toolkit marks the press as a repeat only when it holds both at
+// once. Marked or not, the repeats leave the box up; the press after the key is let go
+// answers it.
+TEST_F(BaseFormTest, AHeldKeysRepeatsLeaveTheErrorBoxUpAndAFreshPressAnswersIt)
+{
+    constexpr quint32 EscScanCode = 9;
+    bool upThroughTheRepeats = false;
+    bool answered = false;
+    const bool shown = WithModal([] { Application->ShowException("書き込めません"); },
+                                 [&](QWidget* box) {
+                                     QWidget* target = box->focusWidget() ? box->focusWidget() : box;
+                                     const auto send = [&](QEvent::Type type, quint64 at, bool marked) {
+                                         QKeyEvent key(type, Qt::Key_Escape, Qt::NoModifier, EscScanCode, 0,
+                                                       0, QString(), marked);
+                                         key.setTimestamp(at);
+                                         QApplication::sendEvent(target, &key);
+                                     };
+                                     send(QEvent::KeyRelease, 1000, false); // a repeat not marked
+                                     send(QEvent::KeyPress, 1000, false);
+                                     send(QEvent::KeyRelease, 1040, true); // one marked
+                                     send(QEvent::KeyPress, 1040, true);
+                                     send(QEvent::KeyRelease, 1075, false); // the key let go
+                                     upThroughTheRepeats = box->isVisible();
+                                     send(QEvent::KeyPress, 1600, false);
+                                     answered = !box->isVisible();
+                                 });
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(upThroughTheRepeats);
+    EXPECT_TRUE(answered);
 }
 
 TEST_F(BaseFormTest, TheWindowMenuEndsWithTheFormsThreeCommands)
