@@ -1,6 +1,7 @@
 #include "About.h"
 #include "AppFiles.h"
 #include "Base.h"
+#include "DropLayoutForm.h"
 #include "Params.h"
 #include "ShellExecute.h"
 #include "SysUtils.h"
@@ -41,22 +42,10 @@ struct TIntake {
     TObject* dropTarget;
 };
 
-// A base form that keeps what every intake handed it. A memo fills its left part; on the
-// right a disabled panel holds a label; between them the form itself shows.
-class TProbeForm final : public TBaseForm {
+// A drop form that keeps what every intake handed it.
+class TProbeForm final : public TDropLayoutForm {
 public:
-    TProbeForm() : TBaseForm("ProbeForm")
-    {
-        memo = new TMemo(this, "memo");
-        memo->SetDesignSize(100, 0);
-        memo->SetAlign(TAlign::Left);
-        off = new TPanel(this, "off");
-        off->SetDesignSize(100, 0);
-        off->SetAlign(TAlign::Right);
-        inner = new TLabel(off, "inner");
-        inner->SetAlign(TAlign::Client);
-        off->SetEnabled(false);
-    }
+    TProbeForm() : TDropLayoutForm("ProbeForm") {}
     std::string ClassName() const override { return "TProbeForm"; }
     bool PositionKnown() const override { return positionKnown; }
     void PathsReceived() override
@@ -64,9 +53,6 @@ public:
         intakes.push_back({Files->Lines(), Folders->Lines(), QPoint(DropPoint.X, DropPoint.Y), DropTarget});
     }
 
-    TMemo* memo;
-    TPanel* off;
-    TLabel* inner;
     std::vector<TIntake> intakes;
     bool positionKnown = true;
 };

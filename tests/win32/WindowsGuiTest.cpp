@@ -4,6 +4,7 @@
 // layout of real windows, the same layout on screens of other densities, files dropped
 // from the shell (WM_DROPFILES) onto a base form, and the notices that take no keys.
 #include "Base.h"
+#include "DropLayoutForm.h"
 #include "TApplication.h"
 #include "TForm.h"
 #include "TImage.h"
@@ -1167,31 +1168,16 @@ struct TIntake {
     TObject* Target;
 };
 
-// A base form that keeps every intake. A memo fills its left part; on the right a disabled
-// panel holds a label; between them the form itself shows.
-class TDropProbe final : public TBaseForm {
+// A drop form that keeps what every intake handed it.
+class TDropProbe final : public TDropLayoutForm {
 public:
-    TDropProbe() : TBaseForm("DropProbe")
-    {
-        memo = new TMemo(this, "memo");
-        memo->SetDesignSize(100, 0);
-        memo->SetAlign(TAlign::Left);
-        off = new TPanel(this, "off");
-        off->SetDesignSize(100, 0);
-        off->SetAlign(TAlign::Right);
-        inner = new TLabel(off, "inner");
-        inner->SetAlign(TAlign::Client);
-        off->SetEnabled(false);
-    }
+    TDropProbe() : TDropLayoutForm("DropProbe") {}
     std::string ClassName() const override { return "TDropProbe"; }
     void PathsReceived() override
     {
         intakes.push_back({Files->Lines(), Folders->Lines(), DropPoint, DropTarget});
     }
 
-    TMemo* memo;
-    TPanel* off;
-    TLabel* inner;
     std::vector<TIntake> intakes;
 };
 
